@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Generates every asset the game loads into an output folder (the build tree).
+
+Each module under zgen/ registers what it makes with the Registry; the registry renders pictures in
+the three buckets, packs sheets, writes files and the manifest. Output is deterministic.
+"""
+import argparse
+import importlib
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from zgen.registry import Registry  # noqa: E402
+
+# Modules that register assets, in order. Each has register(reg).
+MODULES = [
+    "zgen.scenery",     # backgrounds, bushes, transitions, level-up art
+    "zgen.hud",         # heads-up display, buttons, menus, splash, shop and equipment pictures
+    "zgen.objects",     # boards, balls, hurdles, rings, magic walls, pickups, with their body shapes
+    "zgen.effects",     # particle files
+    "zgen.sounds",      # synthesised sounds and music
+    "zgen.data",        # inventory.json, MagicWall.json, fonts, shader
+]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--out", required=True, help="output folder")
+    ap.add_argument("--only", default="", help="comma-separated module names to run (debugging)")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = ap.parse_args()
+
+    start = time.time()
+    reg = Registry(args.out, jobs=args.jobs)
+    only = [m for m in args.only.split(",") if m]
+    for name in MODULES:
+        if only and name.split(".")[-1] not in only:
+            continue
+        try:
+            module = importlib.import_module(name)
+        except ModuleNotFoundError as e:
+            if e.name == name:
+                print(f"assets: module {name} not written yet, skipped", file=sys.stderr)
+                continue
+            raise
+        t = time.time()
+        module.register(reg)
+        print(f"assets: {name} registered ({time.time() - t:.1f}s)", flush=True)
+    reg.write_all()
+    print(f"assets: done in {time.time() - start:.1f}s -> {args.out}", flush=True)
+
+
+if __name__ == "__main__":
+    main()

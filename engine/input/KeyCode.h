@@ -1,0 +1,22 @@
+// Key codes the game sees. The device back key is 6 (Escape and Backspace send it on desktop).
+#pragma once
+
+namespace zen {
+
+enum class KeyCode : int {
+    None = 0,
+    Back = 6,
+    Menu = 15,
+    Enter = 35,
+    Space = 59,
+    Left = 26,
+    Right = 27,
+    Up = 28,
+    Down = 29,
+    A = 124,
+    D = 127,
+    F11 = 57,
+    Other = 200,
+};
+
+}  // namespace zen

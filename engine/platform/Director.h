@@ -1,0 +1,92 @@
+// Director — runs the frame: scene changes, scheduler tick (actions, per-frame updates, timers),
+// main-thread queue, render, autorelease. One process-wide instance.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/Math.h"
+
+namespace zen {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    GLView* getOpenGLView() const { return view_; }
+    /// Takes the view (retained) and sets up the renderer for it.
+    void setOpenGLView(GLView* view);
+
+    /// Target seconds per frame for the real clock (default 1/60).
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    /// Pixels of the chosen picture bucket per design point.
+    void setContentScaleFactor(float scale) { contentScale_ = scale; }
+    float getContentScaleFactor() const { return contentScale_; }
+    /// Visible design size and its origin, in points.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    /// The design resolution size after the policy (points).
+    Size getWinSize() const;
+
+    /// Starts the first scene.
+    void runWithScene(Scene* scene);
+    /// Replaces the running scene at the start of the next frame; the old one is destroyed then.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    /// True when a replacement waits for the next frame.
+    bool hasPendingScene() const { return next_ != nullptr; }
+
+    /// Stops and restarts the frame loop (the app keeps pumping events while stopped).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_; }
+    Renderer* getRenderer() const { return renderer_; }
+
+    /// One frame with the given dt (seconds): pending scene, scheduler tick, main-thread queue,
+    /// render (unless disabled), autorelease pool. Does nothing while the loop is stopped.
+    void drawFrame(float dt);
+    /// Skips visiting and drawing in drawFrame (fast simulation); on by default.
+    void setRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
+    bool isRenderingEnabled() const { return renderingEnabled_; }
+    /// Frames run since start.
+    uint64_t getTotalFrames() const { return frames_; }
+    /// dt of the frame being run.
+    float getDeltaTime() const { return dt_; }
+    /// Asks the application loop to end after this frame.
+    void end() { quitRequested_ = true; }
+    bool isQuitRequested() const { return quitRequested_; }
+    /// Destroys scenes, caches and the view; a later boot starts clean (tests boot many apps).
+    void reset();
+
+private:
+    Director();
+    void setNextScene();
+
+    GLView* view_ = nullptr;
+    double interval_ = 1.0 / 60.0;
+    float contentScale_ = 1.0f;
+    Scene* running_ = nullptr;
+    Scene* next_ = nullptr;
+    bool animating_ = true;
+    bool renderingEnabled_ = true;
+    bool quitRequested_ = false;
+    uint64_t frames_ = 0;
+    float dt_ = 0;
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* dispatcher_ = nullptr;
+    Renderer* renderer_ = nullptr;
+};
+
+}  // namespace zen

@@ -1,0 +1,73 @@
+// GLView — the drawing surface: a window (sdl backend) or an offscreen GLES context (offscreen
+// backend), plus the design-resolution policy that maps design points to frame pixels.
+//
+// Fixed-width policy: the design width fills the frame width; the visible design height follows
+// the frame's aspect ratio (visible height = frame height × design width / frame width).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace zen {
+
+/// GL context attributes asked for before the surface exists.
+struct GLContextAttrs {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+};
+
+/// Which platform backend a new view uses and how it starts.
+struct ViewOptions {
+    std::string backend = "sdl";  ///< "sdl" (window) or "offscreen" (no display)
+    int frameWidth = 1024;        ///< pixels
+    int frameHeight = 768;        ///< pixels
+    bool fullscreen = false;
+    std::string title = "Zorvane";
+};
+
+class PlatformWindow;  // backend seam, see engine/platform/PlatformWindow.h
+
+class GLView : public Ref {
+public:
+    /// Attributes used by every view created afterwards.
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+    /// Options used by every view created afterwards (the host sets them from the command line).
+    static void setDefaultOptions(const ViewOptions& options);
+    static const ViewOptions& getDefaultOptions();
+
+    /// Opens the surface with the default options. Null (and a log line) when it cannot.
+    static GLView* create(const std::string& viewName);
+    ~GLView() override;
+
+    const std::string& getViewName() const { return name_; }
+    /// Frame size in pixels.
+    Size getFrameSize() const;
+    /// Applies the fixed-width policy for a design size in points.
+    void setDesignResolutionSize(float width, float height);
+    Size getDesignResolutionSize() const { return design_; }
+    /// Visible part of the design space, in points (fixed width: width = design width).
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    /// Pixels per design point.
+    float getScale() const;
+    /// Frame pixel (origin top-left, as windows report) to design point (origin bottom-left).
+    Vec2 pixelToPoint(float px, float py) const;
+    /// Handles window events, turning them into touches and keys; false once the window closed.
+    bool pollEvents();
+    void swapBuffers();
+    void setFullscreen(bool fullscreen);
+    bool isOffscreen() const;
+    PlatformWindow* getPlatformWindow() const { return window_.get(); }
+
+private:
+    GLView() = default;
+    void onFrameResized(int width, int height);
+    std::string name_;
+    Size design_{2048, 1536};
+    std::unique_ptr<PlatformWindow> window_;
+};
+
+}  // namespace zen

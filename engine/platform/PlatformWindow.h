@@ -1,0 +1,48 @@
+// PlatformWindow — the one seam a new platform implements (window or surface, GL context, input
+// events, clock). Backends: sdl/ (desktop window) and offscreen/ (SDL offscreen driver + EGL).
+//
+// A port (Android) provides: open() with the context attributes, frame size, event pumping into
+// the InputSink, swap, fullscreen, and focus notifications.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/GLView.h"
+
+namespace zen {
+
+/// What a backend reports while pumping events. Coordinates are frame pixels, origin top-left.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void touchesBegan(const std::vector<int>& ids, const std::vector<Vec2>& pixels) = 0;
+    virtual void touchesMoved(const std::vector<int>& ids, const std::vector<Vec2>& pixels) = 0;
+    virtual void touchesEnded(const std::vector<int>& ids, const std::vector<Vec2>& pixels) = 0;
+    virtual void touchesCancelled(const std::vector<int>& ids, const std::vector<Vec2>& pixels) = 0;
+    /// Engine key code (see input/KeyCode.h), pressed or released.
+    virtual void key(int keyCode, bool pressed) = 0;
+    virtual void focusLost() = 0;
+    virtual void focusGained() = 0;
+    virtual void resized(int widthPixels, int heightPixels) = 0;
+    virtual void quitRequested() = 0;
+};
+
+class PlatformWindow {
+public:
+    virtual ~PlatformWindow() = default;
+    /// Creates the surface and a current GLES 2 context. False (after logging) on failure.
+    virtual bool open(const ViewOptions& options, const GLContextAttrs& attrs) = 0;
+    virtual int frameWidth() const = 0;
+    virtual int frameHeight() const = 0;
+    /// Pumps pending platform events into the sink.
+    virtual void pumpEvents(InputSink& sink) = 0;
+    virtual void swap() = 0;
+    virtual void setFullscreen(bool fullscreen) = 0;
+    virtual bool isOffscreen() const = 0;
+};
+
+/// Makes the backend named in options.backend ("sdl" or "offscreen"); null for an unknown name.
+PlatformWindow* createPlatformWindow(const std::string& backend);
+
+}  // namespace zen

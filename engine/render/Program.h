@@ -1,0 +1,66 @@
+// Program — a linked GLSL ES program; ProgramState — a program plus uniform values set by name,
+// applied before drawing. Attribute names of the standard vertex shader: "a_position",
+// "a_color", "a_texCoord"; uniforms: "u_MVPMatrix" (mat4), "u_texture" (sampler2D).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace zen {
+
+class Program : public Ref {
+public:
+    /// Compiles and links; null and a readable log (compile/link errors with the source name) on failure.
+    static Program* createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
+                                      const std::string& debugName = "program");
+    /// The standard position-texture-colour vertex shader source.
+    static const std::string& standardVertexShader();
+    static const std::string& standardFragmentShader();
+    /// Shared built-ins, made on first use: textured sprites; position + uniform colour "u_color".
+    static Program* positionTextureColor();
+    static Program* positionUniformColor();
+    /// Forgets the built-ins (GL context going away).
+    static void releaseBuiltins();
+    ~Program() override;
+
+    unsigned getHandle() const { return handle_; }
+    int getUniformLocation(const std::string& name) const;
+    int getAttribLocation(const std::string& name) const;
+    void use() const;
+
+private:
+    Program() = default;
+    unsigned handle_ = 0;
+    mutable std::map<std::string, int> uniforms_;
+};
+
+class ProgramState : public Ref {
+public:
+    static ProgramState* create(Program* program);
+    ~ProgramState() override;
+    Program* getProgram() const { return program_; }
+
+    void setUniformInt(const std::string& name, int v);
+    void setUniformFloat(const std::string& name, float v);
+    void setUniformVec2(const std::string& name, const Vec2& v);
+    void setUniformVec4(const std::string& name, const Color4F& v);
+    void setUniformFloatArray(const std::string& name, const float* values, int count);
+    /// Uses the program and uploads every uniform set (call with the program bound).
+    void apply() const;
+
+private:
+    ProgramState() = default;
+    Program* program_ = nullptr;  // retained
+    struct Uniform {
+        enum class Kind { Int, Float, Vec2, Vec4, FloatArray } kind;
+        std::vector<float> values;
+        int intValue = 0;
+    };
+    std::map<std::string, Uniform> uniforms_;
+};
+
+}  // namespace zen

@@ -1,0 +1,55 @@
+// RenderTarget — an offscreen RGBA8888 framebuffer that nodes can be visited into; its texture can
+// be shown by a sprite or saved to a PNG in the writable directory (finishing in a later frame).
+// captureScreen — saves the next rendered frame to a file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace zen {
+
+class Node;
+class Sprite;
+class Texture2D;
+
+class RenderTarget : public Ref {
+public:
+    /// W × H in points (pixels = points × content scale). Null on failure (logged).
+    static RenderTarget* create(int width, int height);
+    ~RenderTarget() override;
+
+    /// Starts drawing into the target (clears it to transparent when `clear`).
+    void begin(bool clear = true, const Color4F& clearColor = {0, 0, 0, 0});
+    /// Visits a node into it (the node's world transform is taken relative to the target's origin).
+    void visit(Node* node);
+    /// Finishes: draws what was visited into the framebuffer and restores the screen.
+    void end();
+    Texture2D* getTexture() const { return texture_; }
+    /// A sprite showing the texture (made once, owned by the target).
+    Sprite* getSprite();
+    /// Writes the content to a PNG under the writable path (file name only) during the next
+    /// frame's render step; then, on the main thread, `done(target, fullPath)` runs. A failed save
+    /// logs and passes an empty path.
+    void saveToFile(const std::string& fileName, std::function<void(RenderTarget*, const std::string&)> done);
+
+private:
+    RenderTarget() = default;
+    unsigned fbo_ = 0;
+    int widthPx_ = 0, heightPx_ = 0;
+    Size size_;
+    Texture2D* texture_ = nullptr;
+    Sprite* sprite_ = nullptr;
+    int previousFbo_ = 0;
+};
+
+/// Captures the whole frame after the next render to `fileName` (under the writable path unless
+/// absolute); `done(succeeded, fullPath)` runs on the main thread.
+void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& fileName);
+
+/// Called by the director after rendering: finishes pending saves and captures.
+void finishPendingRenderTargetWork();
+
+}  // namespace zen

@@ -1,0 +1,81 @@
+// SpriteFrame — a named region of a texture, possibly trimmed and rotated inside its sheet;
+// SpriteFrameCache — frames by name, loaded from sheet files (see docs/sprite-sheet-format.md).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace zen {
+
+class Texture2D;
+
+class SpriteFrame : public Ref {
+public:
+    /// `rectPixels`: the stored region in the texture (for a rotated frame, its size is the
+    /// unrotated width × height; the stored region occupies height × width, turned 90° clockwise).
+    /// `offsetPixels`: centre of the trimmed region minus centre of the original, y up.
+    /// `originalSizePixels`: the untrimmed picture.
+    static SpriteFrame* create(Texture2D* texture, const Rect& rectPixels, bool rotated, const Vec2& offsetPixels,
+                               const Size& originalSizePixels);
+    /// The whole texture, untrimmed.
+    static SpriteFrame* createWithTexture(Texture2D* texture);
+    ~SpriteFrame() override;
+
+    Texture2D* getTexture() const { return texture_; }
+    const Rect& getRectInPixels() const { return rect_; }
+    bool isRotated() const { return rotated_; }
+    const Vec2& getOffsetInPixels() const { return offset_; }
+    const Size& getOriginalSizeInPixels() const { return original_; }
+    /// The same in points (pixels / the texture's content scale).
+    Rect getRect() const;
+    Vec2 getOffset() const;
+    Size getOriginalSize() const;
+    /// Name under which it was registered (for dumps); empty when none.
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+
+private:
+    SpriteFrame() = default;
+    Texture2D* texture_ = nullptr;  // retained
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 offset_;
+    Size original_;
+    std::string name_;
+};
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+
+    /// Loads a sheet: the property list `sheet` plus the picture it names (or the sheet's name with
+    /// ".png"). Missing or malformed: one log line, nothing added. Loading a sheet again is a no-op.
+    void addSpriteFramesWithFile(const std::string& sheet);
+    /// Same with an already-loaded texture (async theme loads).
+    void addSpriteFramesWithFile(const std::string& sheet, Texture2D* texture);
+    /// Forgets the frames the sheet registered.
+    void removeSpriteFramesFromFile(const std::string& sheet);
+    /// Registers a frame under a name (replaces any frame of that name).
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    /// Null when unknown (no log: callers decide).
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    /// Drops frames nobody else holds.
+    void removeUnusedSpriteFrames();
+    void removeSpriteFrames();
+    bool isSheetLoaded(const std::string& sheet) const;
+    size_t getFrameCount() const { return frames_.size(); }
+    /// Sheets loaded now, in load order.
+    std::vector<std::string> getLoadedSheets() const;
+
+private:
+    SpriteFrameCache() = default;
+    std::map<std::string, SpriteFrame*> frames_;               // retained
+    std::map<std::string, std::vector<std::string>> sheets_;  // sheet → frame names
+    std::vector<std::string> sheetOrder_;
+};
+
+}  // namespace zen

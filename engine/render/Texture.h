@@ -1,0 +1,56 @@
+// Texture2D — a GL texture with premultiplied alpha; sizes in pixels and in points (pixels divided
+// by the content scale factor at load time).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace zen {
+
+/// Decoded RGBA8 pixels, rows top to bottom.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool premultiplied = false;
+    /// Decodes PNG bytes (libpng); false and a log line naming `sourceName` on failure.
+    bool decodePNG(const std::vector<uint8_t>& bytes, const std::string& sourceName);
+    /// Multiplies colour by alpha in place (once).
+    void premultiply();
+    /// Writes a PNG (straight alpha is restored from premultiplied when flagged). False on failure.
+    bool savePNG(const std::string& fullPath) const;
+};
+
+class Texture2D : public Ref {
+public:
+    /// Uploads pixels; null and a log line on failure (e.g. no GL context).
+    static Texture2D* createWithImage(const Image& image, float contentScale);
+    /// An RGBA8888 texture of that size with undefined content (render targets).
+    static Texture2D* createEmpty(int widthPixels, int heightPixels, float contentScale);
+    ~Texture2D() override;
+
+    unsigned getName() const { return name_; }
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    /// Size in points.
+    Size getContentSize() const { return {width_ / scale_, height_ / scale_}; }
+    float getContentScale() const { return scale_; }
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+    /// File the texture came from (cache key), or empty.
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& path) { path_ = path; }
+    void setAntiAlias(bool linear);
+
+private:
+    Texture2D() = default;
+    unsigned name_ = 0;
+    int width_ = 0, height_ = 0;
+    float scale_ = 1;
+    bool premultiplied_ = true;
+    std::string path_;
+};
+
+}  // namespace zen

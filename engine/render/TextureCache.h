@@ -1,0 +1,49 @@
+// TextureCache — textures by file name: synchronous loads, asynchronous loads (PNG decoded on a
+// loader thread; upload and completion on the main thread via the main-thread queue).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+namespace zen {
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+
+    /// Loads (or returns the cached) texture of a file found through FileUtils; null when missing
+    /// or undecodable (logged once per call).
+    Texture2D* addImage(const std::string& file);
+    /// Adds an already-made texture under a key.
+    void addTexture(Texture2D* texture, const std::string& key);
+    /// Decodes on the loader thread; `done` runs on the main thread with the texture (null on
+    /// failure) during a later frame. A file already cached completes in the next drain.
+    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> done);
+    /// Forgets an async request's completion (the texture still lands in the cache).
+    void unbindImageAsync(const std::string& file);
+    void unbindAllImageAsync();
+    Texture2D* getTextureForKey(const std::string& file) const;
+    /// Forgets every entry; textures still used by sprites or frames stay alive through them.
+    void removeAllTextures();
+    /// Drops textures nobody else holds.
+    void removeUnusedTextures();
+    void removeTextureForKey(const std::string& file);
+    size_t getTextureCount() const { return textures_.size(); }
+    /// Waits for the loader thread to finish pending decodes (shutdown, tests).
+    void waitForAsyncLoads();
+    /// Stops the loader thread and drops everything (Director::reset).
+    void shutdown();
+
+private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& file) const;
+    std::map<std::string, Texture2D*> textures_;  // retained
+    struct Async;
+    Async* async_ = nullptr;
+};
+
+}  // namespace zen

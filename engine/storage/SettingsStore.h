@@ -1,0 +1,52 @@
+// SettingsStore — the persistent key-value store (SQLite in the writable directory).
+// Integers, floats and strings per key; an absent key reads 0, 0.0 or "". Every write is committed
+// at once. A store that cannot be opened or is corrupt is moved aside (kept), logged, and replaced.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace zen {
+
+class SettingsStore {
+public:
+    static SettingsStore& instance();
+    ~SettingsStore();
+
+    /// Opens (or creates) the store file. Recovers from a corrupt file as described above.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& getPath() const { return path_; }
+
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    bool hasKey(const std::string& key) const;
+
+    /// One stored entry, for dumps and tests.
+    struct Entry {
+        std::string key;
+        enum class Type { Integer, Float, String } type;
+        long long integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    std::vector<Entry> allEntries() const;
+
+    /// The raw database, for game tables that live beside the keys (the local leaderboard).
+    sqlite3* database() const { return db_; }
+
+private:
+    SettingsStore() = default;
+    bool openAt(const std::string& path);
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace zen
