@@ -1,0 +1,287 @@
+// HelloWorld — the gameplay scene: one game from the loading picture to game over.
+//
+// The class is split by concern into several source files beside this header:
+//   HelloWorldScene.cpp      fields, construction, initializeScene, HUD, restart, draw pass
+//   HelloWorldFrameStep.cpp  the frame step (runs twice per displayed frame)
+//   HelloWorldPhysics.cpp    world, bodies, joints, overlap queries
+//   HelloWorldTouch.cpp      touch steering, exhaust effects, Go intro
+//   HelloWorldContacts.cpp   contact rules
+//   HelloWorldThemes.cpp     themes, background sequence, theme sheets
+//   HelloWorldScrolling.cpp  scroll layer, backgrounds, bushes
+//   HelloWorldHurdles.cpp    hurdle and pickup placement, course upkeep
+//   HelloWorldScore.cpp      coins, earned-coins pop-up, magic-wall rewards
+//   HelloWorldPowerUps.cpp   magnet and speed-boost buttons, powerUp
+//   HelloWorldLives.cpp      lives, revival, game over
+//   HelloWorldPause.cpp      pause menu and in-game options, blur backdrop
+//   HelloWorldTutorial.cpp   tutorial instructions
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <string>
+#include <vector>
+
+#include "PluginListeners.h"
+#include "engine/action/Action.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "rapidjson/document.h"
+
+class AnimatedLetterLabel;
+class GameContactListener;
+
+class HelloWorld : public zen::Layer, public FacebookListener, public VungleListener {
+public:
+    /// Makes an engine scene holding one built HelloWorld layer.
+    static zen::Scene* createScene();
+    static HelloWorld* create();
+
+    HelloWorld();
+    ~HelloWorld() override;
+
+    /// Audio id of the looping exhaust sound now playing (0 = none); any scene may stop it.
+    static unsigned currentTrackID;
+
+    // --- engine overrides -----------------------------------------------------------------
+    bool init() override;
+    /// The frame step (registered as the per-frame update and as an interval-0 timer).
+    void update(float dt) override;
+    void draw(zen::Renderer& renderer, const zen::AffineTransform& nodeToWorld) override;
+    virtual void onTouchesBegan(const std::vector<zen::Touch*>& touches);
+    virtual void onTouchesMoved(const std::vector<zen::Touch*>& touches);
+    virtual void onTouchesEnded(const std::vector<zen::Touch*>& touches);
+    virtual void onTouchesCancelled(const std::vector<zen::Touch*>& touches);
+
+    // --- own operations -------------------------------------------------------------------
+    virtual void BeginContact(b2Contact* contact);
+    virtual void EndContact(b2Contact* contact);
+    virtual void addLayerMoveDown();
+    virtual void addLabelScore();
+    virtual void addHurdle(bool first);
+    virtual void updateHurdle(float dt);
+    virtual void restart();
+    virtual void magnet();
+    virtual void initializeScene();
+    virtual void addBox2dRectangleBody(zen::Sprite* sprite, zen::Vec2 point, bool isSensor);
+    virtual void addBallBody(zen::Sprite* sprite);
+    virtual void addBoardBody(zen::Sprite* sprite);
+    virtual void unhitWallCounter();
+    // video-ad events
+    void onVungleAdStarted() override;
+    void onVungleAdFinished() override;
+    void onVungleAdViewed(bool completed) override;
+    void onVungleAdReward(const std::string& name, int amount) override;
+    void onVungleCacheAvailable(bool available) override;
+    // social-sharing events
+    void onFacebookLogin(bool success, const std::string& message) override;
+    void onFacebookSharedSuccess(const std::string& message) override;
+    void onFacebookSharedFailed(const std::string& message) override;
+    void onFacebookSharedCancel() override;
+    void onFacebookPermission(bool granted, const std::string& message) override;
+    void onFacebookFriends(bool success, const std::string& message) override;
+    void onFacebookInviteSuccess(const std::string& message) override;
+    void onFacebookInviteFailed(const std::string& message) override;
+    void onFacebookInviteCancel() override;
+    void onFacebookAPI(const std::string& tag, const std::string& json) override;
+    void onFacebookRequest(bool success, const std::string& message) override;
+    virtual void createJoint(bool reposition);
+    virtual void addLeftBush();
+    virtual void addRightBush();
+    virtual void addBackground(bool playSound);
+    virtual void generateRandomBackgroundSequence();
+    virtual void powerUp();
+    virtual void goToMainMenu();
+    virtual void addNormalBoardFireParticleLeft(zen::Sprite* sprite);
+    virtual void addNormalBoardFireParticleRight(zen::Sprite* sprite);
+    virtual void addBoardFireParticleLeft(zen::Sprite* sprite);
+    virtual void addBoardFireParticleRight(zen::Sprite* sprite);
+    virtual void addNormalBoardFireParticleCenter(zen::Sprite* sprite);
+    virtual void addBoardFireParticleCenter(zen::Sprite* sprite);
+    virtual void pauseGame();
+    virtual void displayGameOverScreen();
+    virtual void goToPowerUp();
+    virtual void completionCallback();
+    virtual void resumeGame();
+    virtual void toggleMusicOption();
+    virtual void toggleBallSoundOption();
+    virtual void onMagnetIconClicked();
+    virtual void onTezzIconClicked();
+    virtual void showAlertView();
+    virtual void hideAlertView();
+    virtual void showRevivalScreen(const std::string& path);
+    virtual void hideRevivalScreen();
+    virtual void revive();
+    virtual void adjustBoardToHeight();
+    virtual void decreaseLife();
+    virtual zen::Animation* createBoardAnimation();
+    virtual void playGoAnimation(zen::Sprite* sprite);
+    virtual void addBlurBackground();
+    virtual void changeSplashLayerOpacity();
+    virtual void animateEarnedCoinWithAmout(int amount, zen::Vec2 position);
+    virtual void hideEarnedCoin();
+    virtual void scoreParticle();
+    virtual void executeNextIntruction();
+    virtual void computeBoardBodyRect();
+    virtual void loadThemeTextures(int theme);
+    virtual void removePreviousThemeTextures(int theme);
+    virtual void preloadThemeTextures(int theme);
+    virtual bool checkIfHurdleAlreadyExistAtNextBackground(float y);
+    /// Action of the revival screen's "Watch Ad" button.
+    virtual void onShowAds(zen::Ref* sender);
+
+    /// Query callback: does any other fixture overlap the body under test?
+    class CheckOverlapCallback : public b2QueryCallback {
+    public:
+        explicit CheckOverlapCallback(b2Body* body) : body_(body) {}
+        bool ReportFixture(b2Fixture* fixture) override;
+        bool result = false;
+
+    private:
+        b2Body* body_;
+    };
+    /// Bounding box of a body in world metres.
+    static b2AABB GetBodyAABB(b2Body* body);
+    /// True when any fixture of another body overlaps a fixture of `body`.
+    static bool IsOverlap(b2World* world, b2Body* body);
+
+    // --- state (shared by the source files of the class) ----------------------------------
+    // Geometry, resources and physics
+    std::string resolutionBucket;
+    zen::Size screenSize;
+    zen::Sprite* backgroundSprite = nullptr;
+    b2World* world = nullptr;
+    GameContactListener* contactListener = nullptr;
+    zen::Sprite* boardSprite = nullptr;
+    zen::Sprite* ballSprite = nullptr;
+    b2Body* boardBody = nullptr;
+    b2Body* ballBody = nullptr;
+    b2Joint* ballBoardJoint = nullptr;
+    std::vector<b2Fixture*> boardFixtures;
+    b2Body* gearBody = nullptr;
+    b2Joint* gearJoint = nullptr;
+    zen::Sprite* gearSprite = nullptr;
+    zen::Size boardSize;
+    zen::Rect boardBodyRect;
+    rapidjson::Document* inventoryDoc = nullptr;
+    rapidjson::Document* magicWallDoc = nullptr;
+
+    // Equipment, stock and tuning
+    int selectedBall = 1, selectedBoard = 1;
+    int coinTotal = 0, revivalCount = 0, magnetCount = 0, tezzCount = 0;
+    float boardRotationFactor = 0;
+    int initialDistanceFactor = 0, maximumDistanceFactor = 0, distanceFactorRange = 0;
+    float distanceIncreaseFactor = 0;
+
+    // Play state and timers
+    float score = 0;
+    int lives = 3;
+    int scrollSpeedLevel = 1;
+    float leftThrustRamp = 0, rightThrustRamp = 0;
+    float bothHoldTime = 0;
+    bool boardDescending = true;
+    std::vector<b2Body*> bodiesToRemove;
+    float magnetTimer = 0, tezzTimer = 0;
+    float magnetRadius = 50;
+    int instructionStep = 1;
+    float pauseSwipeStartY = 0;
+
+    // Flags
+    bool gameStopped = false;
+    bool inputLocked = false;
+    bool playEnabled = false;
+    bool tutorialActive = false;
+    bool magnetActive = false;
+    bool powerUpRequested = false;
+    bool lifeLossRequested = false;
+    bool requestCreateJoint = false;
+    bool boardSinking = false;
+    bool adRequested = false;
+
+    // Display nodes
+    zen::Label* messageLabel = nullptr;
+    AnimatedLetterLabel* scoreLabel = nullptr;
+    zen::Sprite* lifeIcon1 = nullptr;
+    zen::Sprite* lifeIcon2 = nullptr;
+    zen::Sprite* lifeIcon3 = nullptr;
+    zen::MenuItemImage* magnetButton = nullptr;
+    zen::MenuItemImage* tezzButton = nullptr;
+    zen::Label* magnetCountLabel = nullptr;
+    zen::Label* tezzCountLabel = nullptr;
+    zen::Sprite* coinsPrefixSprite = nullptr;
+    zen::Label* earnedCoinsLabel = nullptr;
+    zen::Node* flashLayer = nullptr;
+    zen::Node* overlayLayer = nullptr;
+    zen::Node* leftDeactiveNode = nullptr;
+    zen::Node* rightDeactiveNode = nullptr;
+    zen::Sprite* instructionTezzSprite = nullptr;
+    zen::Sprite* instructionBalloonSprite = nullptr;
+    zen::Sprite* instructionHandSprite = nullptr;
+    AnimatedLetterLabel* instructionLabel = nullptr;
+    zen::Sprite* wingLeftSprite = nullptr;
+    zen::Sprite* wingRightSprite = nullptr;
+    zen::ParallaxNode* scrollLayer = nullptr;
+
+    // Themes and course
+    int theme = 1;
+    int backgroundIndex = 0;
+    int savedBackgroundIndex = 0;
+    std::vector<std::string> backgroundNames;
+    std::vector<int> backgroundTypes;
+    std::vector<int> bagSlots, suitcaseSlots, magnetSlots, powerUpSlots;
+    zen::Sprite* ringForwardSprite = nullptr;
+    b2Body* newestRing = nullptr;
+
+    // Coins and magic walls
+    int earnedCoins = 0;
+    bool wallHitActive = false;
+    float wallHitTimer = 0;
+    int wallHitCount = 0;
+    b2Body* lastMagicWall = nullptr;
+
+    // --- helpers shared by the source files ---------------------------------------------
+    /// "Music" holds "Music_On".
+    static bool soundOn();
+    /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).
+    static bool ballSoundOn();
+    /// Plays a one-shot effect when sound is on.
+    static void playEffectOnce(const std::string& file);
+    /// Stops the exhaust loop and, with sound on, plays `file` looping at `gain`.
+    static void restartExhaustSound(const std::string& file, float gain);
+    /// Bucket-named asset: replaces "%s" with the bucket word.
+    std::string bucketName(const char* pattern) const;
+    /// Badge text of a stock count.
+    static std::string badgeText(int count);
+    /// Integer / number / string member of a JSON document; absent or mistyped reads 0 / "".
+    static int jsonInt(const rapidjson::Document* doc, const std::string& key);
+    static float jsonFloat(const rapidjson::Document* doc, const std::string& key);
+    static std::string jsonString(const rapidjson::Document* doc, const std::string& key);
+    /// Parses a data file into a new document; a missing or broken file gives an empty object.
+    static rapidjson::Document* loadJsonDocument(const std::string& file);
+    /// Thrust move (tag 1) with D seconds per h/15.
+    zen::Action* makeThrustMove(float seconds) const;
+    /// Coasting sequence (tag 777) of n shrinking moves.
+    zen::Action* makeCoastingSequence(int moves) const;
+    bool boosting() const { return boardSprite && boardSprite->getName() != "board"; }
+    bool leftActive() const { return leftDeactiveNode && leftDeactiveNode->getName() == "leftActive"; }
+    bool rightActive() const { return rightDeactiveNode && rightDeactiveNode->getName() == "rightActive"; }
+    /// Board 7's wings flap with T seconds per quarter.
+    void flapWings(float seconds);
+    /// Exhaust effects and overlays of the board as at the build step.
+    void addBoardDecorations();
+    /// Puts the board-7 copy and wings on the board sprite.
+    void addBoardSevenParts(float flapSeconds);
+    /// Sets a body's position keeping its angle.
+    static void moveBody(b2Body* body, float x, float y);
+    /// Destroys a body whose sprite is being removed, clearing references to it.
+    void destroyBody(b2Body* body);
+    /// Removes every course item (not backgrounds or bushes) with its body.
+    void clearCourseItems();
+    /// The frame step's per-frame timer key.
+    static constexpr const char* kFrameStepKey = "HelloWorld::frameStep";
+    /// Guards against asynchronous completions reaching a destroyed scene.
+    static HelloWorld* liveScene;
+    unsigned generation = 0;
+};
