@@ -199,6 +199,7 @@ public:
     bool requestCreateJoint = false;
     bool boardSinking = false;
     bool adRequested = false;
+    bool detachedWorld = false;  ///< restart let go of the world: nothing steps or draws it any more
 
     // Display nodes
     zen::Label* messageLabel = nullptr;
@@ -219,6 +220,7 @@ public:
     zen::Sprite* instructionTezzSprite = nullptr;
     zen::Sprite* instructionBalloonSprite = nullptr;
     zen::Sprite* instructionHandSprite = nullptr;
+    zen::Sprite* instructionArrowSprite = nullptr;
     AnimatedLetterLabel* instructionLabel = nullptr;
     zen::Sprite* wingLeftSprite = nullptr;
     zen::Sprite* wingRightSprite = nullptr;
@@ -242,6 +244,27 @@ public:
     b2Body* lastMagicWall = nullptr;
 
     // --- helpers shared by the source files ---------------------------------------------
+    /// Sprite from an image file; an empty sprite (logged by the engine) when it is missing.
+    static zen::Sprite* imageSprite(const std::string& file);
+    /// Sprite from a registered frame; an empty sprite (logged) when the frame is unknown.
+    static zen::Sprite* frameSprite(const std::string& frame);
+    /// Tutorial start of the build step.
+    void startTutorial();
+    /// Hides the current instruction's balloon, character and hand.
+    void hideTutorialPictures();
+    /// Removes the tutorial pictures for good (the tutorial ended).
+    void removeTutorialPictures();
+    // Pieces of the frame step.
+    void idleStep(float dt);
+    void levelOutBooster();
+    void rampStep(float dt, bool leftSide);
+    bool singleThrustStep(float dt, bool leftSide);
+    void bothThrustStep(float dt);
+    void endSpeedBoost();
+    // Pieces of the touch handlers.
+    void startThrust(bool leftSide, bool& stopEvent);
+    void releaseSide(bool leftSide, int coastingMoves, bool fromEnded, bool& stopEvent);
+    void addFireParticle(zen::Sprite* sprite, const char* position, bool boost);
     /// "Music" holds "Music_On".
     static bool soundOn();
     /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).

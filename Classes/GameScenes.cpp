@@ -1,0 +1,11 @@
+// Scene routing. Menus that are not built yet lead back into a fresh game, so every button works.
+#include "GameScenes.h"
+
+#include "HelloWorldScene.h"
+
+namespace GameScenes {
+zen::Scene* firstScene() { return game(); }
+zen::Scene* mainMenu() { return game(); }
+zen::Scene* powerUpShop() { return game(); }
+zen::Scene* game() { return HelloWorld::createScene(); }
+}  // namespace GameScenes

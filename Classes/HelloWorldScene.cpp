@@ -1,0 +1,560 @@
+// HelloWorld: construction, the game build, the heads-up display, restart and the draw pass.
+#include "HelloWorldScene.h"
+
+#include <cstdio>
+
+#include "AnimatedLetterLabel.h"
+#include "GameContactListener.h"
+#include "GameScenes.h"
+#include "engine/action/Action.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
+#include "rapidjson/error/en.h"
+
+using namespace zen;
+
+unsigned HelloWorld::currentTrackID = 0;
+HelloWorld* HelloWorld::liveScene = nullptr;
+
+namespace {
+constexpr const char* kFont = "american-typewriter-bold.ttf";
+SettingsStore& store() { return SettingsStore::instance(); }
+}  // namespace
+
+Scene* HelloWorld::createScene() {
+    Scene* scene = Scene::create();
+    if (HelloWorld* layer = HelloWorld::create()) scene->addChild(layer);
+    return scene;
+}
+
+HelloWorld* HelloWorld::create() { return Layer::createLayer<HelloWorld>(); }
+
+HelloWorld::HelloWorld() = default;
+
+HelloWorld::~HelloWorld() {
+    if (liveScene == this) liveScene = nullptr;
+    delete inventoryDoc;
+    delete magicWallDoc;
+    delete world;  // bodies, joints and fixtures go with it
+    delete contactListener;
+}
+
+bool HelloWorld::init() {
+    if (!Layer::init()) return false;
+    liveScene = this;
+    static unsigned generations = 0;
+    generation = ++generations;
+
+    // Free the previous scene's pictures.
+    SpriteFrameCache::instance().removeUnusedSpriteFrames();
+    TextureCache::instance().removeAllTextures();
+
+    resolutionBucket = store().getStringForKey("resolution");
+    screenSize = Director::getInstance()->getVisibleSize();
+    const float w = screenSize.width, h = screenSize.height;
+
+    backgroundSprite = imageSprite(bucketName("LoadingBackground_%s.png"));
+    backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
+    Sprite* loading = imageSprite(bucketName("Loading_%s.png"));
+    loading->setName("loading");
+    loading->setPosition(w / 2, h / 2);
+    backgroundSprite->addChild(loading);
+    addChild(backgroundSprite, 0);
+
+    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { initializeScene(); })}));
+    return true;
+}
+
+void HelloWorld::initializeScene() {
+    const float w = screenSize.width, h = screenSize.height;
+    auto& frames = SpriteFrameCache::instance();
+
+    // 1. Sheets of the game, the first theme and the HUD.
+    frames.addSpriteFramesWithFile("Game.plist");
+    loadThemeTextures(1);
+    frames.addSpriteFramesWithFile(bucketName("OnScreenOptions_%s.plist"));
+    frames.addSpriteFramesWithFile(bucketName("PowerupsIcons_%s.plist"));
+
+    // 2. Equipment.
+    selectedBall = store().getIntegerForKey("SelectedBall");
+    selectedBoard = store().getIntegerForKey("SelectedBoard");
+    if (selectedBall < 1 || selectedBall > 9) selectedBall = 1;
+    if (selectedBoard < 1 || selectedBoard > 11) selectedBoard = 1;
+
+    // 3. The first background over the loading picture.
+    backgroundSprite->removeAllChildren();
+    backgroundSprite = frameSprite("Background1_1.png");
+    backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
+    addChild(backgroundSprite, 0);
+
+    // 4. The board sprite by board id.
+    if (selectedBoard == 10 || selectedBoard == 11) {
+        boardSprite = imageSprite(formatString("Board_%d_Base_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+    } else if (selectedBoard == 8) {
+        frames.addSpriteFramesWithFile(bucketName("Hawk_%s.plist"));
+        boardSprite = frameSprite(formatString("Board_%d_1.png", selectedBoard));
+        Animation* animation = createBoardAnimation();
+        animation->setDelayPerUnit(0.035f);
+        boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
+    } else {
+        boardSprite = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+        if (selectedBoard == 7) addBoardSevenParts(0.08f);
+    }
+    // 5. The boost restores the board from this frame.
+    if (boardSprite->getSpriteFrame()) frames.addSpriteFrame(boardSprite->getSpriteFrame(), "boardSpriteFrame");
+    // 6.
+    boardSprite->setPosition(w / 2, 0.4f * h);
+    boardSprite->setName("board");
+    addChild(boardSprite, 3);
+    boardSize = boardSprite->getBoundingBox().size;
+
+    // 7. The ball.
+    if (selectedBall == 8 || selectedBall == 9) {
+        ballSprite = imageSprite(formatString("Ball_%d_1_%s.PNG", selectedBall, resolutionBucket.c_str()));
+        std::vector<SpriteFrame*> ballFrames;
+        for (int i = 1; i <= 4; ++i) {
+            Texture2D* tex = TextureCache::instance().addImage(
+                formatString("Ball_%d_%d_%s.PNG", selectedBall, i, resolutionBucket.c_str()));
+            if (tex) ballFrames.push_back(SpriteFrame::createWithTexture(tex));
+        }
+        if (!ballFrames.empty())
+            ballSprite->runAction(RepeatForever::create(Animate::create(Animation::create(ballFrames, 0.08f))));
+    } else {
+        ballSprite = imageSprite(formatString("Ball_%d_%s.PNG", selectedBall, resolutionBucket.c_str()));
+    }
+    ballSprite->setPosition(w / 2, 0.72f * h);
+    ballSprite->setName("ball");
+    addChild(ballSprite, 3);
+
+    // 8. Thrust markers.
+    leftDeactiveNode = Node::create();
+    leftDeactiveNode->setName("leftDeactive");
+    leftDeactiveNode->setVisible(false);
+    addChild(leftDeactiveNode, 2);
+    rightDeactiveNode = Node::create();
+    rightDeactiveNode->setName("rightDeactive");
+    rightDeactiveNode->setVisible(false);
+    addChild(rightDeactiveNode, 2);
+
+    // 9. HUD buttons in one menu.
+    auto* retry = MenuItemImage::create("GameRetry.PNG", "GameRetry_Pressed.PNG", [this](Ref*) { restart(); });
+    retry->setName("retry");
+    retry->setPosition(0.85f * w, h - 100);
+    auto* pause = MenuItemImage::create("GamePause.PNG", "GamePause_Pressed.PNG", [this](Ref*) { pauseGame(); });
+    pause->setName("pause");
+    pause->setPosition(0.95f * w, h - 100);
+    auto* panel = MenuItemImage::create("GamePowerupsHUD.PNG", "GamePowerupsHUD.PNG", nullptr);
+    panel->setName("powerupsPanel");
+    const Size panelSize = panel->getContentSize();
+    panel->setPosition(panelSize.width / 2, panelSize.height / 2);
+    tezzButton = MenuItemImage::create("TezzIcon.PNG", "TezzIcon.PNG", [this](Ref*) { onTezzIconClicked(); });
+    tezzButton->setName("tezzButton");
+    const Size tezzSize = tezzButton->getContentSize();
+    tezzButton->setPosition(0.6f * tezzSize.width, 0.45f * panelSize.height);
+    magnetButton =
+        MenuItemImage::create("MagnetIcon.PNG", "MagnetIcon.PNG", [this](Ref*) { onMagnetIconClicked(); });
+    magnetButton->setName("magnetButton");
+    magnetButton->setPosition(tezzButton->getPositionX() + tezzSize.width + 20, 0.45f * panelSize.height);
+    Menu* menu = Menu::create({retry, pause, panel, tezzButton, magnetButton});
+    menu->setName("Menu");
+    menu->setPosition(0, 0);
+    addChild(menu, 2);
+
+    // Count badges, their labels centred inside.
+    auto makeBadge = [this](MenuItemImage* button) -> Label* {
+        Sprite* badge = frameSprite("IconCountHUD.PNG");
+        const Rect box = button->getBoundingBox();
+        badge->setPosition(box.getMaxX() - 15, box.getMaxY() - 15);
+        addChild(badge, 4);
+        Label* label = Label::createWithTTF("0", kFont, 36, Size(), TextHAlignment::Center, TextVAlignment::Center);
+        if (!label) return nullptr;
+        label->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
+        badge->addChild(label);
+        return label;
+    };
+    tezzCountLabel = makeBadge(tezzButton);
+    magnetCountLabel = makeBadge(magnetButton);
+
+    // 10. Earned coins, lives, score, flash layer.
+    coinsPrefixSprite = frameSprite("CoinsPrefix.PNG");
+    coinsPrefixSprite->setVisible(false);
+    coinsPrefixSprite->setPosition(w / 2, h / 2);
+    addChild(coinsPrefixSprite, 4);
+    earnedCoinsLabel = Label::createWithTTF("0", kFont, 100, Size(), TextHAlignment::Left, TextVAlignment::Center);
+    if (earnedCoinsLabel) {
+        const Size prefix = coinsPrefixSprite->getContentSize();
+        earnedCoinsLabel->setAnchorPoint(Vec2(0, 0.5f));
+        earnedCoinsLabel->setPosition(1.8f * prefix.width, prefix.height / 2);
+        coinsPrefixSprite->addChild(earnedCoinsLabel);
+    }
+    Sprite** icons[3] = {&lifeIcon1, &lifeIcon2, &lifeIcon3};
+    for (int i = 0; i < 3; ++i) {
+        *icons[i] = frameSprite("GameBall.PNG");
+        (*icons[i])->setPosition(0.95f * w, h - 250 - 150 * i);
+        addChild(*icons[i], 4);
+    }
+    Sprite* plate = frameSprite("GameScore.PNG");
+    const Size plateSize = plate->getContentSize();
+    plate->setPosition(plateSize.width / 2, h - plateSize.height / 2);
+    addChild(plate, 4);
+    scoreLabel = AnimatedLetterLabel::createWithTTF("0", kFont, 70, plateSize, TextHAlignment::Center,
+                                                    TextVAlignment::Center);
+    if (scoreLabel) {
+        scoreLabel->setPosition(plate->getPosition());
+        addChild(scoreLabel, 4);
+    }
+    ColorLayer* flash = ColorLayer::create(Color4(255, 255, 255, 255), screenSize.width, screenSize.height);
+    flash->setOpacity(0);
+    flash->setPosition(0, 0);
+    addChild(flash, 4);
+    flashLayer = flash;
+
+    // 11. Stock.
+    coinTotal = store().getIntegerForKey("TotalEarnedCoins");
+    revivalCount = store().getIntegerForKey("TotalEarnedRevivals");
+    tezzCount = store().getIntegerForKey("TotalEarnedTezz");
+    magnetCount = store().getIntegerForKey("TotalEarnedMagnets");
+    if (tezzCountLabel) tezzCountLabel->setString(formatString("%d", tezzCount));
+    if (magnetCountLabel) magnetCountLabel->setString(formatString("%d", magnetCount));
+
+    // 12. Flags and the message label.
+    gameStopped = magnetActive = inputLocked = powerUpRequested = false;
+    addLabelScore();
+
+    // 13. Board tuning.
+    inventoryDoc = loadJsonDocument("inventory.json");
+    boardRotationFactor = jsonFloat(inventoryDoc, formatString("Board_%d_RotationFactor", selectedBoard));
+    distanceIncreaseFactor = jsonFloat(inventoryDoc, formatString("Board_%d_DistanceIncreaseFactor", selectedBoard));
+    initialDistanceFactor = jsonInt(inventoryDoc, formatString("Board_%d_InitialDistanceFactor", selectedBoard));
+    maximumDistanceFactor = jsonInt(inventoryDoc, formatString("Board_%d_MaximumDistanceFactor", selectedBoard));
+    distanceFactorRange = maximumDistanceFactor - initialDistanceFactor;
+
+    // 14. Play state.
+    score = 0;
+    lives = 3;
+    scrollSpeedLevel = 1;
+    leftThrustRamp = rightThrustRamp = bothHoldTime = 0;
+    magnetTimer = tezzTimer = 0;
+    magnetRadius = 50;
+    ballBoardJoint = nullptr;
+    boardDescending = true;
+    theme = 1;
+    backgroundIndex = 0;
+    savedBackgroundIndex = 0;
+    earnedCoins = 0;
+    wallHitActive = false;
+    wallHitTimer = 0;
+    wallHitCount = 0;
+    lastMagicWall = nullptr;
+    adRequested = false;
+
+    // 15. Course layouts.
+    magicWallDoc = loadJsonDocument("MagicWall.json");
+
+    // 16. Services listen to this scene.
+    PluginServices::facebook().setListener(this);
+    PluginServices::vungle().setListener(this);
+    GameSharing::start();
+
+    // 17. Physics.
+    world = new b2World(b2Vec2(0, -9.8f));
+    world->SetContinuousPhysics(true);
+    {
+        b2BodyDef wallsDef;
+        b2Body* walls = world->CreateBody(&wallsDef);
+        b2EdgeShape edge;
+        b2FixtureDef fd;
+        fd.shape = &edge;
+        fd.friction = 1.0f;
+        edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(0, (h + 500) / 32));
+        walls->CreateFixture(&fd);
+        edge.SetTwoSided(b2Vec2(w / 32, (h + 500) / 32), b2Vec2(w / 32, 0));
+        walls->CreateFixture(&fd);
+    }
+    addBallBody(ballSprite);
+    addBoardBody(boardSprite);
+    computeBoardBodyRect();
+    contactListener = new GameContactListener();
+    contactListener->setParent(this);
+    world->SetContactListener(contactListener);
+
+    // 18. Exhaust decorations.
+    addBoardDecorations();
+
+    // 19. Tutorial or a normal start.
+    if (store().getIntegerForKey("FirstGame") == 0) {
+        startTutorial();
+    } else {
+        tutorialActive = false;
+        playEnabled = true;
+        ballBody->SetAwake(true);
+    }
+
+    // 20. The course, then the frame step twice per frame: as an update and as a timer.
+    generateRandomBackgroundSequence();
+    addLayerMoveDown();
+    schedule([this](float dt) { update(dt); }, kFrameStepKey, 0, Node::kRepeatForever, 0);
+    scheduleUpdate();
+
+    // 21. "Go" intro.
+    Sprite* go = imageSprite(bucketName("Go_%s.PNG"));
+    go->setName("go");
+    go->setPosition(w / 2, h / 2);
+    addChild(go, 6);
+    inputLocked = true;
+    runAction(Sequence::create({DelayTime::create(0.7f), CallFunc::create([this, go] { playGoAnimation(go); })}));
+
+    // 22. Music and the exhaust loop at rest.
+    auto& audio = AudioEngine::instance();
+    if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic("Game 1-3.mp3", true);
+    if (soundOn()) {
+        if (selectedBoard == 8)
+            restartExhaustSound("HawkNormal.mp3", 1.0f);
+        else if (selectedBoard != 7)
+            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
+    }
+    audio.setBackgroundMusicVolume(0.3f);
+}
+
+void HelloWorld::addBoardSevenParts(float flapSeconds) {
+    const std::string file = formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str());
+    Sprite* copy = imageSprite(file);
+    const Size size = boardSprite->getContentSize();
+    copy->setPosition(size.width / 2, size.height / 2);
+    copy->setTag(10);
+    boardSprite->addChild(copy);
+    wingLeftSprite = imageSprite(bucketName("Board_7WingLeft_%s.PNG"));
+    wingLeftSprite->setAnchorPoint(Vec2(1, 0));
+    wingLeftSprite->setPosition(40, size.height / 2);
+    wingLeftSprite->setTag(10);
+    boardSprite->addChild(wingLeftSprite, 0);
+    wingRightSprite = imageSprite(bucketName("Board_7WingRight_%s.PNG"));
+    wingRightSprite->setAnchorPoint(Vec2(0, 0));
+    wingRightSprite->setPosition(size.width - 40, size.height / 2);
+    wingRightSprite->setTag(10);
+    boardSprite->addChild(wingRightSprite, 0);
+    flapWings(flapSeconds);
+}
+
+void HelloWorld::flapWings(float t) {
+    if (!wingLeftSprite || !wingRightSprite) return;
+    wingLeftSprite->stopAllActions();
+    wingRightSprite->stopAllActions();
+    wingLeftSprite->setRotation(0);
+    wingRightSprite->setRotation(0);
+    wingLeftSprite->runAction(RepeatForever::create(Sequence::create(
+        {RotateBy::create(t, -60), RotateBy::create(t, 60), RotateBy::create(t, 60), RotateBy::create(t, -60)})));
+    wingRightSprite->runAction(RepeatForever::create(Sequence::create(
+        {RotateBy::create(t, 60), RotateBy::create(t, -60), RotateBy::create(t, -60), RotateBy::create(t, 60)})));
+}
+
+void HelloWorld::addBoardDecorations() {
+    if (selectedBoard == 10 || selectedBoard == 11) {
+        if (gearSprite) {
+            addNormalBoardFireParticleCenter(gearSprite);
+            Sprite* copy = Sprite::createWithSpriteFrame(gearSprite->getSpriteFrame());
+            if (copy) {
+                copy->setPosition(gearSprite->getContentSize().width / 2, gearSprite->getContentSize().height / 2);
+                gearSprite->addChild(copy, 2);
+            }
+        }
+    } else if (selectedBoard != 7 && selectedBoard != 8) {
+        addNormalBoardFireParticleLeft(boardSprite);
+        addNormalBoardFireParticleRight(boardSprite);
+        Sprite* overlay = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+        overlay->setPosition(boardSprite->getContentSize().width / 2, boardSprite->getContentSize().height / 2);
+        boardSprite->addChild(overlay, 2);
+    }
+}
+
+void HelloWorld::addLabelScore() {
+    screenSize = getContentSize();
+    messageLabel = Label::createWithTTF("", kFont, 100, Size(screenSize.width, 100), TextHAlignment::Center,
+                                        TextVAlignment::Center);
+    if (!messageLabel) messageLabel = Label::createWithTTF("", "arial.ttf", 100, Size(screenSize.width, 100));
+    if (!messageLabel) {
+        ZLOG_ERROR("HelloWorld", "no font for the message label; messages will not show");
+        return;
+    }
+    messageLabel->setName("messageLabel");
+    messageLabel->setPosition(screenSize.width / 2, 0.75f * screenSize.height);
+    addChild(messageLabel, 2);
+}
+
+void HelloWorld::restart() {
+    if (inputLocked || !playEnabled) return;
+    auto& audio = AudioEngine::instance();
+    audio.stopBackgroundMusic();
+    audio.stopEffect(currentTrackID);
+    stopAllActions();
+    playEffectOnce("preview.mp3");
+
+    unschedule(kFrameStepKey);
+    gameStopped = true;
+    if (messageLabel) messageLabel->stopAllActions();
+    if (boardSprite) {
+        boardSprite->removeChildByName("boardParticleLeft");
+        boardSprite->removeChildByName("boardParticleRight");
+    }
+    if (scrollLayer) scrollLayer->stopAllActions();
+
+    if (ballBoardJoint && world) world->DestroyJoint(ballBoardJoint);
+    ballBoardJoint = nullptr;
+    detachedWorld = true;  // the world goes with this scene; nothing steps or draws it now
+    unscheduleUpdate();
+
+    Director::getInstance()->replaceScene(HelloWorld::createScene());
+    PluginServices::rating().significantEvent(true);
+    playEffectOnce("RESTART effect.mp3");
+}
+
+void HelloWorld::goToMainMenu() {
+    AudioEngine::instance().stopEffect(currentTrackID);
+    PluginServices::facebook().setListener(nullptr);
+    PluginServices::vungle().setListener(nullptr);
+    Director::getInstance()->replaceScene(GameScenes::mainMenu());
+}
+
+void HelloWorld::goToPowerUp() {
+    AudioEngine::instance().stopEffect(currentTrackID);
+    Director::getInstance()->replaceScene(GameScenes::powerUpShop());
+}
+
+void HelloWorld::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    Layer::draw(renderer, nodeToWorld);
+    const Mat4 layerTransform = Mat4::fromAffine(nodeToWorld);
+    renderer.addCustomCommand(9999, [this, &renderer, layerTransform] {
+        renderer.pushMatrix();
+        renderer.loadMatrix(layerTransform);
+        if (world && !detachedWorld && world->GetDebugDraw()) world->DebugDraw();
+        ZEN_CHECK_GL();
+        renderer.popMatrix();
+    });
+}
+
+// --- shared helpers -----------------------------------------------------------------------
+
+Sprite* HelloWorld::imageSprite(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    return sprite ? sprite : Sprite::create();
+}
+
+Sprite* HelloWorld::frameSprite(const std::string& frame) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : Sprite::create();
+}
+
+bool HelloWorld::soundOn() { return store().getStringForKey("Music") == "Music_On"; }
+
+bool HelloWorld::ballSoundOn() { return store().getStringForKey("Ball_Sound") == "Ball_Sound_On"; }
+
+void HelloWorld::playEffectOnce(const std::string& file) {
+    if (soundOn()) AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void HelloWorld::restartExhaustSound(const std::string& file, float gain) {
+    auto& audio = AudioEngine::instance();
+    audio.stopEffect(currentTrackID);
+    if (soundOn()) currentTrackID = audio.playEffect(file, true, 1.0f, 0.0f, gain);
+}
+
+std::string HelloWorld::bucketName(const char* pattern) const {
+    std::string out = pattern;
+    const auto at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, resolutionBucket);
+    return out;
+}
+
+std::string HelloWorld::badgeText(int count) { return count < 1000 ? formatString("%d", count) : "999+"; }
+
+int HelloWorld::jsonInt(const rapidjson::Document* doc, const std::string& key) {
+    if (!doc || !doc->IsObject()) return 0;
+    auto it = doc->FindMember(key.c_str());
+    return (it != doc->MemberEnd() && it->value.IsInt()) ? it->value.GetInt() : 0;
+}
+
+float HelloWorld::jsonFloat(const rapidjson::Document* doc, const std::string& key) {
+    if (!doc || !doc->IsObject()) return 0;
+    auto it = doc->FindMember(key.c_str());
+    return (it != doc->MemberEnd() && it->value.IsNumber()) ? static_cast<float>(it->value.GetDouble()) : 0.0f;
+}
+
+std::string HelloWorld::jsonString(const rapidjson::Document* doc, const std::string& key) {
+    if (!doc || !doc->IsObject()) return "";
+    auto it = doc->FindMember(key.c_str());
+    return (it != doc->MemberEnd() && it->value.IsString()) ? it->value.GetString() : "";
+}
+
+rapidjson::Document* HelloWorld::loadJsonDocument(const std::string& file) {
+    auto* doc = new rapidjson::Document();
+    const std::string text = FileUtils::instance().getStringFromFile(file);
+    if (text.empty() || doc->Parse(text.c_str()).HasParseError() || !doc->IsObject()) {
+        if (!text.empty())
+            ZLOG_ERROR("HelloWorld", "%s: %s at offset %zu; using an empty document", file.c_str(),
+                       rapidjson::GetParseError_En(doc->GetParseError()), doc->GetErrorOffset());
+        else
+            ZLOG_ERROR("HelloWorld", "%s is missing; using an empty document", file.c_str());
+        doc->SetObject();
+    }
+    return doc;
+}
+
+Action* HelloWorld::makeThrustMove(float seconds) const {
+    Action* move = RepeatForever::create(MoveBy::create(seconds, Vec2(0, -screenSize.height / 15)));
+    move->setTag(1);
+    return move;
+}
+
+Action* HelloWorld::makeCoastingSequence(int moves) const {
+    std::vector<FiniteTimeAction*> steps;
+    for (int i = 1; i <= moves; ++i) steps.push_back(MoveBy::create(0.15f, Vec2(0, -screenSize.height / (15.0f * i))));
+    Action* seq = Sequence::create(steps);
+    seq->setTag(777);
+    return seq;
+}
+
+// Plug-in events: the game logs what it does not act on.
+void HelloWorld::onVungleAdStarted() { ZLOG_INFO("HelloWorld", "video ad started"); }
+void HelloWorld::onVungleAdFinished() { ZLOG_INFO("HelloWorld", "video ad finished"); }
+void HelloWorld::onVungleCacheAvailable(bool available) {
+    ZLOG_INFO("HelloWorld", "video ad cached: %s", available ? "yes" : "no");
+}
+void HelloWorld::onFacebookLogin(bool success, const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB login %s: %s", success ? "ok" : "failed", message.c_str());
+}
+void HelloWorld::onFacebookSharedSuccess(const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB shared: %s", message.c_str());
+    showMessageBox("Successfully shared on facebook", "Success");
+}
+void HelloWorld::onFacebookSharedFailed(const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB share failed: %s", message.c_str());
+    showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
+                      "Failure");
+}
+void HelloWorld::onFacebookSharedCancel() { ZLOG_INFO("HelloWorld", "##FB share cancelled"); }
+void HelloWorld::onFacebookPermission(bool granted, const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB permission %s: %s", granted ? "granted" : "refused", message.c_str());
+}
+void HelloWorld::onFacebookFriends(bool success, const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB friends %s: %s", success ? "ok" : "failed", message.c_str());
+}
+void HelloWorld::onFacebookInviteSuccess(const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB invite sent: %s", message.c_str());
+}
+void HelloWorld::onFacebookInviteFailed(const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB invite failed: %s", message.c_str());
+}
+void HelloWorld::onFacebookInviteCancel() { ZLOG_INFO("HelloWorld", "##FB invite cancelled"); }
+void HelloWorld::onFacebookAPI(const std::string& tag, const std::string& json) {
+    ZLOG_INFO("HelloWorld", "##FB api %s: %s", tag.c_str(), json.c_str());
+}
+void HelloWorld::onFacebookRequest(bool success, const std::string& message) {
+    ZLOG_INFO("HelloWorld", "##FB request %s: %s", success ? "ok" : "failed", message.c_str());
+}

@@ -1,0 +1,273 @@
+// HelloWorld: touch steering. Fingers on the two screen halves set each side's thrust state (the
+// names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
+#include "AnimatedLetterLabel.h"
+#include "HelloWorldScene.h"
+#include "engine/action/Action.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/platform/Director.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace zen;
+
+namespace {
+enum class Half { Left, Centre, Right };
+
+Half halfOf(float x, float w) {
+    if (x < w / 2) return Half::Left;
+    if (x > w / 2) return Half::Right;
+    return Half::Centre;
+}
+}  // namespace
+
+void HelloWorld::playGoAnimation(Sprite* sprite) {
+    sprite->runAction(MoveBy::create(0.2f, Vec2(screenSize.width / 2 + sprite->getBoundingBox().size.width, 0)));
+    inputLocked = false;
+    auto* listener = EventListenerTouchAllAtOnce::create();
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& t) { onTouchesBegan(t); };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& t) { onTouchesMoved(t); };
+    listener->onTouchesEnded = [this](const std::vector<Touch*>& t) { onTouchesEnded(t); };
+    listener->onTouchesCancelled = [this](const std::vector<Touch*>& t) { onTouchesCancelled(t); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
+    if (gameStopped || (backgroundSprite && backgroundSprite->getChildByName("loading"))) return;
+
+    if (tutorialActive && instructionStep == 6) {
+        SettingsStore::instance().setIntegerForKey("FirstGame", 1);
+        removeTutorialPictures();
+        restart();
+        return;
+    }
+    if (messageLabel && messageLabel->getString() == "Touch to Continue") {
+        if (!inputLocked) {
+            if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
+            messageLabel->setString("");
+        }
+        return;
+    }
+
+    const float w = screenSize.width;
+    for (Touch* touch : touches) {
+        const Vec2 at = touch->getLocation();
+        const Half half = halfOf(at.x, w);
+        if (half == Half::Centre) {
+            pauseSwipeStartY = at.y;
+            continue;
+        }
+        const bool left = half == Half::Left;
+        if (tutorialActive) {
+            const int own = left ? 1 : 2;    // the step in which this half is taught
+            const int other = left ? 2 : 1;  // the step in which it is held back
+            if (instructionStep == own) {
+                hideTutorialPictures();
+                playEnabled = true;
+                (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftActive" : "rightActive");
+                return;
+            }
+            if (instructionStep == other) return;
+        }
+        bool stopEvent = false;
+        startThrust(left, stopEvent);
+        if (stopEvent) return;
+    }
+}
+
+void HelloWorld::startThrust(bool left, bool& stopEvent) {
+    (void)stopEvent;
+    const bool boost = boosting();
+    // Exhaust effect of this side.
+    if (boost)
+        addBoardFireParticleCenter(boardSprite);
+    else if ((selectedBoard == 10 || selectedBoard == 11) && gearSprite)
+        addBoardFireParticleCenter(gearSprite);
+    else if (selectedBoard == 7)
+        flapWings(0.05f);
+    else if (selectedBoard != 8)
+        left ? addBoardFireParticleLeft(boardSprite) : addBoardFireParticleRight(boardSprite);
+
+    (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftActive" : "rightActive");
+
+    if (scrollSpeedLevel == 1 && !scrollLayer->getActionByTag(777)) scrollLayer->stopAllActions();
+    while (scrollLayer->getActionByTag(1)) scrollLayer->stopActionByTag(1);
+
+    const bool otherActive = left ? rightActive() : leftActive();
+    float seconds = boost ? 0.05f : 0.9f;
+    if (otherActive) {
+        if (tutorialActive && instructionStep == 3) {
+            hideTutorialPictures();
+            removeChildByName("instructionHand");
+            playEnabled = true;
+        }
+        if (selectedBoard == 8 && !boost)
+            restartExhaustSound(left ? "HawkBoost.mp3" : "HawkNormal.mp3", 1.0f);
+        else if (selectedBoard != 7 || boost)
+            restartExhaustSound("ExhaustNormal.mp3", 0.25f);
+        seconds = boost ? 0.05f : 0.21f;
+        if (selectedBoard == 8 && !boost) {
+            boardSprite->stopAllActions();
+            Animation* animation = createBoardAnimation();
+            animation->setDelayPerUnit(0.02f);
+            boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
+        }
+    }
+    scrollLayer->runAction(makeThrustMove(seconds));
+}
+
+void HelloWorld::releaseSide(bool left, int coastingMoves, bool fromEnded, bool& stopEvent) {
+    const bool boost = boosting();
+    if (boost)
+        addNormalBoardFireParticleCenter(boardSprite);
+    else if ((selectedBoard == 10 || selectedBoard == 11) && gearSprite)
+        addNormalBoardFireParticleCenter(gearSprite);
+    else if (selectedBoard != 7 && selectedBoard != 8)
+        left ? addNormalBoardFireParticleLeft(boardSprite) : addNormalBoardFireParticleRight(boardSprite);
+
+    (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftDeactive" : "rightDeactive");
+
+    if (tutorialActive && (instructionStep == 1 || instructionStep == 2)) {
+        if (fromEnded) executeNextIntruction();
+        stopEvent = true;
+        return;
+    }
+
+    const bool coasting = scrollLayer->getActionByTag(777) != nullptr;
+    if (scrollSpeedLevel >= 2 && !coasting) {
+        scrollLayer->stopAllActions();
+        scrollLayer->runAction(makeCoastingSequence(coastingMoves));
+    } else if (scrollSpeedLevel == 1 && !coasting) {
+        scrollLayer->stopAllActions();
+    }
+
+    const bool otherActive = left ? rightActive() : leftActive();
+    if (otherActive) {
+        if (selectedBoard == 8 && !boost)
+            restartExhaustSound("HawkNormal.mp3", 1.0f);
+        else if (selectedBoard != 7 || boost)
+            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
+        if (selectedBoard == 8 && !boost) {
+            boardSprite->stopAllActions();
+            Animation* animation = createBoardAnimation();
+            animation->setDelayPerUnit(0.035f);
+            boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
+        }
+        scrollLayer->runAction(makeThrustMove(boost ? 0.05f : 0.9f));
+    } else if (selectedBoard == 7 && !boost) {
+        flapWings(0.08f);
+    }
+}
+
+namespace {
+bool releasesIgnored(const HelloWorld& scene) {
+    return scene.gameStopped || (scene.backgroundSprite && scene.backgroundSprite->getChildByName("loading")) ||
+           !scene.playEnabled || (scene.messageLabel && scene.messageLabel->getString() == "Touch to Continue");
+}
+}  // namespace
+
+void HelloWorld::onTouchesEnded(const std::vector<Touch*>& touches) {
+    if (releasesIgnored(*this)) return;
+    const float w = screenSize.width;
+    for (Touch* touch : touches) {
+        const Half half = halfOf(touch->getLocation().x, w);
+        if (half == Half::Centre) continue;
+        bool stopEvent = false;
+        releaseSide(half == Half::Left, 3, true, stopEvent);
+        if (stopEvent) return;
+    }
+    if (tutorialActive && instructionStep != 4 && instructionStep != 5 && instructionStep != 6) {
+        scrollLayer->setPositionY(0);
+        executeNextIntruction();
+    }
+}
+
+void HelloWorld::onTouchesMoved(const std::vector<Touch*>& touches) {
+    if (releasesIgnored(*this)) return;
+    const float w = screenSize.width;
+    for (Touch* touch : touches) {
+        const Half began = halfOf(touch->getStartLocation().x, w);
+        const Vec2 now = touch->getLocation();
+        bool stopEvent = false;
+        if (began == Half::Left && now.x >= w / 2) {
+            releaseSide(true, 10, false, stopEvent);
+        } else if (began == Half::Right && now.x <= w / 2) {
+            releaseSide(false, 10, false, stopEvent);
+        } else if (began == Half::Centre && now.y > pauseSwipeStartY + 400) {
+            pauseGame();
+        }
+        if (stopEvent) return;
+    }
+}
+
+void HelloWorld::onTouchesCancelled(const std::vector<Touch*>& touches) {
+    if (releasesIgnored(*this)) return;
+    const float w = screenSize.width;
+    for (Touch* touch : touches) {
+        const Half began = halfOf(touch->getStartLocation().x, w);
+        if (began == Half::Centre) continue;
+        if (began == Half::Left) boardSprite->removeChildByName("boardParticleLeft");
+        bool stopEvent = false;
+        releaseSide(began == Half::Left, 10, false, stopEvent);
+        if (stopEvent) return;
+    }
+}
+
+// --- exhaust effects ----------------------------------------------------------------------
+
+void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boost) {
+    if (!sprite) return;
+    const std::string where = position;
+    const std::string name = "boardParticle" + where;
+    bool hadOld = false;
+    Vec2 oldPosition;
+    if (Node* old = sprite->getChildByName(name)) {
+        hadOld = true;
+        oldPosition = old->getPosition();
+        sprite->removeChild(old, true);
+    }
+
+    std::string file;
+    if (where == "Center") {
+        file = boost ? "board 10& 11 fire boost.plist" : "board 10& 11 fire normal.plist";
+    } else if (boosting()) {
+        file = boost ? "tezz fire boost.plist" : "tezz fire normal.plist";
+    } else if (selectedBoard >= 1 && selectedBoard <= 3) {
+        file = boost ? "board 2&3 fire boost.plist" : "board 2&3 fire normal.plist";
+    } else if (selectedBoard >= 4 && selectedBoard <= 6) {
+        file = boost ? "board 4 5 6 fire boost.plist" : "board 4 5 6 fire normal.plist";
+    } else {
+        file = formatString(boost ? "board %d fire boost (1).plist" : "board %d fire normal (1).plist", selectedBoard);
+    }
+
+    ParticleSystem* effect = ParticleSystem::create(file);
+    effect->setName(name);
+    const float width = sprite->getBoundingBox().size.width;
+    const float exhaust =
+        static_cast<float>(jsonInt(inventoryDoc, formatString("Board_%d_Exhuast_Distance", selectedBoard)));
+    if (where == "Left") {
+        effect->setPosition(exhaust, 0);
+    } else if (where == "Right") {
+        effect->setPosition(hadOld ? oldPosition : Vec2(width - exhaust, 0));
+    } else {
+        Vec2 centre(width / 2, 0);
+        if (boosting()) centre += Vec2(10, 9);
+        effect->setPosition(hadOld ? oldPosition : centre);
+    }
+    sprite->addChild(effect, where == "Center" ? 3 : 1);
+}
+
+void HelloWorld::addBoardFireParticleLeft(Sprite* sprite) { addFireParticle(sprite, "Left", true); }
+void HelloWorld::addBoardFireParticleRight(Sprite* sprite) { addFireParticle(sprite, "Right", true); }
+void HelloWorld::addBoardFireParticleCenter(Sprite* sprite) { addFireParticle(sprite, "Center", true); }
+void HelloWorld::addNormalBoardFireParticleLeft(Sprite* sprite) { addFireParticle(sprite, "Left", false); }
+void HelloWorld::addNormalBoardFireParticleRight(Sprite* sprite) { addFireParticle(sprite, "Right", false); }
+void HelloWorld::addNormalBoardFireParticleCenter(Sprite* sprite) { addFireParticle(sprite, "Center", false); }
+
+Animation* HelloWorld::createBoardAnimation() {
+    std::vector<SpriteFrame*> frames;
+    for (int i = 1; i <= 30; ++i)
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(formatString("Board_8_%d.png", i)))
+            frames.push_back(f);
+    return Animation::create(frames, 0, 1);
+}
