@@ -272,9 +272,15 @@ void HelloWorld::destroyBody(b2Body* body) {
     if (!body || !world) return;
     if (body == lastMagicWall) lastMagicWall = nullptr;
     if (body == newestRing) newestRing = nullptr;
-    bodiesToRemove.erase(std::remove(bodiesToRemove.begin(), bodiesToRemove.end(), body), bodiesToRemove.end());
-    if (auto* sprite = reinterpret_cast<Sprite*>(body->GetUserData().pointer)) sprite->setUserData(nullptr);
+    auto forget = [this, body] {
+        bodiesToRemove.erase(std::remove(bodiesToRemove.begin(), bodiesToRemove.end(), body), bodiesToRemove.end());
+    };
+    forget();
+    // The sprite must still be alive here: ending contacts during the destruction read it.
+    auto* sprite = reinterpret_cast<Sprite*>(body->GetUserData().pointer);
     world->DestroyBody(body);
+    if (sprite) sprite->setUserData(nullptr);
+    forget();  // an ending contact may have queued it again
 }
 
 void HelloWorld::clearCourseItems() {

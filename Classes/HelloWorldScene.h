@@ -254,6 +254,21 @@ public:
     void hideTutorialPictures();
     /// Removes the tutorial pictures for good (the tutorial ended).
     void removeTutorialPictures();
+    /// Sheets of a theme on this bucket, in loading order (a preload of theme 8 on High skips one).
+    std::vector<std::string> themeSheets(int theme, bool preload) const;
+    /// Level-up bookkeeping after a background was placed.
+    void levelUpBookkeeping(bool playSound);
+    /// Adds a course child to the scroll layer at a screen position (parallax ratio (0, 1)).
+    void addToScrollLayer(zen::Node* child, int z, zen::Vec2 screenPosition);
+    /// Places the next bush of one side on top of the existing one.
+    void addBush(bool left);
+    /// Places a pickup at a random free spot; returns false when it cannot be placed.
+    void placePickup(const char* frame, const char* name, float y0, int offset);
+    void placeMagicWalls(int offset);
+    void placeRing(float y0, int offset);
+    void placeBoostLayout(int offset);
+    /// The oldest background's offset below the screen, modulo 1536.
+    int oldestBackgroundOffset() const;
     // Pieces of the frame step.
     void idleStep(float dt);
     void levelOutBooster();
@@ -298,7 +313,7 @@ public:
     void addBoardSevenParts(float flapSeconds);
     /// Sets a body's position keeping its angle.
     static void moveBody(b2Body* body, float x, float y);
-    /// Destroys a body whose sprite is being removed, clearing references to it.
+    /// Destroys a body and forgets every reference to it. Its sprite must still be alive.
     void destroyBody(b2Body* body);
     /// Removes every course item (not backgrounds or bushes) with its body.
     void clearCourseItems();

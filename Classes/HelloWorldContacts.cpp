@@ -1,0 +1,170 @@
+// HelloWorld: contact rules. They run inside the world step, so they only set requests, queue
+// bodies for removal, play sounds and start effects; the frame step changes the world afterwards.
+#include <algorithm>
+#include <cmath>
+
+#include "HelloWorldScene.h"
+#include "engine/action/Action.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace zen;
+
+namespace {
+Sprite* spriteOf(b2Fixture* fixture) {
+    return reinterpret_cast<Sprite*>(fixture->GetBody()->GetUserData().pointer);
+}
+
+bool named(Sprite* sprite, const char* name) { return sprite && sprite->getName() == name; }
+
+bool isPickupName(Sprite* sprite) {
+    return named(sprite, "bag") || named(sprite, "suitcase") || named(sprite, "magnet") || named(sprite, "powerUp");
+}
+
+bool deadly(b2Fixture* fixture) { return fixture->GetFilterData().categoryBits == 3; }
+
+void playBallSound(const char* file) {
+    if (SettingsStore::instance().getStringForKey("Ball_Sound") == "Ball_Sound_On")
+        AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+}  // namespace
+
+void HelloWorld::BeginContact(b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    b2Fixture* ballFixture = ballBody ? ballBody->GetFixtureList() : nullptr;
+    auto isBoard = [this](b2Fixture* f) {
+        return std::find(boardFixtures.begin(), boardFixtures.end(), f) != boardFixtures.end();
+    };
+    const bool ballInvolved = a == ballFixture || b == ballFixture;
+
+    // 1. Ball on board.
+    if ((a == ballFixture && isBoard(b)) || (b == ballFixture && isBoard(a))) {
+        playBallSound("ball silver and coffee.mp3");
+        if (magnetActive && !ballBoardJoint) {
+            if (boardSprite->getName() != "powerup") requestCreateJoint = true;
+            return;
+        }
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        const b2Vec2 p = manifold.points[0];
+        const b2Vec2 base = boardBody->GetPosition();
+        const float theta = boardBody->GetAngle();
+        const float height = -std::sin(theta) * (p.x - base.x) + std::cos(theta) * (p.y - base.y);
+        if (height >= 1.3f) {
+            const float s = std::sin(theta);
+            const float vx = std::fabs(s) < 0.03f ? ballBody->GetLinearVelocity().x : -21.0f * s;
+            ballBody->SetLinearVelocity(b2Vec2(vx, 21.0f));
+            if (selectedBall != 1 && selectedBall != 2) {
+                ballBody->SetAwake(true);
+                ballBody->SetAngularVelocity(2.0f);
+            }
+        }
+        return;
+    }
+
+    Sprite* spriteA = spriteOf(a);
+    Sprite* spriteB = spriteOf(b);
+
+    // 2. Ball on a sensor: pickups.
+    if (ballInvolved && (a->IsSensor() || b->IsSensor())) {
+        if (named(spriteA, "bushRight") || named(spriteA, "bushLeft") || named(spriteB, "bushRight") ||
+            named(spriteB, "bushLeft"))
+            return;
+        Sprite* item = nullptr;
+        b2Body* itemBody = nullptr;
+        if (isPickupName(spriteA) || named(spriteA, "ring")) {
+            item = spriteA;
+            itemBody = a->GetBody();
+        } else if (isPickupName(spriteB)) {
+            item = spriteB;
+            itemBody = b->GetBody();
+        }
+        if (!item) return;
+        bodiesToRemove.push_back(itemBody);
+        const std::string name = item->getName();
+        const Vec2 at = item->getParent() ? item->getParent()->convertToWorldSpace(item->getPosition())
+                                          : item->getPosition();
+        auto burst = [this, at](const char* file) {
+            ParticleSystem* effect = ParticleSystem::create(file);
+            effect->setAutoRemoveOnFinish(true);
+            effect->setPosition(at);
+            addChild(effect, 5);
+        };
+        if (name == "bag" || name == "suitcase") {
+            const int n = name == "bag" ? 200 : 500;
+            earnedCoins += n;
+            animateEarnedCoinWithAmout(n, at);
+            coinTotal += n;
+            SettingsStore::instance().setIntegerForKey("TotalEarnedCoins", coinTotal);
+            burst("coin bag suitcase collection.plist");
+            playEffectOnce("IconSpawn.mp3");
+        } else if (name == "magnet") {
+            if (!magnetActive) magnet();
+            magnetTimer = 0;
+            burst("particle magnet explosion.plist");
+            playEffectOnce("IconSpawn.mp3");
+        } else if (name == "powerUp") {
+            powerUpRequested = true;
+            playEffectOnce("IconSpawn.mp3");
+        }
+        return;
+    }
+
+    // 3. Ball on a deadly fixture: it breaks.
+    if (ballInvolved && (deadly(a) || deadly(b))) {
+        playBallSound("ball broken.mp3");
+        ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
+        effect->setAutoRemoveOnFinish(true);
+        effect->setPosition(ballSprite->getPosition());
+        addChild(effect, 5);
+        lifeLossRequested = true;
+        return;
+    }
+
+    // 4. Ball on anything else.
+    if (ballInvolved) {
+        playBallSound("ball silver and coffee.mp3");
+        if (spriteA && spriteB && (named(spriteA, "MagicWall") || named(spriteB, "MagicWall"))) {
+            playEffectOnce("IconSpawn.mp3");
+            wallHitActive = true;
+            if (wallHitTimer < 2.0f)
+                ++wallHitCount;
+            else
+                wallHitCount = 1;
+            wallHitTimer = 0;
+            std::vector<SpriteFrame*> frames;
+            for (int i = 1; i <= 6; ++i)
+                if (SpriteFrame* f =
+                        SpriteFrameCache::instance().getSpriteFrameByName(formatString("MagicWall_%d.PNG", i)))
+                    frames.push_back(f);
+            const bool wallIsA = named(spriteA, "MagicWall");
+            lastMagicWall = wallIsA ? a->GetBody() : b->GetBody();
+            Sprite* wall = wallIsA ? spriteA : spriteB;
+            wall->runAction(Animate::create(Animation::create(frames, 0.08f, 1)));
+        }
+        return;
+    }
+
+    // 5. A hurdle touching the board makes it sink.
+    if (spriteA && spriteB) {
+        if ((named(spriteA, "hurdle") && isBoard(b)) || (named(spriteB, "hurdle") && isBoard(a))) boardSinking = true;
+    }
+}
+
+void HelloWorld::EndContact(b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    b2Fixture* ballFixture = ballBody ? ballBody->GetFixtureList() : nullptr;
+    if (!ballFixture || (a != ballFixture && b != ballFixture)) return;
+    if (!a->IsSensor() && !b->IsSensor()) return;
+    Sprite* spriteA = spriteOf(a);
+    Sprite* spriteB = spriteOf(b);
+    b2Body* ring = named(spriteA, "ring") ? a->GetBody() : (named(spriteB, "ring") ? b->GetBody() : nullptr);
+    if (!ring) return;
+    bodiesToRemove.push_back(ring);
+    if (ringForwardSprite) ringForwardSprite->setVisible(false);
+    playEffectOnce("RingCompletion.mp3");
+}

@@ -1,0 +1,192 @@
+// HelloWorld: the ten themes — the random background plan of each pass, and the theme sheets
+// loaded, preloaded in the background and dropped so at most two themes are registered at once.
+#include <algorithm>
+#include <cstdlib>
+
+#include "HelloWorldScene.h"
+#include "engine/action/Action.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+
+using namespace zen;
+
+namespace {
+bool contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+
+void fillSlots(std::vector<int>& slots, size_t size) {
+    while (slots.size() < size) {
+        int v = static_cast<int>(lrand48() % 10) + 1;
+        while (contains(slots, v)) v = static_cast<int>(lrand48() % 10) + 1;
+        slots.push_back(v);
+    }
+}
+
+bool singlePicture(int theme) { return theme == 5 || theme == 10; }
+
+int levelUpSheetHigh(int theme) { return (theme + 1) / 2; }  // 1–2 → 1, 3–4 → 2, ... 9–10 → 5
+}  // namespace
+
+void HelloWorld::generateRandomBackgroundSequence() {
+    backgroundNames.clear();
+    backgroundTypes.clear();
+    bagSlots.clear();
+    suitcaseSlots.clear();
+    magnetSlots.clear();
+    powerUpSlots.clear();
+
+    const bool single = singlePicture(theme);
+    auto name = [this, single](int picture) {
+        return single ? formatString("Background%d.png", theme) : formatString("Background%d_%d.png", theme, picture);
+    };
+    backgroundNames.push_back(name(1));
+    backgroundTypes.push_back(1);
+    std::vector<int> used{1};
+    for (int pair = 1; pair <= 4; ++pair) {
+        int r = static_cast<int>(lrand48() % 8) + 2;
+        while (contains(used, r) || r % 2 != 0) r = static_cast<int>(lrand48() % 8) + 2;
+        backgroundNames.push_back(name(2));
+        backgroundTypes.push_back(r);
+        used.push_back(r);
+        used.push_back(r + 1);
+        backgroundTypes.push_back(r + 1);
+        backgroundNames.push_back(name(3));
+        fillSlots(bagSlots, 3);
+        fillSlots(suitcaseSlots, 2);
+        fillSlots(magnetSlots, 2);
+        fillSlots(powerUpSlots, 1);
+    }
+    if (theme == 10) {
+        backgroundNames.push_back("Background10.png");
+        backgroundNames.push_back("Background_ComingSoon.png");
+    } else if (theme == 5) {
+        backgroundNames.push_back("Background5.png");
+        backgroundNames.push_back("Background56.png");
+    } else {
+        backgroundNames.push_back(formatString("Background%d_1.png", theme));
+        backgroundNames.push_back(formatString("Background%d%d.png", theme, theme + 1));
+    }
+    backgroundTypes.push_back(10);
+}
+
+std::vector<std::string> HelloWorld::themeSheets(int t, bool preload) const {
+    const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
+    const char* b = high ? "High" : resolutionBucket.c_str();
+    std::vector<std::string> sheets;
+    if (!high || singlePicture(t)) {
+        sheets.push_back(formatString("Background%d_%s.plist", t, b));
+    } else {
+        sheets.push_back(formatString("Background%d_1_%s.plist", t, b));
+        sheets.push_back(formatString("Background%d_2_%s.plist", t, b));
+    }
+    const int hurdleSheets = high ? ((preload && t == 8) ? 4 : 5) : 2;
+    for (int i = 1; i <= hurdleSheets; ++i) sheets.push_back(formatString("Hurdle%d_%d_%s.plist", t, i, b));
+    const int levelUp = high ? levelUpSheetHigh(t) : (t <= 5 ? 1 : 2);
+    sheets.push_back(formatString("LevelUpBackground_%d_%s.plist", levelUp, b));
+    for (const char* shared : {"Levelupstrip_%s.plist", "Level1_%s.plist", "Common_%s.plist", "MagicWall_%s.plist"})
+        sheets.push_back(formatString(shared, b));
+    return sheets;
+}
+
+void HelloWorld::loadThemeTextures(int t) {
+    auto& frames = SpriteFrameCache::instance();
+    for (const std::string& sheet : themeSheets(t, false)) frames.addSpriteFramesWithFile(sheet);
+    if (boardSprite && boardSprite->getSpriteFrame())
+        frames.addSpriteFrame(boardSprite->getSpriteFrame(), "boardSpriteFrame");
+}
+
+void HelloWorld::preloadThemeTextures(int next) {
+    const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
+    const std::string ringSheet =
+        formatString(high ? "Background%d_2_%s.plist" : "Background%d_%s.plist", 8, high ? "High" : resolutionBucket.c_str());
+    // Completions check that this very scene is still the one playing: a game left or restarted
+    // while pictures load must not be touched. The sheet is then simply not registered.
+    HelloWorld* self = this;
+    const unsigned gen = generation;
+    for (const std::string& sheet : themeSheets(next, true)) {
+        if (SpriteFrameCache::instance().isSheetLoaded(sheet)) continue;
+        const std::string picture = sheet.substr(0, sheet.size() - 6) + ".png";
+        const bool makesRingForward = next == 8 && sheet == ringSheet;
+        TextureCache::instance().addImageAsync(picture, [self, gen, sheet, makesRingForward](Texture2D* texture) {
+            if (liveScene != self || self->generation != gen || !texture) return;
+            SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, texture);
+            if (makesRingForward && !self->ringForwardSprite) {
+                self->ringForwardSprite = frameSprite("RingForward.png");
+                self->ringForwardSprite->setPosition(0, 0);
+                self->ringForwardSprite->setVisible(false);
+                self->addChild(self->ringForwardSprite, 4);
+            }
+        });
+    }
+}
+
+void HelloWorld::removePreviousThemeTextures(int t) {
+    auto& frames = SpriteFrameCache::instance();
+    const int p = t == 1 ? 10 : t - 1;
+    const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
+    const char* b = high ? "High" : resolutionBucket.c_str();
+    auto drop = [&frames](const std::string& sheet) { frames.removeSpriteFramesFromFile(sheet); };
+    if (!high) {
+        drop(formatString("Background%d_%s.plist", p, b));
+        drop(formatString("Hurdle%d_1_%s.plist", p, b));
+        drop(formatString("Hurdle%d_2_%s.plist", p, b));
+        if (t == 1) drop(formatString("LevelUpBackground_2_%s.plist", b));
+        if (t == 6) drop(formatString("LevelUpBackground_1_%s.plist", b));
+    } else if (t == 6) {
+        drop(formatString("Background5_%s.plist", b));
+        for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle5_%d_%s.plist", i, b));
+    } else if (t == 1) {
+        drop(formatString("Background10_%s.plist", b));
+        drop(formatString("LevelUpBackground_5_%s.plist", b));
+        for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle10_%d_%s.plist", i, b));
+    } else {
+        drop(formatString("Background%d_1_%s.plist", p, b));
+        drop(formatString("Background%d_2_%s.plist", p, b));
+        for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle%d_%d_%s.plist", p, i, b));
+        if (t == 3 || t == 5 || t == 7 || t == 9)
+            drop(formatString("LevelUpBackground_%d_%s.plist", (t - 1) / 2, b));
+    }
+    if (t == 9 && ringForwardSprite) {
+        ringForwardSprite->removeFromParent(true);
+        ringForwardSprite = nullptr;
+    }
+    TextureCache::instance().removeAllTextures();
+}
+
+void HelloWorld::changeSplashLayerOpacity() {
+    if (flashLayer) flashLayer->setOpacity(0);
+}
+
+// Runs after slot `backgroundIndex` was placed and populated.
+void HelloWorld::levelUpBookkeeping(bool playSound) {
+    const int i = backgroundIndex;
+    if (i == 10) {
+        flashLayer->setOpacity(150);
+        flashLayer->runAction(
+            Sequence::create({Blink::create(2.0f, 20), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
+        TextureCache::instance().removeAllTextures();
+        if (boardSprite->getName() == "board" && !tutorialActive) {
+            theme = theme == 10 ? 1 : theme + 1;
+            if (soundOn()) {
+                const char* music = theme == 4   ? "Game 4-7.mp3"
+                                    : theme == 1 ? "Game 1-3.mp3"
+                                    : theme == 8 ? "Game 8-10.mp3"
+                                                 : nullptr;
+                if (music) AudioEngine::instance().playBackgroundMusic(music, true);
+            }
+            const std::string first = singlePicture(theme) ? formatString("Background%d.png", theme)
+                                                           : formatString("Background%d_1.png", theme);
+            backgroundSprite->setSpriteFrame(first);
+            generateRandomBackgroundSequence();
+        }
+        backgroundIndex = 0;
+    } else if (i == 9 && boardSprite->getName() != "board") {
+        backgroundIndex = 0;
+    } else {
+        if (i == 9) preloadThemeTextures(theme == 10 ? 1 : theme + 1);
+        if (i == 3) removePreviousThemeTextures(theme);
+        ++backgroundIndex;
+    }
+    if (backgroundIndex == 1 && playSound) playEffectOnce("Levelup.mp3");
+}
