@@ -79,7 +79,9 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
     for (b2Fixture* f = boardBody->GetFixtureList(); f; f = f->GetNext()) boardFixtures.push_back(f);
     // Box2D lists fixtures newest first; keep the body's own list order.
 
-    if (selectedBoard != 10 && selectedBoard != 11) return;
+    // The booster belongs to the normal board only: the boost board removes the one it had, and a
+    // second booster made here would be left swinging with no joint.
+    if ((selectedBoard != 10 && selectedBoard != 11) || sprite->getName() != "board") return;
 
     // The swinging booster under boards 10 and 11.
     gearSprite = imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));

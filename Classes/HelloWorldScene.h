@@ -103,10 +103,11 @@ public:
     virtual void pauseGame();
     virtual void displayGameOverScreen();
     virtual void goToPowerUp();
-    virtual void completionCallback();
+    /// The blurred snapshot is ready at `path`: the pause menu, or the revival screen after game over.
+    virtual void completionCallback(const std::string& path);
     virtual void resumeGame();
-    virtual void toggleMusicOption();
-    virtual void toggleBallSoundOption();
+    virtual void toggleMusicOption(zen::Ref* sender);
+    virtual void toggleBallSoundOption(zen::Ref* sender);
     virtual void onMagnetIconClicked();
     virtual void onTezzIconClicked();
     virtual void showAlertView();
@@ -260,6 +261,14 @@ public:
     void levelUpBookkeeping(bool playSound);
     /// Adds a course child to the scroll layer at a screen position (parallax ratio (0, 1)).
     void addToScrollLayer(zen::Node* child, int z, zen::Vec2 screenPosition);
+    /// Exhaust loop at rest and the theme's music (after a pause, a revival or a video).
+    void restartRestSounds();
+    /// Removes the pause or revival overlay.
+    void removeOverlay();
+    /// Capture the screen and share it (game-over share button).
+    void onCaptureScreen(zen::Ref* sender);
+    /// Revival steps shared by the button and the video reward.
+    void reviveNow();
     /// Places the next bush of one side on top of the existing one.
     void addBush(bool left);
     /// Places a pickup at a random free spot; returns false when it cannot be placed.

@@ -1,0 +1,322 @@
+// HelloWorld: three lives, the revival offer over a blurred snapshot, and the game-over screen with
+// the best score and the leaderboard submission.
+#include <cmath>
+#include <cstdint>
+
+#include "AnimatedLetterLabel.h"
+#include "GameSharing.h"
+#include "HelloWorldScene.h"
+#include "engine/action/Action.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace zen;
+
+namespace {
+constexpr float kPtm = 32.0f;
+constexpr const char* kFont = "american-typewriter-bold.ttf";
+}  // namespace
+
+void HelloWorld::decreaseLife() {
+    const float h = screenSize.height;
+    if (!tutorialActive) --lives;
+    if (lives <= 0) {
+        lives = 0;
+        lifeIcon1->setVisible(false);
+        ballSprite->setVisible(false);
+        magnetTimer = 0;
+        if (messageLabel) messageLabel->setString("Game Over");
+        gameStopped = true;
+        runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([this] { addBlurBackground(); })}));
+        return;
+    }
+    if (lives == 2) lifeIcon3->setVisible(false);
+    if (lives == 1) lifeIcon2->setVisible(false);
+    scrollLayer->stopAllActions();
+    if (!tutorialActive) {
+        createJoint(true);
+        if (messageLabel) messageLabel->setString("Touch to Continue");
+    } else {
+        ballBody->SetLinearVelocity(b2Vec2(0, 0));
+        ballBody->SetTransform(b2Vec2(boardBody->GetPosition().x, 0.6f * h / kPtm), 0);
+    }
+}
+
+void HelloWorld::restartRestSounds() {
+    if (!soundOn()) return;
+    if (selectedBoard == 8 && !boosting())
+        restartExhaustSound("HawkNormal.mp3", 1.0f);
+    else if (selectedBoard != 7 || boosting())
+        restartExhaustSound("ExhaustNormal.mp3", 0.15f);
+    const char* music = theme <= 3 ? "Game 1-3.mp3" : theme <= 7 ? "Game 4-7.mp3" : "Game 8-10.mp3";
+    AudioEngine::instance().playBackgroundMusic(music, true);
+}
+
+void HelloWorld::removeOverlay() {
+    if (!overlayLayer) return;
+    overlayLayer->removeChildByName("pauseMenu");
+    overlayLayer->removeFromParent(true);
+    overlayLayer = nullptr;
+}
+
+void HelloWorld::showRevivalScreen(const std::string& path) {
+    const float w = screenSize.width, h = screenSize.height;
+    auto& audio = AudioEngine::instance();
+    audio.stopBackgroundMusic();
+    audio.stopEffect(currentTrackID);
+    audio.stopAllEffects();
+    SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Revival_Screen_%s.plist"));
+
+    Sprite* backdrop = imageSprite(path);
+    backdrop->setPosition(w / 2, h / 2);
+    backdrop->setName("revivalScreen");
+    addChild(backdrop, 5);
+    overlayLayer = backdrop;
+
+    auto* reviveButton = MenuItemImage::create("Revival.PNG", "Revival.PNG", [this](Ref*) { revive(); });
+    reviveButton->setName("revive");
+    reviveButton->setPosition(w / 2, h / 2);
+    std::vector<MenuItem*> items{reviveButton};
+    if (Label* count = Label::createWithTTF("999+", kFont, 60, Size(), TextHAlignment::Center)) {
+        auto* badge = MenuItemImage::create("RevivalCountHUD.PNG", "RevivalCountHUD.PNG", [this](Ref*) { revive(); });
+        const Rect box = reviveButton->getBoundingBox();
+        badge->setPosition(box.size.width / 1.1f, box.size.height / 1.3f);
+        auto* countItem = MenuItemLabel::create(count, [this](Ref*) { revive(); });
+        countItem->setName("RevivalLabel");
+        countItem->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
+        // The badge and its count ride on the revive button; a small menu of their own takes their taps.
+        Menu* badgeMenu = Menu::create({badge});
+        badgeMenu->setPosition(0, 0);
+        reviveButton->addChild(badgeMenu, 1);
+        Menu* countMenu = Menu::create({countItem});
+        countMenu->setPosition(0, 0);
+        badge->addChild(countMenu, 1);
+    }
+    if (PluginServices::vungle().isAdCached()) {
+        auto* ad = MenuItemImage::create("AdHud.PNG", "AdHud_Pressed.PNG", [this](Ref* s) { onShowAds(s); });
+        ad->setName("watchAd");
+        ad->setPosition(w / 2, h / 4);
+        if (Label* text = Label::createWithTTF("Watch Ad", kFont, 70, Size(), TextHAlignment::Center)) {
+            auto* adLabel = MenuItemLabel::create(text, [this](Ref* s) { onShowAds(s); });
+            adLabel->setPosition(ad->getContentSize().width / 2, ad->getContentSize().height / 2);
+            Menu* adMenu = Menu::create({adLabel});
+            adMenu->setPosition(0, 0);
+            ad->addChild(adMenu, 1);
+        }
+        items.push_back(ad);
+    }
+    Menu* menu = Menu::createWithArray(items);
+    menu->setName("pauseMenu");
+    menu->setPosition(0, 0);
+    // The backdrop is centred on the screen; place the menu so its items use screen positions.
+    menu->setPosition(backdrop->convertToNodeSpace(Vec2(0, 0)));
+    overlayLayer->addChild(menu, 1);
+    if (Label* hint = Label::createWithTTF("To Continue your adventure", kFont, 70, Size(), TextHAlignment::Center)) {
+        hint->setPosition(backdrop->convertToNodeSpace(Vec2(w / 2, 0.1f * h)));
+        overlayLayer->addChild(hint, 1);
+    }
+    reviveButton->runAction(
+        RepeatForever::create(Sequence::create({ScaleBy::create(0.5f, 1.2f), ScaleBy::create(0.5f, 2.0f / 3.0f)})));
+    runAction(Sequence::create({DelayTime::create(5.0f), CallFunc::create([this] { hideRevivalScreen(); })}));
+}
+
+void HelloWorld::reviveNow() {
+    stopAllActions();
+    removeOverlay();
+    SpriteFrameCache::instance().removeSpriteFramesFromFile(bucketName("Revival_Screen_%s.plist"));
+    TextureCache::instance().removeUnusedTextures();
+    lives = 3;
+    lifeIcon1->setVisible(true);
+    lifeIcon2->setVisible(true);
+    lifeIcon3->setVisible(true);
+    ballSprite->setVisible(true);
+    leftDeactiveNode->setName("leftDeactive");
+    rightDeactiveNode->setName("rightDeactive");
+    createJoint(true);
+    if (messageLabel) {
+        messageLabel->stopAllActions();
+        messageLabel->setString("Touch to Continue");
+    }
+    inputLocked = false;
+    gameStopped = false;
+    restartRestSounds();
+}
+
+void HelloWorld::revive() {
+    if (adRequested) return;
+    reviveNow();
+}
+
+void HelloWorld::onShowAds(Ref*) {
+    if (adRequested) return;
+    stopAllActions();
+    AudioEngine::instance().stopBackgroundMusic();
+    AudioEngine::instance().stopEffect(currentTrackID);
+    PluginServices::vungle().playAd("reward");
+    adRequested = true;
+}
+
+void HelloWorld::onVungleAdReward(const std::string& name, int amount) {
+    // The service may call from its own thread; the revival runs on the main thread, and only if
+    // this scene is still the one playing.
+    HelloWorld* self = this;
+    const unsigned gen = generation;
+    runOnMainThread([self, gen] {
+        if (liveScene != self || self->generation != gen) return;
+        ZLOG_INFO("HelloWorld", "Receive reward");
+        self->reviveNow();
+        self->adRequested = false;
+    });
+    (void)name;
+    (void)amount;
+}
+
+void HelloWorld::onVungleAdViewed(bool completed) {
+    HelloWorld* self = this;
+    const unsigned gen = generation;
+    runOnMainThread([self, gen, completed] {
+        if (liveScene != self || self->generation != gen) return;
+        ZLOG_INFO("HelloWorld", "Video viewed");
+        ZLOG_INFO("HelloWorld", completed ? "Complete" : "Not Complete");
+        self->restartRestSounds();
+        self->inputLocked = false;
+        // A video that ended without its reward would leave the player stuck: no button works
+        // and the game-over timer is gone. Let them choose again.
+        if (!completed && self->adRequested && self->gameStopped) {
+            self->adRequested = false;
+            self->runAction(Sequence::create(
+                {DelayTime::create(5.0f), CallFunc::create([self] { self->hideRevivalScreen(); })}));
+        }
+    });
+}
+
+void HelloWorld::hideRevivalScreen() {
+    stopAllActions();
+    removeOverlay();
+    SpriteFrameCache::instance().removeSpriteFramesFromFile(bucketName("Revival_Screen_%s.plist"));
+    TextureCache::instance().removeUnusedTextures();
+    displayGameOverScreen();
+}
+
+void HelloWorld::displayGameOverScreen() {
+    const float w = screenSize.width, h = screenSize.height;
+    auto& audio = AudioEngine::instance();
+    if (soundOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
+    audio.setBackgroundMusicVolume(0.25f);
+    playEffectOnce("Gameover.mp3");
+
+    SpriteFrameCache::instance().removeUnusedSpriteFrames();
+    TextureCache::instance().removeAllTextures();
+    SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Score_%s.plist"));
+    SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Common_%s.plist"));
+
+    backgroundSprite->setLocalZOrder(5);
+    Sprite* page = frameSprite("Background.PNG");
+    page->setName("gameOverPage");
+    Sprite* plate = frameSprite("ScorePlate.PNG");
+    plate->setPosition(page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(Vec2())) + Vec2(w / 2, h / 1.68f));
+    page->addChild(plate, 1);
+
+    if (scoreLabel) {
+        scoreLabel->setString(formatString("%.0f", score));
+        scoreLabel->setPosition(w / 2, h / 1.68f);
+        scoreLabel->setFontSize(120);
+        scoreLabel->setLocalZOrder(6);
+        scoreLabel->animateInSwell(1.0f);
+    }
+    GameSharing::SubmitScore(static_cast<int64_t>(score), 0);
+
+    auto& store = SettingsStore::instance();
+    const float best = store.getFloatForKey("PreviousBest");
+    if (best < score) {
+        if (best != 0) showMessageBox("You just achieved your personal best.", "Congratulations");
+        store.setFloatForKey("PreviousBest", score);
+    } else if (best == 0) {
+        store.setFloatForKey("PreviousBest", score);
+    }
+
+    // Everything below is placed in screen points inside the background holder.
+    const Vec2 origin = backgroundSprite->convertToNodeSpace(Vec2(0, 0));
+    auto home = MenuItemImage::create("Home.PNG", "Home_Pressed.PNG", [this](Ref*) { goToMainMenu(); });
+    home->setName("home");
+    home->setPosition(0.25f * w, 0.2f * h);
+    auto retry = MenuItemImage::create("Retry.PNG", "Retry_Pressed.PNG", [this](Ref*) { restart(); });
+    retry->setName("retry");
+    retry->setPosition(0.5f * w, 0.3f * h);
+    auto shop = MenuItemImage::create("Powerups.PNG", "Powerups_Pressed.PNG", [this](Ref*) { goToPowerUp(); });
+    shop->setName("powerups");
+    shop->setPosition(0.75f * w, 0.2f * h);
+    auto share = MenuItemImage::create("Share.PNG", "Share_Pressed.PNG", [this](Ref* s) { onCaptureScreen(s); });
+    share->setName("share");
+    share->setPosition(retry->getPositionX() + 20, 0.09f * h);
+    Menu* menu = Menu::create({home, retry, shop, share});
+    menu->setName("gameOverMenu");
+    menu->setPosition(origin);
+    Sprite* trophyLeft = frameSprite("TrophyLeft.PNG");
+    trophyLeft->setPosition(origin + Vec2(0.21f * w, 0.6f * h));
+    Sprite* trophyRight = frameSprite("TrophyRight.PNG");
+    trophyRight->setPosition(origin + Vec2(0.79f * w, 0.6f * h));
+
+    const Rect holder = backgroundSprite->getBoundingBox();
+    page->setPosition(holder.size.width / 2, holder.size.height / 2);
+    plate->setPosition(page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(origin + Vec2(w / 2, h / 1.68f))));
+    backgroundSprite->addChild(page);
+    backgroundSprite->addChild(menu, 1);
+    backgroundSprite->addChild(trophyLeft, 1);
+    backgroundSprite->addChild(trophyRight, 1);
+
+    Sprite* coins = frameSprite("CoinHUD.PNG");
+    coins->setFlippedX(true);
+    const Size coinSize = coins->getContentSize();
+    coins->setPosition(origin + Vec2(coinSize.width / 2, h - 0.6f * coinSize.height));
+    const std::string balance = coinTotal > 99999999 ? "99999999+" : formatString("%d", coinTotal);
+    AnimatedLetterLabel* coinLabel = AnimatedLetterLabel::createWithTTF(balance, kFont, 70, coinSize,
+                                                                         TextHAlignment::Right, TextVAlignment::Center);
+    if (coinLabel) {
+        coinLabel->setPosition(0.4f * coinSize.width, coinSize.height / 2);
+        coins->addChild(coinLabel);
+    }
+    backgroundSprite->addChild(coins, 1);
+
+    auto effectAt = [this](const char* file, Vec2 at) {
+        ParticleSystem* effect = ParticleSystem::create(file);
+        effect->setPosition(at);
+        backgroundSprite->addChild(effect, 2);
+    };
+    const Vec2 scoreAt = backgroundSprite->convertToNodeSpace(Vec2(w / 2, h / 1.68f));
+    effectAt("score page.plist", scoreAt);
+    for (MenuItem* item : {static_cast<MenuItem*>(retry), static_cast<MenuItem*>(shop), static_cast<MenuItem*>(share),
+                           static_cast<MenuItem*>(home)})
+        effectAt("score page elements.plist", origin + item->getPosition());
+    effectAt("score page trophy left.plist", trophyLeft->getPosition() + Vec2(0, 100));
+    effectAt("score page trophy right.plist", trophyRight->getPosition() + Vec2(-30, 100));
+
+    if (earnedCoins > 0 && coinLabel) coinLabel->animateJump(1.0f, coinSize.height / 2.5f, true);
+    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));
+}
+
+void HelloWorld::scoreParticle() {
+    ParticleSystem* effect = ParticleSystem::create("score page.plist");
+    effect->setPosition(backgroundSprite->convertToNodeSpace(Vec2(screenSize.width / 2, screenSize.height / 1.68f)));
+    backgroundSprite->addChild(effect, 2);
+}
+
+void HelloWorld::onCaptureScreen(Ref*) {
+    playEffectOnce("preview.mp3");
+    HelloWorld* self = this;
+    const unsigned gen = generation;
+    captureScreen(
+        [self, gen](bool succeeded, const std::string& path) {
+            if (liveScene != self || self->generation != gen) return;
+            if (succeeded && FileUtils::instance().isFileExist(path))
+                PluginServices::facebook().sharePhoto(path, "My Zorvane Score", "Checkout my score in Zorvane");
+        },
+        "screen.png");
+}

@@ -1,0 +1,172 @@
+// HelloWorld: pause over a blurred snapshot, the in-game sound switches and the quit confirmation.
+#include "AnimatedLetterLabel.h"
+#include "HelloWorldScene.h"
+#include "TextureBlur.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace zen;
+
+namespace {
+constexpr const char* kFont = "american-typewriter-bold.ttf";
+constexpr const char* kSnapshot = "back_blur.png";
+}  // namespace
+
+void HelloWorld::pauseGame() {
+    if (gameStopped || inputLocked) return;  // a second swipe while the snapshot is being made waits
+    if (soundOn()) {
+        AudioEngine::instance().stopBackgroundMusic();
+        AudioEngine::instance().stopAllEffects();
+        playEffectOnce("preview.mp3");
+    }
+    scrollLayer->stopAllActions();
+    inputLocked = true;
+    if (messageLabel) messageLabel->setString("Touch to Continue");
+    addBlurBackground();
+}
+
+void HelloWorld::addBlurBackground() {
+    const std::string path = FileUtils::instance().getWritablePath() + kSnapshot;
+    RenderTarget* target = RenderTarget::create(static_cast<int>(screenSize.width), static_cast<int>(screenSize.height));
+    if (!target) {
+        // No offscreen target: go on without the backdrop rather than freeze.
+        completionCallback("");
+        return;
+    }
+    target->retain();
+    target->begin();
+    target->visit(backgroundSprite);
+    target->visit(ballSprite);
+    target->visit(boardSprite);
+    target->end();
+    HelloWorld* self = this;
+    const unsigned gen = generation;
+    TextureBlur::create(
+        target->getTexture(), 64, kSnapshot,
+        [self, gen, path, target] {
+            target->release();
+            if (liveScene != self || self->generation != gen) return;
+            self->completionCallback(path);
+        },
+        1);
+}
+
+void HelloWorld::completionCallback(const std::string& path) {
+    const float w = screenSize.width, h = screenSize.height;
+    if (gameStopped) {
+        showRevivalScreen(path);
+        return;
+    }
+    SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("InGameOptions_%s.plist"));
+    Sprite* backdrop = path.empty() ? Sprite::create() : imageSprite(path);
+    if (path.empty()) backdrop->setContentSize(screenSize);
+    backdrop->setPosition(w / 2, h / 2);
+    backdrop->setName("pauseScreen");
+    addChild(backdrop, 5);
+    overlayLayer = backdrop;
+
+    auto& store = SettingsStore::instance();
+    auto* home = MenuItemImage::create("Pause_Home.PNG", "Pause_Home_Pressed.PNG", [this](Ref*) { showAlertView(); });
+    home->setName("home");
+    home->setPosition(0.49f * w, 0.58f * h);
+    const bool music = store.getStringForKey("Music") == "Music_On";
+    auto* musicButton = MenuItemImage::create(music ? "Pause_Music.PNG" : "Pause_Music_Pressed.PNG",
+                                              music ? "Pause_Music_Pressed.PNG" : "Pause_Music.PNG",
+                                              [this](Ref* s) { toggleMusicOption(s); });
+    musicButton->setName(music ? "Music_On" : "Music_Off");
+    musicButton->setPosition(0.25f * w, 0.25f * h);
+    auto* resume = MenuItemImage::create("InGamePlay.PNG", "InGamePlay_Pressed.PNG", [this](Ref*) { resumeGame(); });
+    resume->setName("resume");
+    resume->setPosition(0.5f * w, 0.25f * h);
+    const bool ball = store.getStringForKey("Ball_Sound") == "Ball_Sound_On";
+    auto* ballButton = MenuItemImage::create(ball ? "Pause_Ball_Sound.PNG" : "Pause_Ball_Sound_Pressed.PNG",
+                                             ball ? "Pause_Ball_Sound_Pressed.PNG" : "Pause_Ball_Sound.PNG",
+                                             [this](Ref* s) { toggleBallSoundOption(s); });
+    ballButton->setName(ball ? "Ball_Sound_On" : "Ball_Sound_Off");
+    ballButton->setPosition(0.75f * w, 0.25f * h);
+    Menu* menu = Menu::create({home, musicButton, resume, ballButton});
+    menu->setName("pauseMenu");
+    menu->setPosition(backdrop->convertToNodeSpace(Vec2(0, 0)));
+    overlayLayer->addChild(menu, 1);
+    for (float x : {0.25f * w, 0.75f * w}) {
+        ParticleSystem* effect = ParticleSystem::create("pause bottom.plist");
+        effect->setPosition(backdrop->convertToNodeSpace(Vec2(x, 0)));
+        overlayLayer->addChild(effect);
+    }
+}
+
+void HelloWorld::resumeGame() {
+    if (overlayLayer && overlayLayer->getChildByName("alert")) return;
+    restartRestSounds();
+    removeOverlay();
+    TextureCache::instance().removeUnusedTextures();
+    inputLocked = false;
+    if (magnetActive) magnet();
+    if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
+    if (messageLabel) messageLabel->setString("");
+}
+
+namespace {
+void toggle(Ref* sender, const char* key, const char* on, const char* off, const char* onImage, const char* offImage) {
+    auto& store = SettingsStore::instance();
+    if (store.getStringForKey("Music") == "Music_On")
+        AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
+    auto* button = dynamic_cast<MenuItemImage*>(sender);
+    if (!button) return;
+    const bool wasOn = button->getName() == on;
+    auto image = [](const char* name) {
+        Sprite* s = Sprite::createWithSpriteFrameName(name);
+        return s ? s : Sprite::create(name);
+    };
+    button->setNormalImage(image(wasOn ? offImage : onImage));
+    button->setSelectedImage(image(wasOn ? onImage : offImage));
+    button->setName(wasOn ? off : on);
+    store.setStringForKey(key, wasOn ? off : on);
+}
+}  // namespace
+
+void HelloWorld::toggleMusicOption(Ref* sender) {
+    toggle(sender, "Music", "Music_On", "Music_Off", "Pause_Music.PNG", "Pause_Music_Pressed.PNG");
+}
+
+void HelloWorld::toggleBallSoundOption(Ref* sender) {
+    toggle(sender, "Ball_Sound", "Ball_Sound_On", "Ball_Sound_Off", "Pause_Ball_Sound.PNG",
+           "Pause_Ball_Sound_Pressed.PNG");
+}
+
+void HelloWorld::showAlertView() {
+    const float w = screenSize.width, h = screenSize.height;
+    if (!overlayLayer || overlayLayer->getChildByName("alert")) return;
+    playEffectOnce("preview.mp3");
+    SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Common_%s.plist"));
+    Sprite* alert = frameSprite("Alert.PNG");
+    alert->setName("alert");
+    alert->setPosition(overlayLayer->convertToNodeSpace(Vec2(w / 2, h / 2)));
+    const Size a = alert->getBoundingBox().size;
+    if (Label* text = Label::createWithTTF("Are you sure you want to quit the game?", kFont, 60, Size(),
+                                           TextHAlignment::Center)) {
+        text->setMaxLineWidth(0.9f * a.width);
+        text->setPosition(a.width / 2, 0.7f * a.height);
+        alert->addChild(text);
+    }
+    auto* yes = MenuItemImage::create("Yes.PNG", "Yes_Pressed.PNG", [this](Ref*) { goToMainMenu(); });
+    yes->setName("yes");
+    yes->setPosition(0.3f * a.width, 0.15f * a.height);
+    auto* no = MenuItemImage::create("No.PNG", "No_Pressed.PNG", [this](Ref*) { hideAlertView(); });
+    no->setName("no");
+    no->setPosition(0.7f * a.width, 0.15f * a.height);
+    Menu* menu = Menu::create({yes, no});
+    menu->setPosition(0, 0);
+    alert->addChild(menu);
+    overlayLayer->addChild(alert, 2);
+}
+
+void HelloWorld::hideAlertView() {
+    playEffectOnce("preview.mp3");
+    if (overlayLayer) overlayLayer->removeChildByName("alert");
+}

@@ -1,0 +1,121 @@
+// HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
+// the boost board with the ball welded on top.
+#include "HelloWorldScene.h"
+#include "engine/action/Action.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace zen;
+
+namespace {
+constexpr float kPtm = 32.0f;
+
+void pulseForever(Node* button) {
+    button->runAction(RepeatForever::create(Sequence::create({ScaleBy::create(0.35f, 1.25f), ScaleBy::create(0.35f, 0.8f)})));
+}
+}  // namespace
+
+void HelloWorld::onMagnetIconClicked() {
+    if (magnetCount <= 0 || magnetActive || !world) return;
+    if (tutorialActive) {
+        if (instructionStep != 4) return;
+        hideTutorialPictures();
+        playEnabled = true;
+    }
+    magnet();
+    --magnetCount;
+    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+    SettingsStore::instance().setIntegerForKey("TotalEarnedMagnets", magnetCount);
+    pulseForever(magnetButton);
+    playEffectOnce("manually power activate in game play.mp3");
+}
+
+void HelloWorld::onTezzIconClicked() {
+    if (tezzCount <= 0 || boardSprite->getName() == "powerup" || !world) return;
+    if (tutorialActive) {
+        if (instructionStep != 5) return;
+        hideTutorialPictures();
+        playEnabled = true;
+    }
+    powerUpRequested = true;
+    --tezzCount;
+    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
+    SettingsStore::instance().setIntegerForKey("TotalEarnedTezz", tezzCount);
+    pulseForever(tezzButton);
+    playEffectOnce("manually power activate in game play.mp3");
+}
+
+void HelloWorld::powerUp() {
+    const float h = screenSize.height;
+    if (boardSprite->getName() == "powerup") {  // a pickup while a boost already runs
+        powerUpRequested = false;
+        return;
+    }
+    // 1–2.
+    if (ringForwardSprite) ringForwardSprite->setVisible(false);
+    if (ballBoardJoint) {
+        world->DestroyJoint(ballBoardJoint);
+        ballBoardJoint = nullptr;
+        magnetActive = false;
+        powerUpRequested = false;
+    }
+    if (gearJoint) {
+        world->DestroyJoint(gearJoint);
+        gearJoint = nullptr;
+    }
+    // 3–5.
+    savedBackgroundIndex = backgroundIndex - 1;
+    boardSprite->stopAllActions();
+    clearCourseItems();
+    // 6.
+    wingLeftSprite = wingRightSprite = nullptr;
+    boardSprite->removeAllChildren(true);
+    boardBody->SetTransform(boardBody->GetPosition(), 0);
+    boardSprite->setRotation(0);
+    powerUpRequested = false;
+    // 7. The boost board.
+    destroyBody(boardBody);
+    boardBody = nullptr;
+    boardSprite->setContentSize(Size());
+    boardSprite->setSpriteFrame("powerup.png");
+    Sprite* glow = frameSprite("powerup.png");
+    const Size box = boardSprite->getBoundingBox().size;
+    glow->setPosition(box.width / 2, box.height / 2);
+    boardSprite->addChild(glow, 4);
+    boardSprite->setName("powerup");
+    // 8.
+    addBoardBody(boardSprite);
+    tezzTimer = 0;
+    // 9.
+    if ((selectedBoard == 10 || selectedBoard == 11) && gearBody) {
+        gearJoint = nullptr;
+        destroyBody(gearBody);
+        gearBody = nullptr;
+        if (gearSprite) {
+            gearSprite->unscheduleUpdate();
+            gearSprite->removeFromParent(true);
+            gearSprite = nullptr;
+        }
+    }
+    // 10.
+    addNormalBoardFireParticleCenter(boardSprite);
+    // 11–12. The ball rides welded on the rocket.
+    ballBody->SetLinearVelocity(b2Vec2(0, 0));
+    ballBody->SetTransform(b2Vec2(boardBody->GetPosition().x, (h / 1.2f) / kPtm), 0);
+    b2WeldJointDef jd;
+    jd.bodyA = boardBody;
+    jd.bodyB = ballBody;
+    jd.localAnchorA.Set(-1.0f, 5.4f);
+    jd.localAnchorB.Set(0, -2.0f);
+    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
+    jd.stiffness = 0;
+    jd.damping = 0;
+    jd.collideConnected = true;
+    ballBoardJoint = world->CreateJoint(&jd);
+    // 13. Thrust from the current state.
+    scrollLayer->stopAllActions();
+    if (leftActive() && rightActive())
+        scrollLayer->runAction(makeThrustMove(0.05f));
+    else if (leftActive() || rightActive())
+        scrollLayer->runAction(makeThrustMove(0.15f));
+}

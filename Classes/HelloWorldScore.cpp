@@ -1,0 +1,112 @@
+// HelloWorld: coins and stock — the earned-coins pop-up, and the reward paid when a chain of quick
+// magic-wall hits ends. Every gain is stored the moment it happens.
+#include <cstdlib>
+
+#include "HelloWorldScene.h"
+#include "engine/action/Action.h"
+#include "engine/base/Log.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace zen;
+
+namespace {
+int chainClass(int hits) {
+    if (hits <= 2) return 1;
+    if (hits <= 5) return 2;
+    if (hits >= 46) return 11;
+    return (hits - 1) / 5 + 2;  // 6–10 → 3, 11–15 → 4, ... 41–45 → 10
+}
+}  // namespace
+
+void HelloWorld::animateEarnedCoinWithAmout(int amount, Vec2 position) {
+    if (!coinsPrefixSprite || !earnedCoinsLabel) return;
+    if (!coinsPrefixSprite->getActionByTag(99)) {
+        coinsPrefixSprite->setVisible(true);
+        coinsPrefixSprite->setPosition(position);
+        earnedCoinsLabel->setString(formatString("%d", amount));
+        Action* pop = Sequence::create({ScaleTo::create(0.35f, 2.0f), ScaleTo::create(0.1f, 0.1f)});
+        pop->setTag(99);
+        coinsPrefixSprite->runAction(pop);
+        runAction(Sequence::create({DelayTime::create(0.45f), CallFunc::create([this] { hideEarnedCoin(); })}));
+    } else {
+        const int shown = std::atoi(earnedCoinsLabel->getString().c_str());
+        earnedCoinsLabel->setString(formatString("%d", shown + amount));
+    }
+}
+
+void HelloWorld::hideEarnedCoin() {
+    if (!coinsPrefixSprite) return;
+    coinsPrefixSprite->setVisible(false);
+    coinsPrefixSprite->setScale(1.0f);
+}
+
+void HelloWorld::unhitWallCounter() {
+    const float w = screenSize.width, h = screenSize.height;
+    wallHitActive = false;
+    wallHitTimer = 0;
+    playEffectOnce("Magicwall.mp3");
+
+    // The wall may have scrolled away and been removed already: then only the reward is paid.
+    b2Body* wallBody = lastMagicWall;
+    auto* wall = wallBody ? reinterpret_cast<Sprite*>(wallBody->GetUserData().pointer) : nullptr;
+    if (wall) {
+        const float x = wall->getPositionX();
+        const bool leftHalf = x < w / 2, centre = x == w / 2;
+        const b2Vec2 first = leftHalf ? b2Vec2(6, 0) : b2Vec2(-6, 0);
+        const b2Vec2 second = leftHalf ? b2Vec2(12, 0) : (centre ? b2Vec2(6, 0) : b2Vec2(-12, 0));
+        for (auto [file, local] : {std::pair{"magic wall 1-1.plist", first}, std::pair{"magic wall 2-1.plist", second}}) {
+            const b2Vec2 p = wallBody->GetWorldPoint(local);
+            ParticleSystem* blast = ParticleSystem::create(file);
+            blast->setAutoRemoveOnFinish(true);
+            blast->setPosition(p.x * 32, p.y * 32);
+            addChild(blast, 5);
+        }
+        wall->unscheduleUpdate();
+        wall->retain();
+        wall->removeFromParent(true);
+        destroyBody(wallBody);
+        wall->release();
+    }
+    lastMagicWall = nullptr;
+
+    if (wallHitCount >= 2) {
+        playEffectOnce("Magicwall.mp3");
+        const int c = chainClass(wallHitCount);
+        const int variants = jsonInt(magicWallDoc, formatString("HitCondition%d_Count", c));
+        if (variants < 1) {
+            ZLOG_WARN("HelloWorld", "MagicWall.json has no reward for a chain of class %d; nothing paid", c);
+        } else {
+            const int v = static_cast<int>(lrand48() % variants) + 1;
+            const int items = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v));
+            auto& store = SettingsStore::instance();
+            auto pulse = [](Label* label) {
+                if (label) label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
+            };
+            for (int i = 1; i <= items; ++i) {
+                const std::string type = jsonString(magicWallDoc, formatString("HitCondition%d_%d_%d_Type", c, v, i));
+                const int value = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_%d_Value", c, v, i));
+                if (type == "Coin") {
+                    earnedCoins += value;
+                    animateEarnedCoinWithAmout(value, Vec2(w / 2, h / 2));
+                    coinTotal += value;
+                    store.setIntegerForKey("TotalEarnedCoins", coinTotal);
+                } else if (type == "Magnet") {
+                    magnetCount += value;
+                    store.setIntegerForKey("TotalEarnedMagnets", magnetCount);
+                    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+                    pulse(magnetCountLabel);
+                } else if (type == "Ironman") {
+                    tezzCount += value;
+                    store.setIntegerForKey("TotalEarnedTezz", tezzCount);
+                    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
+                    pulse(tezzCountLabel);
+                } else if (type == "Revival") {
+                    revivalCount += value;
+                    store.setIntegerForKey("TotalEarnedRevivals", revivalCount);
+                }
+            }
+        }
+    }
+    wallHitCount = 0;
+}
