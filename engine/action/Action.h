@@ -16,7 +16,12 @@
 namespace zen {
 
 class Node;
+class Sprite;
 class SpriteFrame;
+
+/// Slack in seconds under which an interval counts as complete: absorbs the float drift of summed
+/// frame times, so a 0.5 s delay at 60 fps ends in frame 30, not 31.
+constexpr float kActionTimeEpsilon = 1e-5f;
 
 class Action : public Ref {
 public:
@@ -74,7 +79,6 @@ public:
 protected:
     bool initWithDuration(float d);
     float elapsed_ = 0;
-    bool firstTick_ = true;
 };
 
 /// Happens at once (duration 0): the first step calls update(1).
@@ -110,6 +114,8 @@ public:
     MoveTo* clone() const override;
     MoveTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    /// Lands exactly on the position at t = 1.
+    void update(float t) override;
 
 protected:
     Vec2 end_;
@@ -136,6 +142,7 @@ public:
     JumpTo* clone() const override;
     JumpTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
 protected:
     Vec2 end_;
@@ -175,7 +182,8 @@ public:
     void update(float t) override;
 
 protected:
-    float endX_ = 1, endY_ = 1, startX_ = 1, startY_ = 1, deltaX_ = 0, deltaY_ = 0;
+    float endX_ = 1, endY_ = 1;  // ScaleTo: target scale; ScaleBy: factors
+    float startX_ = 1, startY_ = 1, finalX_ = 1, finalY_ = 1;
 };
 
 /// Multiplies the scale by the factors.
@@ -331,6 +339,7 @@ protected:
     std::vector<FiniteTimeAction*> actions_;  // retained
     std::vector<float> ends_;                 // cumulative end times
     int current_ = -1;
+    bool currentDone_ = true;
 };
 
 /// Runs actions at the same time; lasts as long as the longest.
@@ -349,6 +358,7 @@ public:
 
 protected:
     std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<bool> finished_;
 };
 
 /// Runs an action `times` times.
@@ -364,9 +374,9 @@ public:
     bool isDone() const override;
 
 protected:
-    FiniteTimeAction* inner_ = nullptr;
+    FiniteTimeAction* inner_ = nullptr;  // retained
     unsigned times_ = 1, total_ = 0;
-    float nextDt_ = 0;
+    bool innerRunning_ = false;
 };
 
 /// Runs an interval action again and again; never done.
@@ -383,7 +393,7 @@ public:
     ActionInterval* getInnerAction() const { return inner_; }
 
 protected:
-    ActionInterval* inner_ = nullptr;
+    ActionInterval* inner_ = nullptr;  // retained
 };
 
 // --- frame animation -------------------------------------------------------------------------
@@ -420,8 +430,9 @@ public:
     Animation* getAnimation() const { return animation_; }
 
 protected:
-    Animation* animation_ = nullptr;
-    SpriteFrame* original_ = nullptr;
+    Animation* animation_ = nullptr;   // retained
+    Sprite* sprite_ = nullptr;         // the target, when it is a sprite
+    SpriteFrame* original_ = nullptr;  // retained while running
     int lastIndex_ = -1;
 };
 

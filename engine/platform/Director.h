@@ -53,8 +53,9 @@ public:
     EventDispatcher* getEventDispatcher() const { return dispatcher_; }
     Renderer* getRenderer() const { return renderer_; }
 
-    /// One frame with the given dt (seconds): pending scene, scheduler tick, main-thread queue,
-    /// render (unless disabled), autorelease pool. Does nothing while the loop is stopped.
+    /// One frame with the given dt (seconds): pending scene, actions, scheduler tick (per-frame
+    /// updates, then timers), main-thread queue, render (when enabled and a view exists),
+    /// autorelease pool. Does nothing while the loop is stopped. The caller presents the frame.
     void drawFrame(float dt);
     /// Skips visiting and drawing in drawFrame (fast simulation); on by default.
     void setRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
@@ -66,7 +67,9 @@ public:
     /// Asks the application loop to end after this frame.
     void end() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
-    /// Destroys scenes, caches and the view; a later boot starts clean (tests boot many apps).
+    /// Destroys the running and pending scenes, every action, schedule and listener, the waiting
+    /// main-thread work, the sprite-frame and texture caches, the renderer and the view, and resets
+    /// the frame count; a later boot starts clean (tests boot many apps in one process).
     void reset();
 
 private:

@@ -239,6 +239,11 @@ protected:
 private:
     void insertChild(Node* child, int localZ);
     void detachChild(Node* child, bool cleanup);
+    /// Keeps one scheduler update registered while update() or components need it.
+    void refreshFrameUpdate();
+    void runFrameUpdate(float dt);
+    bool updateScheduled_ = false;   // scheduleUpdate() asked for update(dt)
+    bool updateRegistered_ = false;  // the scheduler holds our frame update
 };
 
 }  // namespace zen

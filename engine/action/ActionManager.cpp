@@ -1,0 +1,254 @@
+// ActionManager — running actions per target, stepped once per frame.
+//
+// Each target with actions is retained by its entry, so an action can never outlive its node.
+// While update() runs nothing is released or erased: stopped actions leave a null slot and emptied
+// entries are only marked. Everything marked is tidied away and released after the pass, which
+// lets an action remove itself, its target, its target's parent or the whole scene mid-step.
+#include "engine/action/ActionManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+
+namespace zen {
+
+struct ActionManager::Entry {
+    Node* target = nullptr;  // retained while the entry lives
+    std::vector<Action*> actions;  // retained; null = stopped during an update
+    bool paused = false;
+    bool dead = false;
+};
+
+struct ActionManager::Impl {
+    std::vector<std::unique_ptr<Entry>> order;  // targets in the order their first action arrived
+    std::unordered_map<const Node*, Entry*> byTarget;
+    bool updating = false;
+    size_t deadCount = 0;
+    std::vector<Ref*> graveyard;  // released once the update pass is over
+
+    Entry* find(const Node* target) const {
+        auto it = byTarget.find(target);
+        return it == byTarget.end() ? nullptr : it->second;
+    }
+    // Detaches an entry from the lookup; its target goes to `release`.
+    void kill(Entry* e, std::vector<Ref*>& release) {
+        if (e->dead) return;
+        e->dead = true;
+        ++deadCount;
+        byTarget.erase(e->target);
+        release.push_back(e->target);
+    }
+    void compactOrder() {
+        if (deadCount == 0) return;
+        order.erase(std::remove_if(order.begin(), order.end(), [](const std::unique_ptr<Entry>& e) { return e->dead; }),
+                    order.end());
+        deadCount = 0;
+    }
+};
+
+namespace {
+void releaseAll(std::vector<Ref*>& objects) {
+    std::vector<Ref*> list;
+    list.swap(objects);
+    for (Ref* r : list) r->release();
+}
+}  // namespace
+
+ActionManager::~ActionManager() {
+    removeAll();
+    delete impl_;
+}
+
+ActionManager::Impl& ActionManager::impl() {
+    if (!impl_) impl_ = new Impl();
+    return *impl_;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    if (action->getTarget()) {
+        ZLOG_WARN("Action", "an action object runs on one target at a time; run a clone instead");
+        return;
+    }
+    Impl& s = impl();
+    Entry* e = s.find(target);
+    if (!e) {
+        auto entry = std::make_unique<Entry>();
+        entry->target = target;
+        entry->paused = paused;
+        target->retain();
+        e = entry.get();
+        s.byTarget[target] = e;
+        s.order.push_back(std::move(entry));
+    }
+    action->retain();
+    e->actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!impl_ || !target) return;
+    Impl& s = *impl_;
+    Entry* e = s.find(target);
+    if (!e) return;
+    std::vector<Ref*> release;
+    std::vector<Action*> actions;
+    if (s.updating) {
+        // Keep the vector's size: the update loop indexes into it.
+        actions = e->actions;
+        std::fill(e->actions.begin(), e->actions.end(), nullptr);
+    } else {
+        actions.swap(e->actions);
+    }
+    for (Action* a : actions) {
+        if (!a) continue;
+        release.push_back(a);
+    }
+    s.kill(e, release);
+    for (Action* a : actions)
+        if (a) a->stop();
+    if (s.updating) {
+        s.graveyard.insert(s.graveyard.end(), release.begin(), release.end());
+    } else {
+        s.compactOrder();
+        releaseAll(release);
+    }
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!impl_ || !action) return;
+    Impl& s = *impl_;
+    Entry* e = s.find(action->getTarget());
+    if (!e) return;
+    auto it = std::find(e->actions.begin(), e->actions.end(), action);
+    if (it == e->actions.end()) return;
+    std::vector<Ref*> release{action};
+    if (s.updating) {
+        *it = nullptr;
+    } else {
+        e->actions.erase(it);
+        if (e->actions.empty()) s.kill(e, release);
+    }
+    action->stop();
+    if (s.updating) {
+        s.graveyard.insert(s.graveyard.end(), release.begin(), release.end());
+    } else {
+        s.compactOrder();
+        releaseAll(release);
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (!impl_ || tag == Action::kInvalidTag) return;
+    Entry* e = impl_->find(target);
+    if (!e) return;
+    for (Action* a : e->actions) {
+        if (a && a->getTag() == tag) {
+            removeAction(a);
+            return;
+        }
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (!impl_ || tag == Action::kInvalidTag) return nullptr;
+    Entry* e = impl_->find(target);
+    if (!e) return nullptr;
+    for (Action* a : e->actions)
+        if (a && a->getTag() == tag) return a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    if (!impl_) return 0;
+    Entry* e = impl_->find(target);
+    if (!e) return 0;
+    return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (!impl_) return;
+    if (Entry* e = impl_->find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (!impl_) return;
+    if (Entry* e = impl_->find(target)) e->paused = false;
+}
+
+size_t ActionManager::getTotalRunningActions() const {
+    if (!impl_) return 0;
+    size_t n = 0;
+    for (const auto& [target, e] : impl_->byTarget)
+        n += static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
+    return n;
+}
+
+void ActionManager::update(float dt) {
+    if (!impl_) return;
+    Impl& s = *impl_;
+    if (s.updating) return;  // stepping is not re-entrant
+    s.updating = true;
+
+    // Targets and actions added during the pass start stepping next frame.
+    const size_t targetCount = s.order.size();
+    for (size_t i = 0; i < targetCount; ++i) {
+        Entry* e = s.order[i].get();
+        if (e->dead || e->paused) continue;
+        const size_t actionCount = e->actions.size();
+        for (size_t j = 0; j < actionCount && !e->dead && !e->paused; ++j) {
+            Action* a = e->actions[j];
+            if (!a) continue;
+            a->step(dt);
+            if (e->actions[j] == a && a->isDone()) {
+                e->actions[j] = nullptr;
+                s.graveyard.push_back(a);
+                a->stop();
+            }
+        }
+    }
+
+    // Tidy up: drop stopped slots, retire emptied targets.
+    for (auto& entry : s.order) {
+        Entry* e = entry.get();
+        if (e->dead) continue;
+        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        if (e->actions.empty()) s.kill(e, s.graveyard);
+    }
+    s.compactOrder();
+    s.updating = false;
+    // Last: releasing may destroy nodes and actions, whose destructors call back in here.
+    releaseAll(s.graveyard);
+}
+
+void ActionManager::removeAll() {
+    if (!impl_) return;
+    Impl& s = *impl_;
+    std::vector<Ref*> release;
+    std::vector<Action*> stopped;
+    for (auto& entry : s.order) {
+        Entry* e = entry.get();
+        if (e->dead) continue;
+        for (Action*& a : e->actions) {
+            if (!a) continue;
+            stopped.push_back(a);
+            release.push_back(a);
+            a = nullptr;
+        }
+        s.kill(e, release);
+    }
+    if (!s.updating) {
+        s.order.clear();
+        s.deadCount = 0;
+    }
+    for (Action* a : stopped) a->stop();
+    if (s.updating) {
+        s.graveyard.insert(s.graveyard.end(), release.begin(), release.end());
+    } else {
+        releaseAll(release);
+    }
+}
+
+}  // namespace zen

@@ -1,0 +1,164 @@
+// Director — the one frame loop driver: scene changes, actions, scheduler, main-thread queue,
+// render, autorelease pool. The caller (the application loop) polls events before drawFrame and
+// presents the picture (GLView::swapBuffers) after it.
+#include "engine/platform/Director.h"
+
+#include "engine/action/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/Scheduler.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+
+namespace zen {
+
+namespace {
+// Design size used while no view exists (tests that build nodes without a window).
+constexpr Size kDefaultDesignSize{2048, 1536};
+}  // namespace
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes released by static destructors at exit still reach it.
+    static Director* director = new Director();
+    return director;
+}
+
+Director::Director() {
+    scheduler_ = new Scheduler();
+    actionManager_ = new ActionManager();
+    dispatcher_ = new EventDispatcher();
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == view_) return;
+    if (view) view->retain();
+    if (view_) view_->release();
+    view_ = view;
+    if (view_ && !renderer_) renderer_ = new Renderer();
+}
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : kDefaultDesignSize; }
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize; }
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        ZLOG_ERROR("Director", "runWithScene with a null scene");
+        return;
+    }
+    if (running_) {
+        ZLOG_WARN("Director", "runWithScene while a scene runs; replacing it at the next frame");
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    running_ = scene;
+    running_->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        ZLOG_ERROR("Director", "replaceScene with a null scene");
+        return;
+    }
+    if (scene == next_) return;
+    if (scene == running_ && !next_) return;
+    scene->retain();
+    if (next_) {
+        // A replacement that never ran: stop what it registered so its nodes can go.
+        Scene* dropped = next_;
+        next_ = nullptr;
+        if (dropped != running_) dropped->cleanup();
+        dropped->release();
+    }
+    next_ = scene;
+}
+
+void Director::setNextScene() {
+    if (!next_) return;
+    Scene* old = running_;
+    running_ = next_;
+    next_ = nullptr;
+    if (old && old != running_) {
+        old->onExit();
+        old->cleanup();
+        old->release();
+    } else if (old) {
+        old->release();  // the same scene again: keep it running, drop the extra hold
+        return;
+    }
+    running_->onEnter();
+}
+
+void Director::startAnimation() { animating_ = true; }
+
+void Director::drawFrame(float dt) {
+    if (!animating_) return;
+    dt_ = dt;
+    setNextScene();
+    actionManager_->update(dt);
+    scheduler_->update(dt);
+    MainThreadQueue::instance().drain();
+    if (renderingEnabled_ && view_ && renderer_ && running_) {
+        Size visible = getVisibleSize();
+        Vec2 origin = getVisibleOrigin();
+        renderer_->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
+                                                    origin.y + visible.height, -1024.0f, 1024.0f));
+        renderer_->clear(Color4F(0, 0, 0, 1));
+        VisitContext context;
+        running_->visit(*renderer_, context);
+        renderer_->render();
+        finishPendingRenderTargetWork();
+    }
+    AutoreleasePool::instance().drain();
+    ++frames_;
+}
+
+void Director::reset() {
+    if (next_) {
+        Scene* pending = next_;
+        next_ = nullptr;
+        if (pending != running_) pending->cleanup();
+        pending->release();
+    }
+    if (running_) {
+        Scene* scene = running_;
+        running_ = nullptr;
+        scene->onExit();
+        scene->cleanup();
+        scene->release();
+    }
+    actionManager_->removeAll();
+    scheduler_->unscheduleAll();
+    if (dispatcher_) dispatcher_->removeAllEventListeners();
+    MainThreadQueue::instance().clear();
+    AutoreleasePool::instance().drain();
+    // GL objects go while the view's context still exists.
+    SpriteFrameCache::instance().removeSpriteFrames();
+    TextureCache::instance().shutdown();
+    AutoreleasePool::instance().drain();
+    delete renderer_;
+    renderer_ = nullptr;
+    if (view_) {
+        GLView* view = view_;
+        view_ = nullptr;
+        view->release();
+    }
+    interval_ = 1.0 / 60.0;
+    contentScale_ = 1.0f;
+    animating_ = true;
+    renderingEnabled_ = true;
+    quitRequested_ = false;
+    frames_ = 0;
+    dt_ = 0;
+}
+
+}  // namespace zen
