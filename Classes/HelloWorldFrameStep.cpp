@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "HelloWorldScene.h"
+#include "engine/base/Log.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/Director.h"

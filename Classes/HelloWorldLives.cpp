@@ -15,6 +15,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
@@ -99,7 +100,7 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
         countMenu->setPosition(0, 0);
         badge->addChild(countMenu, 1);
     }
-    if (PluginServices::vungle().isAdCached()) {
+    if (PluginServices::vungle().isCacheAvailable()) {
         auto* ad = MenuItemImage::create("AdHud.PNG", "AdHud_Pressed.PNG", [this](Ref* s) { onShowAds(s); });
         ad->setName("watchAd");
         ad->setPosition(w / 2, h / 4);

@@ -1,6 +1,7 @@
 // HelloWorld: pause over a blurred snapshot, the in-game sound switches and the quit confirmation.
 #include "AnimatedLetterLabel.h"
 #include "HelloWorldScene.h"
+#include "engine/base/Log.h"
 #include "TextureBlur.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/particle/ParticleSystem.h"

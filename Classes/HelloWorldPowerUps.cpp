@@ -1,6 +1,7 @@
 // HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
 // the boost board with the ball welded on top.
 #include "HelloWorldScene.h"
+#include "engine/base/Log.h"
 #include "engine/action/Action.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"

@@ -6,6 +6,7 @@
 #include "AnimatedLetterLabel.h"
 #include "GameContactListener.h"
 #include "GameScenes.h"
+#include "GameSharing.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -433,7 +434,7 @@ void HelloWorld::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     renderer.addCustomCommand(9999, [this, &renderer, layerTransform] {
         renderer.pushMatrix();
         renderer.loadMatrix(layerTransform);
-        if (world && !detachedWorld && world->GetDebugDraw()) world->DebugDraw();
+        if (world && !detachedWorld) world->DebugDraw();  // draws nothing unless a debug renderer is attached
         ZEN_CHECK_GL();
         renderer.popMatrix();
     });

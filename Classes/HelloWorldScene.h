@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginListeners.h"
+#include "PluginServices.h"
 #include "engine/action/Action.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"

@@ -2,6 +2,7 @@
 // names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
 #include "AnimatedLetterLabel.h"
 #include "HelloWorldScene.h"
+#include "engine/base/Log.h"
 #include "engine/action/Action.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/particle/ParticleSystem.h"

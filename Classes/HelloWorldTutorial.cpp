@@ -1,6 +1,7 @@
 // HelloWorld: the first game's six-step tutorial (steer left, right, climb, magnet, boost, go).
 #include "AnimatedLetterLabel.h"
 #include "HelloWorldScene.h"
+#include "engine/base/Log.h"
 #include "engine/action/Action.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
