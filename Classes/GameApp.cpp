@@ -1,0 +1,198 @@
+// GameApp — launch order, stored defaults and grants, background and foreground handling.
+#include "GameApp.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "GameScenes.h"
+#include "PluginServices.h"
+#include "ReachabilityHelper.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace {
+
+constexpr const char* kTag = "GameApp";
+
+std::function<std::tm()>& timeSource() {
+    static std::function<std::tm()> source;
+    return source;
+}
+
+std::function<zen::Scene*()>& startSceneFactory() {
+    static std::function<zen::Scene*()> factory;
+    return factory;
+}
+
+zen::SettingsStore& store() { return zen::SettingsStore::instance(); }
+
+/// Adds to a stored counter without wrapping past the largest int.
+void addToCounter(const char* key, int amount) {
+    const long long sum = static_cast<long long>(store().getIntegerForKey(key)) + amount;
+    store().setIntegerForKey(key, sum > INT_MAX ? INT_MAX : static_cast<int>(sum));
+}
+
+}  // namespace
+
+GameApp::~GameApp() = default;
+
+GameApp::Bucket GameApp::bucketForFrameHeight(float frameHeightPixels) {
+    // The content scale fits each bucket's reference size into the 2048 × 1536 design space.
+    auto bucket = [](const char* word, float refWidth, float refHeight) {
+        return Bucket{word, std::min(refHeight / kDesignHeight, refWidth / kDesignWidth)};
+    };
+    if (frameHeightPixels > 1080) return bucket("High", 1440, 1080);
+    if (frameHeightPixels > 640) return bucket("Medium", 1024, 768);
+    return bucket("Small", 640, 480);
+}
+
+void GameApp::initGLContextAttrs() {
+    zen::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    zen::GLView::setGLContextAttrs(attrs);
+}
+
+bool GameApp::onLaunched() {
+    // 1. Plug-in services.
+    PluginServices::setMainThread(std::this_thread::get_id());
+    PluginServices::facebook().init();
+    PluginServices::rating().init();
+    PluginServices::vungle().init();
+
+    // 2. The view.
+    zen::Director* director = zen::Director::getInstance();
+    zen::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = zen::GLView::create(kViewName);
+        if (!view) {
+            ZLOG_ERROR(kTag, "no drawing surface could be opened; the game cannot start");
+            return false;
+        }
+        director->setOpenGLView(view);
+    }
+
+    // 3–6. Frame interval, design resolution, bucket and content scale.
+    director->setAnimationInterval(1.0 / 60.0);
+    const zen::Size frame = view->getFrameSize();
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    const Bucket bucket = bucketForFrameHeight(frame.height);
+    director->setContentScaleFactor(bucket.contentScale);
+    ZLOG_INFO(kTag, "frame %.0f x %.0f px: bucket %s, content scale %g", frame.width, frame.height, bucket.word,
+              bucket.contentScale);
+
+    // 7–11. Stored defaults and grants.
+    applyStoredDefaults(bucket.word, localTime());
+
+    // 12. The external asset folder, searched after the packaged assets.
+    zen::FileUtils::instance().addSearchPath(externalAssetFolder());
+
+    // 13. The first scene.
+    director->runWithScene(makeStartScene());
+    return true;
+}
+
+void GameApp::onEnterBackground() {
+    PluginServices::appWillResignActive();
+    zen::Director::getInstance()->stopAnimation();
+    zen::AudioEngine::instance().pauseBackgroundMusic();
+    zen::AudioEngine::instance().stopAllEffects();
+}
+
+void GameApp::onEnterForeground() {
+    PluginServices::appBecameActive();
+    zen::Director::getInstance()->startAnimation();
+    zen::AudioEngine::instance().resumeBackgroundMusic();
+}
+
+void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& now) {
+    store().setStringForKey("resolution", bucketWord);
+
+    if (store().getStringForKey("Music").empty()) store().setStringForKey("Music", "Music_On");
+    if (store().getStringForKey("Ball_Sound").empty()) store().setStringForKey("Ball_Sound", "Ball_Sound_On");
+
+    if (store().getIntegerForKey("SelectedBall") == 0) store().setIntegerForKey("SelectedBall", 1);
+    if (store().getIntegerForKey("SelectedBoard") == 0) store().setIntegerForKey("SelectedBoard", 1);
+
+    grantDailyCoins(now);
+    grantFirstLaunch();
+}
+
+bool GameApp::grantDailyCoins(const std::tm& now) {
+    const int lastYear = store().getIntegerForKey("LastYear");
+    const int lastDay = store().getIntegerForKey("LastDay");
+    const bool due = lastYear < now.tm_year || (lastYear == now.tm_year && lastDay < now.tm_yday);
+    if (!due) return false;
+    addToCounter("TotalEarnedCoins", kDailyCoins);
+    store().setIntegerForKey("LastDay", now.tm_yday);
+    store().setIntegerForKey("LastYear", now.tm_year);
+    zen::showMessageBox("You just earned 100000 coins of the day.", "Daily Coins");
+    return true;
+}
+
+bool GameApp::grantFirstLaunch() {
+    if (store().getIntegerForKey("FirstLaunch") != 0) return false;
+    store().setIntegerForKey("TotalEarnedRevivals", 3);
+    store().setIntegerForKey("TotalEarnedMagnets", 3);
+    store().setIntegerForKey("TotalEarnedTezz", 2);
+    store().setIntegerForKey("FirstLaunch", 1);
+    store().setIntegerForKey("Ball_1", 1);
+    store().setIntegerForKey("Board_1", 1);
+    store().setIntegerForKey("TotalEarnedCoins", 5000);
+    return true;
+}
+
+std::string GameApp::externalAssetFolder() {
+    return ReachabilityHelper::getExternalPath() + "/Android/data/" + kHostPackage + "/assets";
+}
+
+std::tm GameApp::localTime() {
+    if (timeSource()) return timeSource()();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void GameApp::setLocalTimeSource(std::function<std::tm()> source) { timeSource() = std::move(source); }
+
+void GameApp::setStartSceneFactory(std::function<zen::Scene*()> factory) { startSceneFactory() = std::move(factory); }
+
+bool GameApp::selectStartScene(const std::string& name) {
+    if (name == "game") {
+        setStartSceneFactory([] { return GameScenes::game(); });
+        return true;
+    }
+    if (name.empty() || name == "default") {
+        setStartSceneFactory(nullptr);
+        return true;
+    }
+    ZLOG_ERROR(kTag, "unknown start scene '%s' (known: game, default)", name.c_str());
+    return false;
+}
+
+zen::Scene* GameApp::makeStartScene() {
+    zen::Scene* scene = startSceneFactory() ? startSceneFactory()() : GameScenes::firstScene();
+    if (!scene) {
+        ZLOG_ERROR(kTag, "the first scene could not be built; showing an empty scene");
+        scene = zen::Scene::create();
+    }
+    return scene;
+}
+
+GameApp* zorvaneAppInit(void* hostEnvironment) {
+    static GameApp* app = nullptr;  // lives for the whole process
+    ZLOG_DEBUG("main", "zorvaneAppInit: creating the application (host environment %p)", hostEnvironment);
+    if (!app) app = new GameApp();
+    return app;
+}
