@@ -1,5 +1,8 @@
 // Button — a push button with normal and pressed images and a title in a TTF font. Reports
-// began, moved, ended (released inside) and cancelled (released outside, or taken away) to a callback.
+// began, moved, ended (released inside) and cancelled (released outside, or taken away) to a callback,
+// with itself as sender. It claims (and swallows) a touch that begins inside it while it is enabled
+// for touch and shown (it and all its ancestors visible). Highlighted (the pressed image) while the
+// touch is on it. Anchor (0.5, 0.5); content size = the normal image's.
 #pragma once
 
 #include <functional>
@@ -11,24 +14,29 @@
 namespace zen {
 
 class EventListenerTouchOneByOne;
+class Touch;
 
 class Button : public Node {
 public:
     enum class TouchEventType { Began, Moved, Ended, Cancelled };
     using Callback = std::function<void(Ref* sender, TouchEventType type)>;
 
-    /// Images are image files (falling back to frame names). Null when the normal image is missing.
+    /// Images are image files (falling back to frame names). Null (and a log line) when the normal
+    /// image is missing; a missing pressed image logs and the button keeps its normal look.
     static Button* create(const std::string& normalImage, const std::string& pressedImage);
     ~Button() override;
+    /// Title text (identifies the button to handlers); shown once a title font is set.
     void setTitleText(const std::string& text);
-    const std::string& getTitleText() const;
-    /// Font file and size of the title.
+    const std::string& getTitleText() const { return titleText_; }
+    /// Font file and size (points) of the title; a font that cannot load logs and shows no title.
     void setTitleFont(const std::string& fontFile, float size);
     void setTitleColor(const Color3& color);
+    Sprite* getNormalImage() const { return normal_; }
+    Sprite* getPressedImage() const { return pressed_; }
     Label* getTitleLabel() const { return title_; }
     void addTouchEventListener(Callback cb) { callback_ = std::move(cb); }
-    /// When false the button ignores touches.
-    void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
+    /// When false the button ignores touches (a touch it holds is dropped without further reports).
+    void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }
     bool isHighlighted() const { return highlighted_; }
     void onEnter() override;
@@ -36,7 +44,15 @@ public:
 
 protected:
     Button();
+    bool init(const std::string& normalImage, const std::string& pressedImage);
     void setHighlighted(bool on);
+    void rebuildTitle();
+    bool hitTest(const Vec2& worldPoint) const;
+    bool isShownOnScreen() const;
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded(Touch* touch, bool cancelled);
+    void report(TouchEventType type);
     Sprite* normal_ = nullptr;
     Sprite* pressed_ = nullptr;
     Label* title_ = nullptr;
@@ -46,6 +62,7 @@ protected:
     Callback callback_;
     EventListenerTouchOneByOne* listener_ = nullptr;
     bool touchEnabled_ = true, highlighted_ = false;
+    int touchId_ = -1;
 };
 
 }  // namespace zen

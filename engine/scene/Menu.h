@@ -1,7 +1,8 @@
 // Menu and menu items — image buttons and label buttons. A menu claims a touch that begins on an
-// enabled item; the item shows its pressed look while the touch stays on it and fires its callback
-// (with itself as sender) on release inside. Menu anchor (0, 0) at the visible origin; items
-// anchor (0.5, 0.5).
+// enabled, visible item; that item shows its pressed look while the touch stays on it (moving off
+// unselects, moving back selects) and fires its callback (with itself as sender) on release
+// inside. One touch at a time per menu. Menu anchor (0, 0), position (0, 0), content size the
+// visible size; items anchor (0.5, 0.5).
 #pragma once
 
 #include <functional>
@@ -27,10 +28,14 @@ public:
     /// Pressed look on / off.
     virtual void selected() { selected_ = true; }
     virtual void unselected() { selected_ = false; }
-    /// Fires the callback.
+    /// Fires the callback (when enabled and set).
     virtual void activate();
     /// The item's box in its parent's space (the bounding box).
     Rect rect() const { return getBoundingBox(); }
+    /// True when a world point falls inside the item's box (any rotation or scale).
+    bool containsWorldPoint(const Vec2& worldPoint) const;
+    /// Brings the content size up to date with what the item shows (menus call it before hit tests).
+    virtual void refreshContentSize() {}
 
 protected:
     MenuItem();
@@ -42,13 +47,18 @@ protected:
 class MenuItemImage : public MenuItem {
 public:
     static MenuItemImage* create(Node* normal, Node* pressed, Callback cb);
-    /// Sprites from frame names (falling back to image files of that name).
+    /// Sprites from frame names (falling back to image files of that name). The item is named
+    /// after the normal picture (setName changes it). A missing normal picture logs and gives an
+    /// item of size zero that no touch can hit; a missing pressed one logs and keeps the normal look.
     static MenuItemImage* create(const std::string& normal, const std::string& pressed, Callback cb);
+    /// Replaces the picture (a child of the item; null removes it). The item's content size
+    /// follows the normal picture; the others are centred on it.
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
     void setDisabledImage(Node* image);
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return pressed_; }
+    Node* getDisabledImage() const { return disabled_; }
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
@@ -56,18 +66,22 @@ public:
 protected:
     MenuItemImage() = default;
     void updateImagesVisibility();
+    void placeImage(Node* image);
+    void replaceImage(Node*& slot, Node* image, int z);
     Node* normal_ = nullptr;
     Node* pressed_ = nullptr;
     Node* disabled_ = nullptr;
 };
 
-/// A label as a button; scales up slightly while pressed.
+/// A label as a button (the label is its child, centred); scales to 1.2 × while pressed.
 class MenuItemLabel : public MenuItem {
 public:
     static MenuItemLabel* create(Label* label, Callback cb);
     Label* getLabel() const { return label_; }
     void selected() override;
     void unselected() override;
+    void refreshContentSize() override;
+    void visit(Renderer& renderer, const VisitContext& context) override;
 
 protected:
     MenuItemLabel() = default;
@@ -78,6 +92,7 @@ protected:
 class Menu : public Node {
 public:
     static Menu* create();
+    /// Null entries are skipped.
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     static Menu* create(std::initializer_list<MenuItem*> items) { return createWithArray(items); }
     ~Menu() override;
@@ -85,18 +100,29 @@ public:
     void addChild(Node* child, int localZ, const std::string& name) override;
     using Node::addChild;
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    /// A disabled menu ignores touches (a held item is let go without firing).
+    void setEnabled(bool enabled);
+    /// Registers the touch listener (swallowing, at the menu's scene-graph priority).
     void onEnter() override;
     void onExit() override;
-    /// The item under a world point, or null.
+    /// The topmost enabled, visible item under a world point, or null.
     MenuItem* itemForTouch(const Vec2& worldPoint) const;
-    /// The item currently held.
+    /// The held item while the touch is on it (showing its pressed look), else null.
     MenuItem* getSelectedItem() const { return selectedItem_; }
 
 protected:
     Menu();
-    EventListenerTouchOneByOne* listener_ = nullptr;
-    MenuItem* selectedItem_ = nullptr;
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded(Touch* touch);
+    void onTouchCancelled(Touch* touch);
+    /// Lets go of the held item without firing.
+    void releaseHeldItem();
+    /// This menu and all its ancestors are visible.
+    bool isShownOnScreen() const;
+    EventListenerTouchOneByOne* listener_ = nullptr;  // retained while registered
+    MenuItem* selectedItem_ = nullptr;  // heldItem_ while the touch is on it
+    MenuItem* heldItem_ = nullptr;      // item the touch began on (retained), selected or not
     bool enabled_ = true;
     int touchId_ = -1;
 };
