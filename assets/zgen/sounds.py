@@ -237,7 +237,7 @@ class Song:
         for b in range(bars):
             pattern = RHYTHMS[int(self.rng.integers(len(RHYTHMS)))]
             rhythm.append(pattern)
-            moves.append([int(self.rng.choice([-2, -1, -1, 1, 1, 2, 0, 3])) for _ in pattern])
+            moves.append([int(self.rng.choice([-2, -1, -1, 1, 1, 2, 3, -3])) for _ in pattern])
         return rhythm, moves
 
     def melody(self, first_bar, motif, base, octave, cadence=False):
@@ -250,11 +250,13 @@ class Song:
                 pattern, steps = CADENCE, [0, -1, 0]
             tones = self.chord_tones(bar)
             for i, ((start, length), move) in enumerate(zip(pattern, steps)):
-                degree += move
+                previous = degree
+                # Moves that would leave the range turn back instead.
+                degree += move if base - 3 <= degree + move <= base + 7 else -move
                 if start % 8 == 0 or last:
-                    # Strong beats land on the nearest chord tone.
+                    # Strong beats land on the nearest chord tone, moving on from the last note if they can.
                     cands = [t + 7 * k for t in tones for k in (-1, 0, 1, 2)]
-                    degree = min(cands, key=lambda c: (abs(c - degree), c))
+                    degree = min(cands, key=lambda c: (c == previous, abs(c - degree), c))
                 degree = int(np.clip(degree, base - 3, base + 7))
                 if last and i == len(pattern) - 1:
                     degree = min([t + 7 * k for t in tones[:1] for k in (0, 1)], key=lambda c: abs(c - degree))
