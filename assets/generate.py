@@ -12,6 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from zgen import sheets  # noqa: E402
 from zgen.registry import Registry  # noqa: E402
 
 # Modules that register assets, in order. Each has register(reg).
@@ -50,6 +51,15 @@ def main():
         print(f"assets: {name} registered ({time.time() - t:.1f}s)", flush=True)
     reg.write_all()
     print(f"assets: done in {time.time() - start:.1f}s -> {args.out}", flush=True)
+    # Every scene must find each frame it asks for in the sheets it has loaded at that moment.
+    ran = [m.split(".")[-1] for m in MODULES if not only or m.split(".")[-1] in only]
+    if "scenery" in ran and "hud" in ran:
+        problems = sheets.check(reg.manifest, owners=tuple(ran))
+        for p in problems[:40]:
+            print(f"assets: layout: {p}", file=sys.stderr)
+        if problems:
+            print(f"assets: {len(problems)} layout problems", file=sys.stderr)
+            sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,9 @@ Modules call, during register(reg):
   reg.frame(sheet, name, draw)        a frame of a sprite sheet; sheet is a pattern such as
                                       "Common_%s.plist" (one sheet per bucket) or "Game.plist"
                                       (one sheet at the High scale, tagged with its pointScale)
+  reg.frame(..., buckets=("High",))   only in the listed buckets (sheets whose layout differs by bucket);
+                                      reg.image takes the same keyword
+  reg.sheet(sheet, buckets=None)      declares a sheet that is written even when it holds no frame
   reg.file(name, data)                any other file (bytes or str)
   reg.shapes(name, bodies, xml)       a body-shape file and the body names it holds
   reg.particle(name, xml)             a particle file
@@ -26,18 +29,71 @@ from PIL import Image
 
 BUCKETS = {"High": 0.703125, "Medium": 0.5, "Small": 0.3125}
 PLAIN_SCALE = BUCKETS["Medium"]
-SHEET_MAX_WIDTH = 2048
+SHEET_MAX_SIDE = 4096   # largest texture side the game asks a device for
 PADDING = 2
+PNG_LEVEL = 6
 
-_TASKS = []  # (draw, scale) tuples; read by forked workers
+_TASKS = []  # (draw, scale, output file or None) tuples; read by forked workers
 
 
 def _render(index):
-    draw, scale = _TASKS[index]
+    """Renders one task. Plain pictures are written by the worker itself; sheet frames come back
+    trimmed to their opaque region, with the box and original size."""
+    draw, scale, path = _TASKS[index]
     img = draw(scale)
     if img.mode != "RGBA":
         img = img.convert("RGBA")
-    return img.width, img.height, img.tobytes()
+    if path is not None:
+        img.save(path, format="PNG", compress_level=PNG_LEVEL)
+        return img.width, img.height, None, None
+    box = img.getchannel("A").getbbox() or (0, 0, 1, 1)
+    crop = img.crop(box)
+    return (img.width, img.height), box, (crop.width, crop.height), crop.tobytes()
+
+
+def _encode(job):
+    path, size, raw = job
+    Image.frombytes("RGBA", size, raw).save(path, format="PNG", compress_level=PNG_LEVEL)
+    return path
+
+
+def _shelf_pack(sizes, width):
+    """Shelf-packs (w, h) sizes, given tallest first, into the given width; returns positions and the
+    height used."""
+    x = y = PADDING
+    shelf_h = 0
+    spots = []
+    for w, h in sizes:
+        if x + w + PADDING > width and x > PADDING:
+            x = PADDING
+            y += shelf_h + PADDING
+            shelf_h = 0
+        spots.append((x, y))
+        x += w + PADDING
+        shelf_h = max(shelf_h, h)
+    return spots, y + shelf_h + PADDING
+
+
+def pack(sizes):
+    """Chooses the sheet width that gives the squarest, smallest sheet. sizes are in packing order.
+    Returns (width, height, positions)."""
+    if not sizes:
+        return 4, 4, []
+    widest = max(w for w, _ in sizes) + 2 * PADDING
+    area = sum((w + PADDING) * (h + PADDING) for w, h in sizes)
+    candidates = {widest, max(widest, 256)}
+    for side in (512, 1024, 1536, 2048, 2560, 3072, 4096):
+        if side >= widest:
+            candidates.add(side)
+    candidates.add(max(widest, int(area ** 0.5) + 2 * PADDING))
+    best = None
+    for width in sorted(candidates):
+        spots, height = _shelf_pack(sizes, width)
+        key = (max(width, height) > SHEET_MAX_SIDE, width * height, max(width, height))
+        if best is None or key < best[0]:
+            best = (key, width, height, spots)
+    _, width, height, spots = best
+    return width, height, spots
 
 
 class Registry:
@@ -45,6 +101,7 @@ class Registry:
         self.out = out_dir
         self.jobs = max(1, jobs)
         self._images = []          # (file name, task index)
+        self._image_names = set()
         self._frames = {}          # sheet file name -> {"scale": s, "frames": [(frame name, task index)]}
         self._files = {}           # file name -> bytes
         self.manifest = {
@@ -53,34 +110,54 @@ class Registry:
         }
 
     # --- registration ----------------------------------------------------------------------
-    def _task(self, draw, scale):
-        _TASKS.append((draw, scale))
+    def _task(self, draw, scale, path=None):
+        _TASKS.append((draw, scale, path))
         return len(_TASKS) - 1
 
-    def image(self, pattern, draw):
+    @staticmethod
+    def _buckets(buckets):
+        if buckets is None:
+            return list(BUCKETS.items())
+        unknown = [b for b in buckets if b not in BUCKETS]
+        if unknown:
+            raise ValueError(f"unknown buckets {unknown}")
+        return [(b, BUCKETS[b]) for b in buckets]
+
+    def image(self, pattern, draw, buckets=None):
         if "%s" in pattern:
-            for bucket, scale in BUCKETS.items():
+            for bucket, scale in self._buckets(buckets):
                 name = pattern.replace("%s", bucket)
                 self._add_image(name, draw, scale)
         else:
             self._add_image(pattern, draw, PLAIN_SCALE)
 
     def _add_image(self, name, draw, scale):
-        if any(n == name for n, _ in self._images):
+        if name in self._image_names:
             raise ValueError(f"picture registered twice: {name}")
-        self._images.append((name, self._task(draw, scale)))
+        self._image_names.add(name)
+        self._images.append((name, self._task(draw, scale, os.path.join(self.out, name))))
         self.manifest["pictures"].append(name)
 
-    def frame(self, sheet, name, draw):
+    def _sheet_targets(self, sheet, buckets):
         if "%s" in sheet:
-            targets = [(sheet.replace("%s", b), s) for b, s in BUCKETS.items()]
-        else:
-            targets = [(sheet, BUCKETS["High"])]
-        for sheet_name, scale in targets:
-            entry = self._frames.setdefault(sheet_name, {"scale": scale, "frames": []})
-            if any(n == name for n, _ in entry["frames"]):
+            return [(sheet.replace("%s", b), s) for b, s in self._buckets(buckets)]
+        return [(sheet, BUCKETS["High"])]
+
+    def sheet(self, sheet, buckets=None):
+        for sheet_name, scale in self._sheet_targets(sheet, buckets):
+            self._frames.setdefault(sheet_name, {"scale": scale, "frames": [], "names": set()})
+
+    def frame(self, sheet, name, draw, buckets=None):
+        for sheet_name, scale in self._sheet_targets(sheet, buckets):
+            entry = self._frames.setdefault(sheet_name, {"scale": scale, "frames": [], "names": set()})
+            if name in entry["names"]:
                 raise ValueError(f"frame {name} registered twice in {sheet_name}")
+            entry["names"].add(name)
             entry["frames"].append((name, self._task(draw, scale)))
+
+    def sheet_names(self):
+        """Sheet file name -> frame names registered so far (for layout checks)."""
+        return {k: [n for n, _ in v["frames"]] for k, v in self._frames.items()}
 
     def file(self, name, data):
         if isinstance(data, str):
@@ -116,12 +193,24 @@ class Registry:
     # --- output ----------------------------------------------------------------------------
     def write_all(self):
         os.makedirs(self.out, exist_ok=True)
-        results = self._render_all()
-        for name, index in self._images:
-            w, h, raw = results[index]
-            self._write_png(name, Image.frombytes("RGBA", (w, h), raw))
-        for sheet_name, entry in sorted(self._frames.items()):
-            self._write_sheet(sheet_name, entry, results)
+        ctx = multiprocessing.get_context("fork")
+        pool = ctx.Pool(self.jobs) if self.jobs > 1 else None
+        try:
+            results = self._render_all(pool)
+            jobs = []
+            for sheet_name, entry in sorted(self._frames.items()):
+                jobs.append(self._layout_sheet(sheet_name, entry, results))
+            # Encode the biggest sheets first so the pool stays busy to the end.
+            jobs.sort(key=lambda j: -len(j[2]))
+            if pool is None:
+                for job in jobs:
+                    _encode(job)
+            else:
+                pool.map(_encode, jobs, chunksize=1)
+        finally:
+            if pool is not None:
+                pool.close()
+                pool.join()
         for name, data in sorted(self._files.items()):
             path = os.path.join(self.out, name)
             with open(path, "wb") as f:
@@ -131,55 +220,38 @@ class Registry:
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
             json.dump(self.manifest, f, indent=1, sort_keys=True)
 
-    def _render_all(self):
+    def _render_all(self, pool):
         n = len(_TASKS)
         if n == 0:
             return []
         print(f"assets: rendering {n} pictures on {self.jobs} cores", flush=True)
-        if self.jobs == 1:
+        if pool is None:
             return [_render(i) for i in range(n)]
-        ctx = multiprocessing.get_context("fork")
-        with ctx.Pool(self.jobs) as pool:
-            results = []
-            for i, r in enumerate(pool.imap(_render, range(n), chunksize=4)):
-                results.append(r)
-                if (i + 1) % 500 == 0:
-                    print(f"assets: {i + 1}/{n} pictures", flush=True)
-            return results
+        # Big pictures first: the slowest tasks must not be the last ones handed out.
+        order = sorted(range(n), key=lambda i: -_TASKS[i][1])
+        results = [None] * n
+        for done, (i, r) in enumerate(zip(order, pool.imap(_render, order, chunksize=2))):
+            results[i] = r
+            if (done + 1) % 500 == 0:
+                print(f"assets: {done + 1}/{n} pictures", flush=True)
+        return results
 
-    def _write_png(self, name, img):
-        path = os.path.join(self.out, name)
-        img.save(path, format="PNG", compress_level=3)
-
-    def _write_sheet(self, sheet_name, entry, results):
-        # Trim transparent borders, then shelf-pack the frames, tallest first.
+    def _layout_sheet(self, sheet_name, entry, results):
+        """Packs a sheet's trimmed frames (tallest first), writes its property list and returns the
+        encoding job of its picture."""
         items = []
         for frame_name, index in entry["frames"]:
-            w, h, raw = results[index]
-            img = Image.frombytes("RGBA", (w, h), raw)
-            box = img.getchannel("A").getbbox() or (0, 0, 1, 1)
-            items.append((frame_name, img.crop(box), box, (w, h)))
-        items.sort(key=lambda it: (-it[1].height, it[0]))
-        x = y = PADDING
-        shelf_h = 0
-        width = min(SHEET_MAX_WIDTH, max(it[1].width for it in items) + 2 * PADDING)
-        width = max(width, min(SHEET_MAX_WIDTH, 256))
-        placed = []
-        for frame_name, img, box, orig in items:
-            if x + img.width + PADDING > width and x > PADDING:
-                x = PADDING
-                y += shelf_h + PADDING
-                shelf_h = 0
-            placed.append((frame_name, img, box, orig, x, y))
-            x += img.width + PADDING
-            shelf_h = max(shelf_h, img.height)
-        height = y + shelf_h + PADDING
+            orig, box, size, raw = results[index]
+            items.append((frame_name, size, box, orig, raw))
+        items.sort(key=lambda it: (-it[1][1], -it[1][0], it[0]))
+        width, height, spots = pack([it[1] for it in items])
         sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-        for frame_name, img, box, orig, px, py in placed:
-            sheet.paste(img, (px, py))
+        placed = []
+        for (frame_name, size, box, orig, raw), (px, py) in zip(items, spots):
+            sheet.paste(Image.frombytes("RGBA", size, raw), (px, py))
+            placed.append((frame_name, size, box, orig, px, py))
         base = sheet_name[:-len(".plist")] if sheet_name.endswith(".plist") else sheet_name
         picture = base + ".png"
-        self._write_png(picture, sheet)
         lines = [
             '<?xml version="1.0" encoding="UTF-8"?>',
             '<plist version="1.0">', "<dict>",
@@ -190,13 +262,13 @@ class Registry:
             f"  <key>pointScale</key><real>{entry['scale']}</real>",
             "  <key>frames</key>", "  <dict>",
         ]
-        for frame_name, img, box, orig, px, py in sorted(placed, key=lambda p: p[0]):
+        for frame_name, size, box, orig, px, py in sorted(placed, key=lambda p: p[0]):
             lines += [
                 f"    <key>{_xml(frame_name)}</key>", "    <dict>",
                 f"      <key>x</key><integer>{px}</integer>",
                 f"      <key>y</key><integer>{py}</integer>",
-                f"      <key>width</key><integer>{img.width}</integer>",
-                f"      <key>height</key><integer>{img.height}</integer>",
+                f"      <key>width</key><integer>{size[0]}</integer>",
+                f"      <key>height</key><integer>{size[1]}</integer>",
                 "      <key>rotated</key><false/>",
                 f"      <key>trimLeft</key><integer>{box[0]}</integer>",
                 f"      <key>trimTop</key><integer>{box[1]}</integer>",
@@ -208,6 +280,7 @@ class Registry:
         with open(os.path.join(self.out, sheet_name), "w") as f:
             f.write("\n".join(lines))
         self.manifest["sheets"][sheet_name] = sorted(p[0] for p in placed)
+        return os.path.join(self.out, picture), (width, height), sheet.tobytes()
 
 
 def _xml(text):
