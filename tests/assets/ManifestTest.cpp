@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/particle/ParticleSystem.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/storage/PropertyList.h"
 
 namespace {
@@ -83,21 +85,26 @@ TEST_F(ManifestTest, ShapeFilesHoldTheirBodies) {
     }
 }
 
-TEST_F(ManifestTest, ParticleFilesParseAndTheirTexturesShip) {
+TEST_F(ManifestTest, ParticleFilesLoadAndTheirTexturesShip) {
     std::set<std::string> frames;
     for (const auto& m : manifest["sheets"].GetObject())
         for (const auto& f : m.value.GetArray()) frames.emplace(f.GetString());
     auto particles = names("particles");
     EXPECT_FALSE(particles.empty());
+    // The engine's own reader, which refuses a value of the wrong type.
+    auto& files = zen::FileUtils::instance();
+    const auto savedPaths = files.getSearchPaths();
+    files.setSearchPaths({kAssets.string()});
     for (const auto& name : particles) {
-        zen::PlistValue fx = zen::parsePropertyList(readFile(kAssets / name), name);
-        ASSERT_TRUE(fx.isDict()) << name;
-        EXPECT_GT(fx["maxParticles"].asInt(), 0) << name;
-        EXPECT_GT(fx["life"].asFloat(), 0.0f) << name;
-        const std::string texture = fx["texture"].asString();
-        if (!texture.empty())
-            EXPECT_TRUE(frames.count(texture) || fs::is_regular_file(kAssets / texture)) << name << ": " << texture;
+        zen::EmitterConfig config;
+        ASSERT_TRUE(zen::ParticleSystem::loadConfig(name, config)) << name;
+        EXPECT_GT(config.maxParticles, 0) << name;
+        EXPECT_GT(config.life, 0.0f) << name;
+        if (!config.texture.empty())
+            EXPECT_TRUE(frames.count(config.texture) || fs::is_regular_file(kAssets / config.texture))
+                << name << ": " << config.texture;
     }
+    files.setSearchPaths(savedPaths);
 }
 
 TEST_F(ManifestTest, SoundsAreMp3AndFontsAreTrueType) {
