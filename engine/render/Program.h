@@ -1,6 +1,8 @@
 // Program — a linked GLSL ES program; ProgramState — a program plus uniform values set by name,
 // applied before drawing. Attribute names of the standard vertex shader: "a_position",
-// "a_color", "a_texCoord"; uniforms: "u_MVPMatrix" (mat4), "u_texture" (sampler2D).
+// "a_color", "a_texCoord" (bound to locations 0, 1, 2 in every program); uniforms: "u_MVPMatrix"
+// (mat4), "u_texture" (sampler2D, unit 0); varyings for fragment shaders: "v_fragmentColor" (vec4,
+// premultiplied vertex colour) and "v_texCoord" (vec2).
 #pragma once
 
 #include <map>
@@ -20,7 +22,10 @@ public:
     /// The standard position-texture-colour vertex shader source.
     static const std::string& standardVertexShader();
     static const std::string& standardFragmentShader();
-    /// Shared built-ins, made on first use: textured sprites; position + uniform colour "u_color".
+    /// Fixed attribute locations of every program.
+    static constexpr int kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2;
+    /// Shared built-ins, made on first use (null when they fail to build): textured sprites;
+    /// position + uniform colour "u_color" (vec4) with "u_MVPMatrix". Owned by the class.
     static Program* positionTextureColor();
     static Program* positionUniformColor();
     /// Forgets the built-ins (GL context going away).
@@ -28,18 +33,23 @@ public:
     ~Program() override;
 
     unsigned getHandle() const { return handle_; }
+    /// -1 when the program has no such active uniform (looked up once, then cached).
     int getUniformLocation(const std::string& name) const;
     int getAttribLocation(const std::string& name) const;
     void use() const;
+    const std::string& getDebugName() const { return debugName_; }
 
 private:
     Program() = default;
     unsigned handle_ = 0;
+    void* context_ = nullptr;  // GL context the handle belongs to
+    std::string debugName_;
     mutable std::map<std::string, int> uniforms_;
 };
 
 class ProgramState : public Ref {
 public:
+    /// A program plus uniform values (retains the program); autoreleased; null for a null program.
     static ProgramState* create(Program* program);
     ~ProgramState() override;
     Program* getProgram() const { return program_; }

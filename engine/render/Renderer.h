@@ -46,6 +46,9 @@ class Renderer {
 public:
     Renderer();
     ~Renderer();
+    /// The renderer drawing now (inside render()), else the director's, else the newest one alive;
+    /// null when none exists. Debug primitives and render targets draw through it.
+    static Renderer* current();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -56,7 +59,7 @@ public:
     void addCustomCommand(float globalZ, std::function<void()> fn);
 
     /// Projection from world points to clip space for the current target (screen or render target).
-    void setProjection(const Mat4& projection) { projection_ = projection; }
+    void setProjection(const Mat4& projection);
     const Mat4& getProjection() const { return projection_; }
     /// Model-view matrix stack for custom commands.
     void pushMatrix();
@@ -64,8 +67,25 @@ public:
     void loadMatrix(const Mat4& m);
     const Mat4& getMatrix() const;
 
-    /// Sorts and draws everything queued, then clears the queue.
+    /// Sorts and draws everything queued, then clears the queue. Outside render targets it first
+    /// points the viewport at the GLView's frame and the projection at its visible size.
     void render();
+    /// Viewport = frame pixels, projection = ortho over the visible design area (no-op without a view).
+    void setupScreen();
+    /// Render targets bracket their drawing with these (the screen set-up is skipped inside).
+    void beginOffscreen() { ++offscreenDepth_; }
+    void endOffscreen() {
+        if (offscreenDepth_ > 0) --offscreenDepth_;
+    }
+    /// Adds draws made outside the queue (debug primitives) to the figures.
+    void addDrawStats(unsigned drawCalls, unsigned vertices) {
+        stats_.drawCalls += drawCalls;
+        stats_.vertices += vertices;
+    }
+    /// A 1×1 opaque white texture (untextured quads use it so they batch with sprites). Owned here.
+    Texture2D* getWhiteTexture();
+    /// Forgets cached GL bindings (call after drawing with GL directly outside a custom command).
+    void invalidateStateCache();
     /// Drops the queue without drawing.
     void clearQueue();
     /// Clears the bound framebuffer to a colour.
@@ -81,10 +101,14 @@ private:
     Impl* impl_;
     Mat4 projection_;
     RenderStats stats_;
+    int offscreenDepth_ = 0;
 };
 
 /// Logs pending GL errors with the place they were seen: checkGLError(__FILE__, __LINE__).
-void checkGLError(const char* file, int line);
-#define ZEN_CHECK_GL() ::zen::checkGLError(__FILE__, __LINE__)
+/// Returns the number of errors found.
+int checkGLError(const char* file, int line);
+/// Same with the function name: "OpenGL error 0x0502 in file function line".
+int checkGLError(const char* file, const char* function, int line);
+#define ZEN_CHECK_GL() ::zen::checkGLError(__FILE__, __func__, __LINE__)
 
 }  // namespace zen

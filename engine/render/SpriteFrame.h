@@ -11,11 +11,13 @@
 
 namespace zen {
 
+class PlistValue;
 class Texture2D;
 
 class SpriteFrame : public Ref {
 public:
-    /// `rectPixels`: the stored region in the texture (for a rotated frame, its size is the
+    /// `rectPixels`: the stored region in the texture, origin at the picture's top-left corner, y
+    /// down (for a rotated frame, its size is the
     /// unrotated width × height; the stored region occupies height × width, turned 90° clockwise).
     /// `offsetPixels`: centre of the trimmed region minus centre of the original, y up.
     /// `originalSizePixels`: the untrimmed picture.
@@ -23,6 +25,7 @@ public:
                                const Size& originalSizePixels);
     /// The whole texture, untrimmed.
     static SpriteFrame* createWithTexture(Texture2D* texture);
+    /// Both factories retain the texture and return an autoreleased frame (null for a null texture).
     ~SpriteFrame() override;
 
     Texture2D* getTexture() const { return texture_; }
@@ -73,7 +76,10 @@ public:
 
 private:
     SpriteFrameCache() = default;
-    std::map<std::string, SpriteFrame*> frames_;               // retained
+    /// Validates the whole sheet first, so a bad entry adds nothing.
+    bool addFramesFromPlist(const std::string& sheet, const PlistValue& root, Texture2D* texture);
+    void forgetFrame(const std::string& name);
+    std::map<std::string, SpriteFrame*> frames_;              // retained
     std::map<std::string, std::vector<std::string>> sheets_;  // sheet → frame names
     std::vector<std::string> sheetOrder_;
 };

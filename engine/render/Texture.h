@@ -26,9 +26,10 @@ struct Image {
 
 class Texture2D : public Ref {
 public:
-    /// Uploads pixels; null and a log line on failure (e.g. no GL context).
+    /// Uploads pixels (premultiplying a copy when the image is straight); autoreleased; null and a
+    /// log line on failure (e.g. no GL context).
     static Texture2D* createWithImage(const Image& image, float contentScale);
-    /// An RGBA8888 texture of that size with undefined content (render targets).
+    /// An RGBA8888 texture of that size with undefined content (render targets); autoreleased.
     static Texture2D* createEmpty(int widthPixels, int heightPixels, float contentScale);
     ~Texture2D() override;
 
@@ -37,16 +38,24 @@ public:
     int getPixelsHigh() const { return height_; }
     /// Size in points.
     Size getContentSize() const { return {width_ / scale_, height_ / scale_}; }
+    /// Pixels per point; a sheet with its own point scale sets it after loading.
     float getContentScale() const { return scale_; }
+    void setContentScale(float pixelsPerPoint) {
+        if (pixelsPerPoint > 0) scale_ = pixelsPerPoint;
+    }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     /// File the texture came from (cache key), or empty.
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
+    /// Linear (default) or nearest filtering.
     void setAntiAlias(bool linear);
+    /// True when a GL context is current on this thread (uploads need one).
+    static bool hasCurrentContext();
 
 private:
     Texture2D() = default;
     unsigned name_ = 0;
+    void* context_ = nullptr;  // GL context the name belongs to
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     bool premultiplied_ = true;

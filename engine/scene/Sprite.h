@@ -22,7 +22,7 @@ public:
     /// From a frame registered in the sprite-frame cache; null and a log line when unknown.
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
-    /// From a texture, whole or a rect in points.
+    /// From a texture, whole or a rect in points (origin at the texture's top-left corner, y down).
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rectPoints);
     ~Sprite() override;
@@ -37,6 +37,7 @@ public:
     const std::string& getFrameName() const { return frameName_; }
     Texture2D* getTexture() const;
     void setTexture(Texture2D* texture);
+    /// Shows that rect of the current texture (points, top-left origin, untrimmed); resizes the sprite.
     void setTextureRect(const Rect& rectPoints);
 
     void setFlippedX(bool flipped);
@@ -51,13 +52,17 @@ public:
 protected:
     Sprite();
     bool initWithFrame(SpriteFrame* frame);
+    /// Recomputes the untransformed quad (node space, uv) from the frame and flips.
+    void updateLocalQuad();
     SpriteFrame* frame_ = nullptr;  // retained
     std::string frameName_;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_;
+    Quad local_{};  // corners in node space with their uv; colour filled per draw
 };
 
-/// A plain colour rectangle. Anchor (0, 0); default size = the visible size.
+/// A plain colour rectangle (colour and opacity of the node). Anchor (0, 0); default size = the
+/// visible size. Drawn with the renderer's white texture, so it batches like a sprite.
 class ColorLayer : public Node {
 public:
     static ColorLayer* create(const Color4& color);
@@ -68,7 +73,9 @@ protected:
     ColorLayer() = default;
 };
 
-/// Keeps each child at offset + ratio × the parallax node's own position (recomputed every visit).
+/// Keeps each child at offset + ratio × the parallax node's own position, as seen from the
+/// parallax node's parent (recomputed every visit): ratio (1, 1) moves a child with the node,
+/// ratio (0, 0) pins it. Children added without a ratio are left alone.
 class ParallaxNode : public Node {
 public:
     static ParallaxNode* create();

@@ -1,0 +1,463 @@
+// Renderer — the per-frame command queue and its GL back end.
+//
+// Quads go into one contiguous array as they are queued; consecutive quads with the same z,
+// texture, program state and blend extend one command. render() stable-sorts the commands by
+// global z, folds neighbours into batches, uploads every vertex of the frame in one glBufferData
+// (orphaning the old storage) and draws each batch with one glDrawElements over a static index
+// buffer. Bound texture, program, blend and the MVP uniform are cached while rendering.
+#include "engine/render/Renderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/Program.h"
+#include "engine/render/Texture.h"
+
+namespace zen {
+
+struct Renderer::Command {
+    float z;
+    int custom;  // index into the custom functions, or -1 for quads
+    Texture2D* texture;
+    ProgramState* state;
+    BlendFunc blend;
+    uint32_t firstQuad, quadCount;
+};
+
+namespace {
+
+struct Batch {
+    int custom;
+    Texture2D* texture;
+    ProgramState* state;
+    BlendFunc blend;
+    uint32_t first, count;
+};
+
+constexpr uint32_t kShortIndexQuads = 16383;  // 65532 vertices: the most 16-bit indices can reach
+
+}  // namespace
+
+struct Renderer::Impl {
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+    std::vector<std::function<void()>> customs;
+
+    std::vector<Quad> staging;
+    std::vector<Batch> batches;
+    std::vector<Mat4> matrixStack{Mat4()};
+
+    GLuint vbo = 0, ibo = 0;
+    uint32_t indexQuads = 0;
+    bool glReady = false;
+    bool uintIndices = false;
+    uint64_t uploads = 0;  // bumped on every vertex upload (nested renders share the buffer)
+
+    // Cached GL state, trusted only inside render().
+    GLuint boundTexture = 0;
+    GLuint usedProgram = 0;
+    const ProgramState* appliedState = nullptr;
+    BlendFunc blend{0, 0};
+    bool stateKnown = false;
+    uint64_t projectionSerial = 1;
+    std::vector<std::pair<GLuint, uint64_t>> mvpSerials;  // program → projection serial uploaded
+
+    int nesting = 0;
+    Texture2D* white = nullptr;
+
+    void initGL() {
+        if (glReady) return;
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        uintIndices = ext && std::strstr(ext, "GL_OES_element_index_uint");
+        glReady = true;
+    }
+
+    void ensureIndices(uint32_t quadsNeeded) {
+        if (!uintIndices) quadsNeeded = std::min(quadsNeeded, kShortIndexQuads);
+        if (quadsNeeded <= indexQuads) return;
+        uint32_t n = std::max<uint32_t>(indexQuads * 2, 1024);
+        while (n < quadsNeeded) n *= 2;
+        if (!uintIndices) n = std::min(n, kShortIndexQuads);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        if (uintIndices) {
+            std::vector<uint32_t> idx(size_t(n) * 6);
+            fillIndices(idx.data(), n);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        } else {
+            std::vector<uint16_t> idx(size_t(n) * 6);
+            fillIndices(idx.data(), n);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+        }
+        indexQuads = n;
+    }
+
+    template <class T>
+    static void fillIndices(T* out, uint32_t n) {
+        // Corners are bl, br, tl, tr: two triangles bl-br-tl and br-tr-tl.
+        for (uint32_t q = 0; q < n; ++q) {
+            const T base = T(q * 4);
+            T* o = out + size_t(q) * 6;
+            o[0] = base;
+            o[1] = T(base + 1);
+            o[2] = T(base + 2);
+            o[3] = T(base + 1);
+            o[4] = T(base + 3);
+            o[5] = T(base + 2);
+        }
+    }
+
+    void forgetState() {
+        stateKnown = false;
+        appliedState = nullptr;
+        mvpSerials.clear();
+    }
+
+    bool mvpCurrent(GLuint program) const {
+        for (const auto& [p, serial] : mvpSerials) {
+            if (p == program) return serial == projectionSerial;
+        }
+        return false;
+    }
+    void markMvp(GLuint program) {
+        for (auto& [p, serial] : mvpSerials) {
+            if (p == program) {
+                serial = projectionSerial;
+                return;
+            }
+        }
+        mvpSerials.emplace_back(program, projectionSerial);
+    }
+};
+
+namespace {
+std::vector<Renderer*> gLive;  // construction order
+Renderer* gRendering = nullptr;
+}  // namespace
+
+Renderer* Renderer::current() {
+    if (gRendering) return gRendering;
+    if (Renderer* r = Director::getInstance()->getRenderer()) return r;
+    return gLive.empty() ? nullptr : gLive.back();
+}
+
+Renderer::Renderer() : impl_(new Impl()) {
+    gLive.push_back(this);
+}
+
+Renderer::~Renderer() {
+    gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
+    if (gRendering == this) gRendering = nullptr;
+    if (impl_->white) impl_->white->release();
+    if (impl_->glReady && Texture2D::hasCurrentContext()) {
+        glDeleteBuffers(1, &impl_->vbo);
+        glDeleteBuffers(1, &impl_->ibo);
+    }
+    delete impl_;
+}
+
+void Renderer::setProjection(const Mat4& projection) {
+    projection_ = projection;
+    ++impl_->projectionSerial;
+}
+
+void Renderer::addQuads(float globalZ, Texture2D* texture, ProgramState* state, BlendFunc blend, const Quad* quads,
+                        size_t count) {
+    if (!texture || count == 0) return;
+    auto& cmds = impl_->commands;
+    const auto first = static_cast<uint32_t>(impl_->quads.size());
+    impl_->quads.insert(impl_->quads.end(), quads, quads + count);
+    if (!cmds.empty()) {
+        Command& last = cmds.back();
+        // Same z and state as the previous quads: extending keeps the order the sort would give.
+        if (last.custom < 0 && last.z == globalZ && last.texture == texture && last.state == state &&
+            last.blend == blend && last.firstQuad + last.quadCount == first) {
+            last.quadCount += static_cast<uint32_t>(count);
+            return;
+        }
+    }
+    cmds.push_back(Command{globalZ, -1, texture, state, blend, first, static_cast<uint32_t>(count)});
+}
+
+void Renderer::addCustomCommand(float globalZ, std::function<void()> fn) {
+    if (!fn) return;
+    impl_->customs.push_back(std::move(fn));
+    impl_->commands.push_back(
+        Command{globalZ, static_cast<int>(impl_->customs.size() - 1), nullptr, nullptr, BlendFunc{}, 0, 0});
+}
+
+void Renderer::pushMatrix() {
+    impl_->matrixStack.push_back(impl_->matrixStack.back());
+}
+
+void Renderer::popMatrix() {
+    if (impl_->matrixStack.size() > 1) {
+        impl_->matrixStack.pop_back();
+    } else {
+        ZLOG_ERROR("Renderer", "popMatrix without a matching pushMatrix");
+    }
+}
+
+void Renderer::loadMatrix(const Mat4& m) {
+    impl_->matrixStack.back() = m;
+}
+
+const Mat4& Renderer::getMatrix() const {
+    return impl_->matrixStack.back();
+}
+
+void Renderer::clearQueue() {
+    impl_->commands.clear();
+    impl_->quads.clear();
+    impl_->customs.clear();
+}
+
+void Renderer::clear(const Color4F& color) {
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::setupScreen() {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (!view) return;
+    const Size frame = view->getFrameSize();
+    const Size visible = view->getVisibleSize();
+    const Vec2 origin = view->getVisibleOrigin();
+    glViewport(0, 0, static_cast<GLsizei>(frame.width), static_cast<GLsizei>(frame.height));
+    setProjection(
+        Mat4::orthographic(origin.x, origin.x + visible.width, origin.y, origin.y + visible.height, -1024, 1024));
+}
+
+Texture2D* Renderer::getWhiteTexture() {
+    if (!impl_->white) {
+        Image image;
+        image.width = image.height = 1;
+        image.rgba = {255, 255, 255, 255};
+        image.premultiplied = true;
+        impl_->white = Texture2D::createWithImage(image, 1.0f);
+        if (impl_->white) impl_->white->retain();
+    }
+    return impl_->white;
+}
+
+void Renderer::invalidateStateCache() {
+    impl_->forgetState();
+}
+
+void Renderer::withNestedQueue(const std::function<void()>& fn) {
+    Impl& d = *impl_;
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+    std::vector<std::function<void()>> customs;
+    commands.swap(d.commands);
+    quads.swap(d.quads);
+    customs.swap(d.customs);
+    std::vector<Mat4> stack{Mat4()};
+    stack.swap(d.matrixStack);
+    const Mat4 projection = projection_;
+    ++d.nesting;
+    fn();
+    --d.nesting;
+    clearQueue();  // whatever the nested pass queued but did not render
+    commands.swap(d.commands);
+    quads.swap(d.quads);
+    customs.swap(d.customs);
+    stack.swap(d.matrixStack);
+    setProjection(projection);
+    d.forgetState();
+}
+
+void Renderer::render() {
+    Impl& d = *impl_;
+    if (d.nesting == 0) stats_ = RenderStats{};
+    if (d.nesting == 0 && offscreenDepth_ == 0) setupScreen();
+
+    // Take the queue: anything queued while drawing (custom commands, nested passes) is separate.
+    std::vector<Command> commands;
+    std::vector<Quad> quads;
+    std::vector<std::function<void()>> customs;
+    commands.swap(d.commands);
+    quads.swap(d.quads);
+    customs.swap(d.customs);
+    if (commands.empty()) {
+        d.commands.swap(commands);
+        d.quads.swap(quads);
+        d.customs.swap(customs);
+        return;
+    }
+
+    Renderer* const outer = gRendering;
+    gRendering = this;
+
+    const auto byZ = [](const Command& a, const Command& b) { return a.z < b.z; };
+    const bool inOrder = std::is_sorted(commands.begin(), commands.end(), byZ);
+    if (!inOrder) std::stable_sort(commands.begin(), commands.end(), byZ);
+
+    // Fold into batches. In visit order the quads already lie in drawing order; otherwise copy.
+    auto& batches = d.batches;
+    batches.clear();
+    const Quad* source = quads.data();
+    size_t sourceQuads = quads.size();
+    if (!inOrder) {
+        d.staging.clear();
+        d.staging.reserve(quads.size());
+        source = nullptr;
+    }
+    for (const Command& c : commands) {
+        if (c.custom >= 0) {
+            batches.push_back(Batch{c.custom, nullptr, nullptr, {}, 0, 0});
+            continue;
+        }
+        uint32_t first = c.firstQuad;
+        if (!inOrder) {
+            first = static_cast<uint32_t>(d.staging.size());
+            d.staging.insert(d.staging.end(), quads.begin() + c.firstQuad, quads.begin() + c.firstQuad + c.quadCount);
+        }
+        if (!batches.empty()) {
+            Batch& b = batches.back();
+            if (b.custom < 0 && b.texture == c.texture && b.state == c.state && b.blend == c.blend &&
+                b.first + b.count == first) {
+                b.count += c.quadCount;
+                continue;
+            }
+        }
+        batches.push_back(Batch{-1, c.texture, c.state, c.blend, first, c.quadCount});
+    }
+    if (!inOrder) {
+        source = d.staging.data();
+        sourceQuads = d.staging.size();
+    }
+
+    d.initGL();
+    Program* defaultProgram = Program::positionTextureColor();
+    const auto upload = [&] {
+        glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sourceQuads * sizeof(Quad)), source, GL_STREAM_DRAW);
+        ++d.uploads;
+    };
+    const auto pointAttribs = [](size_t firstVertex) {
+        const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+        const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(QuadVertex));
+        glVertexAttribPointer(Program::kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(QuadVertex, x));
+        glVertexAttribPointer(Program::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              base + offsetof(QuadVertex, r));
+        glVertexAttribPointer(Program::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(QuadVertex, u));
+    };
+    const auto bindBuffers = [&] {
+        glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
+        glEnableVertexAttribArray(Program::kAttribPosition);
+        glEnableVertexAttribArray(Program::kAttribColor);
+        glEnableVertexAttribArray(Program::kAttribTexCoord);
+        if (d.uintIndices) pointAttribs(0);
+    };
+    const auto resetState = [&] {
+        d.forgetState();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE0);
+        bindBuffers();
+    };
+
+    uint32_t largest = 0;
+    for (const Batch& b : batches) largest = std::max(largest, b.count);
+    d.ensureIndices(largest);
+    upload();
+    uint64_t myUpload = d.uploads;
+    resetState();
+
+    for (const Batch& b : batches) {
+        if (b.custom >= 0) {
+            customs[size_t(b.custom)]();
+            // The function may have drawn with GL directly or rendered a nested pass.
+            if (d.uploads != myUpload) {
+                upload();
+                myUpload = d.uploads;
+            }
+            resetState();
+            continue;
+        }
+        Program* program = b.state ? b.state->getProgram() : defaultProgram;
+        if (!program) continue;
+        const GLuint handle = program->getHandle();
+        if (!d.stateKnown || d.usedProgram != handle) {
+            glUseProgram(handle);
+            d.usedProgram = handle;
+            d.appliedState = nullptr;
+        }
+        if (b.state && d.appliedState != b.state) {
+            b.state->apply();
+            d.appliedState = b.state;
+        }
+        if (!d.mvpCurrent(handle)) {
+            const int mvp = program->getUniformLocation("u_MVPMatrix");
+            if (mvp >= 0) glUniformMatrix4fv(mvp, 1, GL_FALSE, projection_.m);
+            d.markMvp(handle);
+        }
+        if (!d.stateKnown || !(d.blend == b.blend)) {
+            glBlendFunc(b.blend.src, b.blend.dst);
+            d.blend = b.blend;
+        }
+        const GLuint tex = b.texture->getName();
+        if (!d.stateKnown || d.boundTexture != tex) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            d.boundTexture = tex;
+        }
+        d.stateKnown = true;
+        if (d.uintIndices) {
+            glDrawElements(GL_TRIANGLES, GLsizei(b.count * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(b.first) * 6 * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+        } else {
+            // 16-bit indices: re-point the attributes at each chunk and draw it from index 0.
+            for (uint32_t done = 0; done < b.count; done += kShortIndexQuads) {
+                const uint32_t n = std::min(kShortIndexQuads, b.count - done);
+                pointAttribs(size_t(b.first + done) * 4);
+                glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
+                ++stats_.drawCalls;
+            }
+        }
+        stats_.quads += b.count;
+        stats_.vertices += b.count * 4;
+    }
+    ZEN_CHECK_GL();
+    d.forgetState();
+    gRendering = outer;
+
+    // Hand the emptied buffers back so their capacity is reused next frame.
+    commands.clear();
+    quads.clear();
+    customs.clear();
+    if (d.commands.empty()) {
+        d.commands.swap(commands);
+        d.quads.swap(quads);
+        d.customs.swap(customs);
+    }
+}
+
+// --- GL error reporting -------------------------------------------------------------------------
+
+int checkGLError(const char* file, const char* function, int line) {
+    int found = 0;
+    // A lost context can report errors forever; a handful is enough to see what went wrong.
+    for (GLenum err = glGetError(); err != GL_NO_ERROR && found < 8; err = glGetError()) {
+        ZLOG_ERROR("GL", "OpenGL error 0x%04X in %s %s %d", err, file, function, line);
+        ++found;
+    }
+    return found;
+}
+
+int checkGLError(const char* file, int line) {
+    return checkGLError(file, "", line);
+}
+
+}  // namespace zen

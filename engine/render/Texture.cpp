@@ -1,0 +1,183 @@
+// Texture2D and Image — PNG decode/encode through libpng's simplified API, premultiplied alpha,
+// and GL texture upload (RGBA8888, clamp-to-edge, linear, no mipmaps so any size works).
+#include "engine/render/Texture.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <png.h>
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/FileUtils.h"
+
+namespace zen {
+
+bool Image::decodePNG(const std::vector<uint8_t>& bytes, const std::string& sourceName) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        ZLOG_ERROR("Image", "cannot decode '%s' as PNG: %s", sourceName.c_str(),
+                   bytes.empty() ? "empty file" : image.message);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        ZLOG_ERROR("Image", "cannot decode '%s' as PNG: %s", sourceName.c_str(), image.message);
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    rgba = std::move(pixels);
+    premultiplied = false;
+    return true;
+}
+
+void Image::premultiply() {
+    if (premultiplied) return;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
+        rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+        rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+    }
+    premultiplied = true;
+}
+
+bool Image::savePNG(const std::string& fullPath) const {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * height * 4) {
+        ZLOG_ERROR("Image", "cannot save '%s': no pixels", fullPath.c_str());
+        return false;
+    }
+    const std::vector<uint8_t>* pixels = &rgba;
+    std::vector<uint8_t> straight;
+    if (premultiplied) {
+        straight = rgba;
+        for (size_t i = 0; i + 3 < straight.size(); i += 4) {
+            const unsigned a = straight[i + 3];
+            if (a == 255) continue;
+            for (int c = 0; c < 3; ++c) {
+                straight[i + c] =
+                    a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
+            }
+        }
+        pixels = &straight;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels->data(), 0, nullptr)) {
+        ZLOG_ERROR("Image", "cannot encode '%s': %s", fullPath.c_str(), image.message);
+        return false;
+    }
+    std::vector<uint8_t> encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels->data(), 0, nullptr)) {
+        ZLOG_ERROR("Image", "cannot encode '%s': %s", fullPath.c_str(), image.message);
+        return false;
+    }
+    encoded.resize(size);
+    // Written beside the target and renamed, so a failed save never leaves half a picture.
+    return FileUtils::instance().writeDataToFile(encoded, fullPath);  // logs a failure
+}
+
+bool Texture2D::hasCurrentContext() {
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
+namespace {
+
+GLuint makeTexture(int w, int h, const void* pixels) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name == 0) return 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // The renderer caches the bound texture; it re-reads state at the start of each render.
+    ZEN_CHECK_GL();
+    return name;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) {
+        ZLOG_ERROR("Texture", "cannot upload an empty image");
+        return nullptr;
+    }
+    if (!hasCurrentContext()) {
+        ZLOG_ERROR("Texture", "cannot upload a %dx%d picture: no GL context", image.width, image.height);
+        return nullptr;
+    }
+    const Image* source = &image;
+    Image copy;
+    if (!image.premultiplied) {
+        copy = image;
+        copy.premultiply();
+        source = &copy;
+    }
+    const GLuint name = makeTexture(source->width, source->height, source->rgba.data());
+    if (name == 0) {
+        ZLOG_ERROR("Texture", "glGenTextures failed for a %dx%d picture", image.width, image.height);
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->name_ = name;
+    t->context_ = SDL_GL_GetCurrentContext();
+    t->width_ = image.width;
+    t->height_ = image.height;
+    t->scale_ = contentScale > 0 ? contentScale : 1.0f;
+    t->premultiplied_ = true;
+    return autoreleased(t);
+}
+
+Texture2D* Texture2D::createEmpty(int widthPixels, int heightPixels, float contentScale) {
+    if (widthPixels <= 0 || heightPixels <= 0) {
+        ZLOG_ERROR("Texture", "cannot make a %dx%d texture", widthPixels, heightPixels);
+        return nullptr;
+    }
+    if (!hasCurrentContext()) {
+        ZLOG_ERROR("Texture", "cannot make a %dx%d texture: no GL context", widthPixels, heightPixels);
+        return nullptr;
+    }
+    const GLuint name = makeTexture(widthPixels, heightPixels, nullptr);
+    if (name == 0) {
+        ZLOG_ERROR("Texture", "glGenTextures failed for a %dx%d texture", widthPixels, heightPixels);
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->name_ = name;
+    t->context_ = SDL_GL_GetCurrentContext();
+    t->width_ = widthPixels;
+    t->height_ = heightPixels;
+    t->scale_ = contentScale > 0 ? contentScale : 1.0f;
+    t->premultiplied_ = true;
+    return autoreleased(t);
+}
+
+Texture2D::~Texture2D() {
+    // Only in its own context: once that is gone the name died with it (or names another texture).
+    if (name_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteTextures(1, &name_);
+}
+
+void Texture2D::setAntiAlias(bool linear) {
+    if (name_ == 0) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+}  // namespace zen
