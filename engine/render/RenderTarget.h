@@ -12,8 +12,11 @@
 namespace zen {
 
 class Node;
+class Renderer;
 class Sprite;
 class Texture2D;
+
+void finishPendingRenderTargetWork();
 
 class RenderTarget : public Ref {
 public:
@@ -21,14 +24,20 @@ public:
     static RenderTarget* create(int width, int height);
     ~RenderTarget() override;
 
-    /// Starts drawing into the target (clears it to transparent when `clear`).
+    /// Starts drawing into the target: binds it, sets the viewport and the projection
+    /// ortho(0, W, 0, H) in points (clears it to `clearColor` when `clear`).
     void begin(bool clear = true, const Color4F& clearColor = {0, 0, 0, 0});
-    /// Visits a node into it (the node's world transform is taken relative to the target's origin).
+    /// Visits a node's subtree into it now (the node's world transform is taken relative to the
+    /// target's origin). Only between begin() and end().
     void visit(Node* node);
-    /// Finishes: draws what was visited into the framebuffer and restores the screen.
+    /// Finishes: restores the framebuffer, viewport and projection that were in use before begin().
     void end();
     Texture2D* getTexture() const { return texture_; }
-    /// A sprite showing the texture (made once, owned by the target).
+    /// Size in points / pixels.
+    const Size& getSize() const { return size_; }
+    int getPixelsWide() const { return widthPx_; }
+    int getPixelsHigh() const { return heightPx_; }
+    /// A sprite showing the texture upright (flipped in y; made once, owned by the target).
     Sprite* getSprite();
     /// Writes the content to a PNG under the writable path (file name only) during the next
     /// frame's render step; then, on the main thread, `done(target, fullPath)` runs. A failed save
@@ -36,17 +45,22 @@ public:
     void saveToFile(const std::string& fileName, std::function<void(RenderTarget*, const std::string&)> done);
 
 private:
+    friend void finishPendingRenderTargetWork();
     RenderTarget() = default;
     unsigned fbo_ = 0;
+    void* context_ = nullptr;  // GL context the framebuffer belongs to
     int widthPx_ = 0, heightPx_ = 0;
     Size size_;
     Texture2D* texture_ = nullptr;
     Sprite* sprite_ = nullptr;
     int previousFbo_ = 0;
+    int previousViewport_[4] = {0, 0, 0, 0};
+    Mat4 previousProjection_;
+    Renderer* renderer_ = nullptr;  // between begin() and end()
 };
 
 /// Captures the whole frame after the next render to `fileName` (under the writable path unless
-/// absolute); `done(succeeded, fullPath)` runs on the main thread.
+/// absolute; opaque PNG); `done(succeeded, fullPath)` runs on the main thread afterwards.
 void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& fileName);
 
 /// Called by the director after rendering: finishes pending saves and captures.

@@ -1,0 +1,237 @@
+// RenderTarget, captureScreen and the end-of-frame file work — offscreen framebuffers, and PNGs of
+// them or of the screen written after a render, with completions on the main-thread queue.
+#include "engine/render/RenderTarget.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
+
+namespace zen {
+
+namespace {
+
+struct PendingSave {
+    RefPtr<RenderTarget> target;  // kept alive until the callback has run
+    std::string fileName;
+    std::function<void(RenderTarget*, const std::string&)> done;
+};
+
+struct PendingCapture {
+    std::string fileName;
+    std::function<void(bool, const std::string&)> done;
+};
+
+std::vector<PendingSave> gSaves;
+std::vector<PendingCapture> gCaptures;
+
+// Reads the bound framebuffer's rectangle into a top-to-bottom image.
+Image readPixels(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    ZEN_CHECK_GL();
+    // GL rows start at the bottom; pictures start at the top.
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = image.rgba.data() + size_t(y) * row;
+        uint8_t* b = image.rgba.data() + size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return image;
+}
+
+std::string writablePathFor(const std::string& fileName) {
+    if (!fileName.empty() && fileName[0] == '/') return fileName;
+    return FileUtils::instance().getWritablePath() + fileName;
+}
+
+}  // namespace
+
+RenderTarget* RenderTarget::create(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        ZLOG_ERROR("RenderTarget", "cannot make a %dx%d render target", width, height);
+        return nullptr;
+    }
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (scale <= 0) scale = 1;
+    const int wpx = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int hpx = std::max(1, static_cast<int>(std::lround(height * scale)));
+    Texture2D* texture = Texture2D::createEmpty(wpx, hpx, scale);
+    if (!texture) return nullptr;  // logged
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);  // start transparent, not with whatever memory held
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ZLOG_ERROR("RenderTarget", "framebuffer of %dx%d pixels incomplete (0x%04X)", wpx, hpx, status);
+        glDeleteFramebuffers(1, &fbo);
+        return nullptr;
+    }
+    auto* target = new RenderTarget();
+    target->fbo_ = fbo;
+    target->context_ = SDL_GL_GetCurrentContext();
+    target->widthPx_ = wpx;
+    target->heightPx_ = hpx;
+    target->size_ = Size(float(width), float(height));
+    target->texture_ = texture;
+    texture->retain();
+    return autoreleased(target);
+}
+
+RenderTarget::~RenderTarget() {
+    if (renderer_) end();
+    if (sprite_) sprite_->release();
+    if (texture_) texture_->release();
+    if (fbo_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteFramebuffers(1, &fbo_);
+}
+
+void RenderTarget::begin(bool clear, const Color4F& clearColor) {
+    if (renderer_) {
+        ZLOG_ERROR("RenderTarget", "begin() twice without end()");
+        return;
+    }
+    renderer_ = Renderer::current();
+    if (!renderer_) {
+        ZLOG_ERROR("RenderTarget", "begin() without a renderer");
+        return;
+    }
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo_);
+    glGetIntegerv(GL_VIEWPORT, previousViewport_);
+    previousProjection_ = renderer_->getProjection();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, widthPx_, heightPx_);
+    renderer_->setProjection(Mat4::orthographic(0, size_.width, 0, size_.height, -1024, 1024));
+    renderer_->beginOffscreen();
+    if (clear) renderer_->clear(clearColor);
+}
+
+void RenderTarget::visit(Node* node) {
+    if (!node) return;
+    if (!renderer_) {
+        ZLOG_ERROR("RenderTarget", "visit() outside begin()/end()");
+        return;
+    }
+    Renderer& renderer = *renderer_;
+    renderer.withNestedQueue([&] {
+        VisitContext context;
+        context.parentTransformDirty = true;
+        node->visit(renderer, context);
+        renderer.render();
+    });
+}
+
+void RenderTarget::end() {
+    if (!renderer_) {
+        ZLOG_ERROR("RenderTarget", "end() without begin()");
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo_));
+    glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2], previousViewport_[3]);
+    renderer_->setProjection(previousProjection_);
+    renderer_->endOffscreen();
+    renderer_ = nullptr;
+}
+
+Sprite* RenderTarget::getSprite() {
+    if (!sprite_ && texture_) {
+        sprite_ = Sprite::createWithTexture(texture_);
+        if (sprite_) {
+            sprite_->retain();
+            sprite_->setFlippedY(true);  // framebuffer rows run bottom-up
+        }
+    }
+    return sprite_;
+}
+
+void RenderTarget::saveToFile(const std::string& fileName,
+                              std::function<void(RenderTarget*, const std::string&)> done) {
+    if (fileName.empty()) {
+        ZLOG_ERROR("RenderTarget", "saveToFile needs a file name");
+        if (done) runOnMainThread([self = RefPtr<RenderTarget>(this), done] { done(self.get(), ""); });
+        return;
+    }
+    gSaves.push_back(PendingSave{RefPtr<RenderTarget>(this), fileName, std::move(done)});
+}
+
+void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& fileName) {
+    gCaptures.push_back(PendingCapture{fileName, std::move(done)});
+}
+
+void finishPendingRenderTargetWork() {
+    if (gSaves.empty() && gCaptures.empty()) return;
+    auto saves = std::move(gSaves);
+    auto captures = std::move(gCaptures);
+    gSaves.clear();
+    gCaptures.clear();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+
+    for (PendingSave& job : saves) {
+        RenderTarget* target = job.target.get();
+        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
+        Image image = readPixels(target->widthPx_, target->heightPx_);
+        image.premultiplied = true;  // what blending left in the target
+        std::string path = writablePathFor(job.fileName);
+        if (!image.savePNG(path)) path.clear();  // logged
+        if (job.done) {
+            runOnMainThread([hold = job.target, done = std::move(job.done), path] { done(hold.get(), path); });
+        }
+    }
+
+    if (!captures.empty()) {
+        int width = 0, height = 0;
+        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+            const Size frame = view->getFrameSize();
+            width = static_cast<int>(frame.width);
+            height = static_cast<int>(frame.height);
+        } else {
+            GLint viewport[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            width = viewport[2];
+            height = viewport[3];
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        Image image;
+        if (width > 0 && height > 0) {
+            image = readPixels(width, height);
+            // The screen is opaque whatever alpha blending left behind.
+            for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+        }
+        for (PendingCapture& job : captures) {
+            std::string path = writablePathFor(job.fileName);
+            const bool ok = !job.fileName.empty() && width > 0 && height > 0 && image.savePNG(path);
+            if (!ok) ZLOG_ERROR("RenderTarget", "screen capture to '%s' failed", job.fileName.c_str());
+            if (job.done) runOnMainThread([done = std::move(job.done), ok, path] { done(ok, path); });
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+}  // namespace zen
