@@ -1,0 +1,48 @@
+// GLFixture — a GLES 2 context on SDL's offscreen driver and a 64×64-point screen for renderer
+// tests (one point per pixel), plus helpers to render a node tree and read pixels back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/render/Renderer.h"
+
+namespace zen {
+class Node;
+}
+
+namespace zen::test {
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class GLFixture : public ::testing::Test {
+public:
+    static constexpr int kSize = 64;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Clears to opaque black, visits `root` at the screen's origin and renders it.
+    void renderScene(Node* root);
+    /// Pixel at (x, y), origin bottom-left, of the bound framebuffer.
+    static Pixel pixel(int x, int y);
+    Renderer& renderer() { return *renderer_; }
+    /// Error and warning lines logged since SetUp.
+    std::vector<std::string> logs;
+    /// A fresh folder for files the test writes.
+    std::string tempDir;
+
+private:
+    Renderer* renderer_ = nullptr;
+};
+
+/// Component-wise closeness for colours read back from GL (blending rounds).
+::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance = 3);
+
+}  // namespace zen::test
