@@ -42,11 +42,18 @@ def icon_pause(c, x, y, s, col):
 
 
 def icon_retry(c, x, y, s, col):
-    pts = arc_points(x, y, s * 0.65, -60, 230, 40)
-    c.fill("line", (pts, s * 0.26), col, stroke=s * 0.1, stroke_fill=INK)
-    ex, ey = pts[0]
-    c.fill("poly", [(ex - s * 0.42, ey - s * 0.18), (ex + s * 0.3, ey - s * 0.42), (ex + s * 0.12, ey + s * 0.4)],
-           col, stroke=s * 0.1, stroke_fill=INK)
+    r = s * 0.6
+    pts = arc_points(x, y, r, -30, 250, 40)
+    c.fill("line", (pts, s * 0.24), col, stroke=s * 0.09, stroke_fill=INK)
+    # arrowhead at the start of the arc, pointing along it (clockwise travel ends here)
+    a = math.radians(-30)
+    ex, ey = x + r * math.cos(a), y + r * math.sin(a)
+    tx, ty = -math.sin(a), math.cos(a)  # tangent
+    nx, ny = math.cos(a), math.sin(a)   # outward normal
+    tip = (ex - tx * s * 0.42, ey - ty * s * 0.42)
+    c.fill("poly", [tip, (ex + nx * s * 0.36 + tx * s * 0.12, ey + ny * s * 0.36 + ty * s * 0.12),
+                    (ex - nx * s * 0.36 + tx * s * 0.12, ey - ny * s * 0.36 + ty * s * 0.12)],
+           col, stroke=s * 0.09, stroke_fill=INK)
 
 
 def icon_home(c, x, y, s, col):
@@ -689,7 +696,9 @@ def register(reg):
     F(sc, "ScorePlate.PNG", plate(900, 300, caption="SCORE", radius=80))
     _pair(reg, sc, "Home.PNG", icon_button_round(icon_home, ORANGE, 240))
     _pair(reg, sc, "Retry.PNG", icon_button_round(icon_retry, GREEN, 280))
-    powerups = button(280, 290, PURPLE, with_icon_caption(icon_bolt, "POWER-UPS"))
+    powerups = button(280, 290, PURPLE, with_icon(lambda c, x, y, s, col: (icon_bolt(c, x - s * 0.35, y, s * 0.85),
+                                                                        icon_magnet(c, x + s * 0.45, y + s * 0.1,
+                                                                                    s * 0.6)), 0.3))
     _pair(reg, sc, "Powerups.PNG", powerups)
     F(sc, "TrophyLeft.PNG", pic(300, 360, _trophy))
     F(sc, "TrophyRight.PNG", lambda s: pic(300, 360, _trophy)(s).transpose(Image.FLIP_LEFT_RIGHT))

@@ -149,10 +149,13 @@ class Registry:
 
     def frame(self, sheet, name, draw, buckets=None):
         for sheet_name, scale in self._sheet_targets(sheet, buckets):
-            entry = self._frames.setdefault(sheet_name, {"scale": scale, "frames": [], "names": set()})
-            if name in entry["names"]:
+            entry = self._frames.setdefault(sheet_name, {"scale": scale, "frames": []})
+            names = entry.setdefault("names", set())
+            if len(names) != len(entry["frames"]):  # frames added straight to the entry
+                names.update(n for n, _ in entry["frames"])
+            if name in names:
                 raise ValueError(f"frame {name} registered twice in {sheet_name}")
-            entry["names"].add(name)
+            names.add(name)
             entry["frames"].append((name, self._task(draw, scale)))
 
     def sheet_names(self):

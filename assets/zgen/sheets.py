@@ -20,7 +20,7 @@ THEME_NAMES = {
 
 # sheet pattern -> (what it holds, who loads it and when)
 SHEETS = {
-    "Game.plist": ("course pickups (bag, suitcase, magnet, power-up icon) and the boost board",
+    "Game.plist": ("nothing yet (kept so the load at game build succeeds)",
                    "gameplay, when the game is built; kept for the whole game"),
     "OnScreenOptions_%s.plist": ("heads-up display: retry, pause, power-up panel, score plate, life balls",
                                  "gameplay, when the game is built"),
@@ -30,18 +30,20 @@ SHEETS = {
                         "gameplay (with every theme), game over, shop, equipment, settings, credits, "
                         "menu back key, pause quit confirmation"),
     "Levelupstrip_%s.plist": ("level-up ribbon", "gameplay, with every theme"),
-    "Level1_%s.plist": ("theme number badges", "gameplay, with every theme"),
+    "Level1_%s.plist": ("course pickups (bag, suitcase, magnet, power-up icon), the boost board, theme "
+                        "number badges", "gameplay, with every theme"),
     "MagicWall_%s.plist": ("magic wall picture", "gameplay, with every theme"),
     "Background%d_1_%s.plist": ("High: the theme's first and second background",
                                 "gameplay: theme 1 at build, theme t+1 preloaded at slot 9 of theme t, "
                                 "dropped at slot 3 of the theme after it"),
     "Background%d_2_%s.plist": ("High: third background, transition background, the theme's bushes "
-                                "(theme 8: also the rings)", "as Background%d_1"),
+                                "(theme 8: also RingForward.png)", "as Background%d_1"),
     "Background%d_%s.plist": ("Medium/Small (High too for themes 5 and 10): every background and bush "
-                              "of the theme (theme 8: also the rings)", "as Background%d_1"),
+                              "of the theme (theme 8: also RingForward.png)", "as Background%d_1"),
     "Hurdle%d_%d_%s.plist": ("hurdles of the theme: High 5 sheets of two types (theme 8: four sheets, "
                              "the fifth stays empty because the preload skips it), Medium/Small 2 sheets "
-                             "of five types", "with the theme's backgrounds"),
+                             "of five types; theme 8 also Ring.png (High sheet 4, else sheet 2)",
+                             "with the theme's backgrounds"),
     "LevelUpBackground_%d_%s.plist": ("level-up backdrops of the themes it serves",
                                       "with the themes it serves (High: pairs 1-2 ... 9-10; "
                                       "Medium/Small: 1-5 and 6-10)"),
@@ -97,7 +99,7 @@ def background_targets(t, frame):
 
 def hurdle_targets(t, kind):
     """(sheet pattern, buckets) pairs for the hurdle of theme t and background type kind (1..10)."""
-    high = min((kind - 1) // 2 + 1, 4 if t == 8 else 5)
+    high = [1, 1, 1, 2, 2, 2, 3, 3, 4, 4][kind - 1] if t == 8 else (kind + 1) // 2
     low = 1 if kind <= 5 else 2
     return [(f"Hurdle{t}_{high}_%s.plist", HIGH), (f"Hurdle{t}_{low}_%s.plist", LOW)]
 
@@ -147,7 +149,8 @@ PICKUP_FRAMES = ["bag.png", "suitcase.png", "magnet.png", "powericon.png", "powe
 
 # scene -> (sheet patterns loaded, frames asked for)
 SCENES = {
-    "gameplay HUD": (["Game.plist", "OnScreenOptions_%s.plist", "PowerupsIcons_%s.plist", "Common_%s.plist"],
+    "gameplay HUD": (["Game.plist", "OnScreenOptions_%s.plist", "PowerupsIcons_%s.plist", "Common_%s.plist",
+                      "Level1_%s.plist", "MagicWall_%s.plist"],
                      HUD_FRAMES + PICKUP_FRAMES + ["MagicWall_1.PNG"]),
     "tutorial": (["Instruction_%s.plist"],
                  ["InstructionHand.png", "InstructionHand_Pressed.png", "InstructionArrow.png",
