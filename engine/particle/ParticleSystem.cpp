@@ -124,8 +124,7 @@ Texture2D* dotTexture() {
     Texture2D* t = Texture2D::createWithImage(image, 1.0f);
     if (!t) return nullptr;
     t->setAntiAlias(true);
-    cache.addTexture(t, kDotTextureKey);
-    t->release();  // the cache holds it
+    cache.addTexture(t, kDotTextureKey);  // the cache holds it (the factory's reference is autoreleased)
     return t;
 }
 

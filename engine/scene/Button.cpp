@@ -146,7 +146,9 @@ bool Button::isShownOnScreen() const {
 }
 
 bool Button::hitTest(const Vec2& worldPoint) const {
-    return Rect(Vec2(), getContentSize()).containsPoint(convertToNodeSpace(worldPoint));
+    const Size& size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return false;
+    return Rect(Vec2(), size).containsPoint(convertToNodeSpace(worldPoint));
 }
 
 void Button::report(TouchEventType type) {

@@ -17,8 +17,9 @@ void MenuItem::activate() {
 }
 
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
-    Vec2 local = convertToNodeSpace(worldPoint);
-    return Rect(Vec2(), getContentSize()).containsPoint(local);
+    const Size& size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return false;  // nothing shown, nothing to hit
+    return Rect(Vec2(), size).containsPoint(convertToNodeSpace(worldPoint));
 }
 
 // --- MenuItemImage -------------------------------------------------------------------------

@@ -155,8 +155,9 @@ bool FontAtlas::addPage() {
     Texture2D* texture = Texture2D::createWithImage(image, scale_);
     if (!texture) return false;
     texture->setAntiAlias(true);
+    texture->retain();  // factories hand out autoreleased objects
     Page page;
-    page.texture = texture;  // keeps the creator's reference
+    page.texture = texture;
     page.pixels = std::move(image.rgba);
     page.penX = kPadding;
     page.penY = kPadding;
@@ -241,7 +242,8 @@ const GlyphInfo& FontAtlas::glyph(char32_t codePoint) {
     info.frame = SpriteFrame::create(page.texture, Rect(static_cast<float>(x), static_cast<float>(y),
                                                         static_cast<float>(w), static_cast<float>(h)),
                                      false, Vec2(), Size(static_cast<float>(w), static_cast<float>(h)));
-    return info;  // the frame keeps its creator's reference, released with the atlas
+    if (info.frame) info.frame->retain();  // released with the atlas
+    return info;
 }
 
 float FontAtlas::kerning(unsigned leftGlyph, unsigned rightGlyph) const {
@@ -253,12 +255,13 @@ float FontAtlas::kerning(unsigned leftGlyph, unsigned rightGlyph) const {
 }
 
 void FontAtlas::flush() {
-    GLint previous = 0;
+    GLint previous = 0, alignment = 4;
     bool bound = false;
     for (Page& p : pages_) {
         if (p.dirtyBottom <= p.dirtyTop) continue;
         if (!bound) {
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             bound = true;
         }
@@ -267,7 +270,10 @@ void FontAtlas::flush() {
                         GL_UNSIGNED_BYTE, &p.pixels[static_cast<size_t>(p.dirtyTop) * pageSide_ * 4]);
         p.dirtyTop = p.dirtyBottom = 0;
     }
-    if (bound) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));  // the renderer may track bindings
+    if (bound) {  // leave GL as found: the renderer tracks its bindings
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    }
 }
 
 }  // namespace zen
