@@ -97,7 +97,7 @@ void BM_ParticleUpdate5x200(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleUpdate5x200);
 
-// The same five systems turned into quads and drawn.
+// The same five systems turned into quads and drawn (range 1: also rasterised by GL; 0: queued only).
 void BM_ParticleDraw5x200(benchmark::State& state) {
     if (!makeContext()) return state.SkipWithError("no GL context");
     zen::EmitterConfig c;
@@ -115,13 +115,17 @@ void BM_ParticleDraw5x200(benchmark::State& state) {
         scene->addChild(ps);
         ps->update(1);
     }
+    const bool rasterise = state.range(0) != 0;
     for (auto _ : state) {
         scene->visit(renderer, zen::VisitContext());
-        renderer.render();
+        if (rasterise)
+            renderer.render();
+        else
+            renderer.clearQueue();
     }
-    state.counters["drawCalls"] = renderer.getStats().drawCalls;
+    if (rasterise) state.counters["drawCalls"] = renderer.getStats().drawCalls;
 }
-BENCHMARK(BM_ParticleDraw5x200);
+BENCHMARK(BM_ParticleDraw5x200)->Arg(0)->Arg(1);
 
 }  // namespace
 

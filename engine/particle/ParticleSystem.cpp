@@ -463,8 +463,12 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         Vec2 o = originToWorld.apply(p.origin);
         Vec2 centre(o.x + la * p.pos.x + lc * p.pos.y, o.y + lb * p.pos.x + ld * p.pos.y);
         float h = p.size / 2;
-        float rad = -degreesToRadians(p.rotation);  // spin is clockwise-positive, like node rotation
-        float cs = std::cos(rad) * h, sn = std::sin(rad) * h;
+        float cs = h, sn = 0;
+        if (p.rotation != 0) {
+            float rad = -degreesToRadians(p.rotation);  // spin is clockwise-positive, like node rotation
+            cs = std::cos(rad) * h;
+            sn = std::sin(rad) * h;
+        }
         // Corner offsets in node space: (±h, ±h) turned by the spin.
         auto corner = [&](float sx, float sy, float u, float v, QuadVertex& out) {
             float nx = sx * cs - sy * sn, ny = sx * sn + sy * cs;
