@@ -140,6 +140,7 @@ void DesktopVungle::finishDemoAd() {
     if (!playing_) return;
     playing_ = false;
     overlay_.reset();
+    if (zen::Scheduler* scheduler = zen::Director::getInstance()->getScheduler()) scheduler->unschedule(this, "demoAd");
     auto& service = PluginServices::vungle();
     service.notifyAdViewed(true);
     service.notifyAdFinished();
