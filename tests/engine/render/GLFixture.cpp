@@ -1,8 +1,7 @@
-// GLFixture — see GLFixture.h. The window and context are made once per process.
+// GLFixture — see GLFixture.h. Each test boots its own offscreen view and resets the director after.
 #include "GLFixture.h"
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/Program.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -20,36 +20,24 @@
 
 namespace zen::test {
 
-namespace {
-
-SDL_Window* gWindow = nullptr;
-SDL_GLContext gContext = nullptr;
-
-void openContext() {
-    if (gContext) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    gWindow = SDL_CreateWindow("render-tests", 0, 0, GLFixture::kSize, GLFixture::kSize, SDL_WINDOW_OPENGL);
-    ASSERT_NE(gWindow, nullptr) << SDL_GetError();
-    gContext = SDL_GL_CreateContext(gWindow);
-    ASSERT_NE(gContext, nullptr) << SDL_GetError();
-}
-
-}  // namespace
-
 void GLFixture::SetUp() {
     // Other suites may have left a booted app behind: start from a clean director.
-    if (Director::getInstance()->getOpenGLView()) Director::getInstance()->reset();
-    openContext();
-    ASSERT_EQ(SDL_GL_MakeCurrent(gWindow, gContext), 0) << SDL_GetError();
-    Director::getInstance()->setContentScaleFactor(1.0f);
+    Director* director = Director::getInstance();
+    if (director->getOpenGLView()) director->reset();
+    savedOptions_ = GLView::getDefaultOptions();
+    ViewOptions options;
+    options.backend = "offscreen";
+    options.frameWidth = kSize;
+    options.frameHeight = kSize;
+    options.title = "render-tests";
+    GLView::setDefaultOptions(options);
+    GLView* view = GLView::create("render-tests");
+    ASSERT_NE(view, nullptr) << "the offscreen backend could not open a GLES 2 context";
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(kSize, kSize);  // one point per pixel
+    director->setContentScaleFactor(1.0f);
+    renderer_ = director->getRenderer();
+    ASSERT_NE(renderer_, nullptr);
     FileUtils::instance().setSearchPaths({std::string(ZORVANE_FIXTURE_DIR) + "/render/"});
     tempDir =
         (std::filesystem::temp_directory_path() / ("zen-render-" + std::to_string(getpid()) + "-" +
@@ -61,21 +49,14 @@ void GLFixture::SetUp() {
     setLogSink([this](LogLevel level, const std::string& tag, const std::string& message) {
         if (level >= LogLevel::Warning) logs.push_back(tag + ": " + message);
     });
-    renderer_ = new Renderer();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, kSize, kSize);
-    renderer_->setProjection(Mat4::orthographic(0, kSize, 0, kSize, -1024, 1024));
+    renderer_->setupScreen();
 }
 
 void GLFixture::TearDown() {
     TextureCache::instance().waitForAsyncLoads();
-    MainThreadQueue::instance().clear();
-    AutoreleasePool::instance().drain();
-    SpriteFrameCache::instance().removeSpriteFrames();
-    TextureCache::instance().shutdown();
-    AutoreleasePool::instance().drain();
-    delete renderer_;
+    Director::getInstance()->reset();  // caches, queue, renderer and view
     renderer_ = nullptr;
+    GLView::setDefaultOptions(savedOptions_);
     setLogSink({});
     std::filesystem::remove_all(tempDir);
 }

@@ -1,5 +1,5 @@
-// GLFixture — a GLES 2 context on SDL's offscreen driver and a 64×64-point screen for renderer
-// tests (one point per pixel), plus helpers to render a node tree and read pixels back.
+// GLFixture — the director on the offscreen backend with a 64×64-pixel frame and the same design
+// size (one point per pixel), plus helpers to render a node tree and read pixels back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 
 namespace zen {
@@ -28,7 +29,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Clears to opaque black, visits `root` at the screen's origin and renders it.
+    /// Clears to opaque black, visits `root` at the screen's origin and renders it (as the
+    /// director's frame does, without its scheduler and scene handling).
     void renderScene(Node* root);
     /// Pixel at (x, y), origin bottom-left, of the bound framebuffer.
     static Pixel pixel(int x, int y);
@@ -39,7 +41,8 @@ protected:
     std::string tempDir;
 
 private:
-    Renderer* renderer_ = nullptr;
+    Renderer* renderer_ = nullptr;  // the director's
+    ViewOptions savedOptions_;
 };
 
 /// Component-wise closeness for colours read back from GL (blending rounds).
