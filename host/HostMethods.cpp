@@ -4,12 +4,14 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <filesystem>
 #include <iomanip>
 
 #include "Classes/GameSharing.h"
 #include "Classes/ReachabilityHelper.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/storage/FileUtils.h"
@@ -144,10 +146,22 @@ void registerHostMethods() {
                           [](const std::vector<zen::HostValue>&) -> zen::HostValue { return externalStoragePath(); });
 }
 
-int printLeaderboard(std::ostream& out) {
-    if (!zen::SettingsStore::instance().isOpen()) {
-        ZLOG_ERROR(kTag, "the settings store is not open; no leaderboard to show");
-        return 1;
+int printLeaderboard(std::ostream& out, const std::string& dataDir) {
+    auto& store = zen::SettingsStore::instance();
+    bool openedHere = false;
+    if (!store.isOpen()) {
+        std::string dir = dataDir.empty() ? zen::Application::defaultDataDir() : dataDir;
+        if (dir.back() != '/') dir += '/';
+        const std::string path = dir + "settings.db";
+        if (!std::filesystem::exists(path)) {
+            out << "Zorvane - best scores\n  (no scores yet)\n";
+            return 0;
+        }
+        if (!store.open(path)) {
+            ZLOG_ERROR(kTag, "could not open the settings store '%s'", path.c_str());
+            return 1;
+        }
+        openedHere = true;
     }
     const auto top = leaderboard().best(0, 10);
     out << "Zorvane - best scores\n";
@@ -160,6 +174,7 @@ int printLeaderboard(std::ostream& out) {
         out << std::setw(4) << rank++ << ".  " << std::setw(10) << entry.score << "   "
             << std::put_time(&local, "%Y-%m-%d %H:%M") << "\n";
     }
+    if (openedHere) store.close();
     return 0;
 }
 

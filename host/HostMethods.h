@@ -15,9 +15,10 @@ namespace host {
 /// Registers every host method the module calls. Call once before the app boots (again replaces).
 void registerHostMethods();
 
-/// Prints the ten best scores of leaderboard 0, best first. The settings store must be open.
-/// Returns a process exit code (0 on success, 1 when there is no store).
-int printLeaderboard(std::ostream& out);
+/// Prints the ten best scores of leaderboard 0, best first, from the open settings store, or else
+/// from the store in `dataDir` (empty: the default data directory) without creating one.
+/// Returns a process exit code (0 on success, 1 when the store cannot be read).
+int printLeaderboard(std::ostream& out, const std::string& dataDir = "");
 
 /// The leaderboard kept beside the settings keys. Every statement is prepared; nothing is pasted
 /// into SQL text.
