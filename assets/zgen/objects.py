@@ -11,7 +11,7 @@ import random
 
 from . import outlines as ol
 from .objects_draw import OUTLINE, Canvas, inset, mix, rgba, shade, top_band
-from .registry import BUCKETS
+from . import sheets
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INVENTORY = os.path.join(os.path.dirname(HERE), "data", "inventory.json")
@@ -36,34 +36,15 @@ def _exhaust_distances():
 
 
 # --- sheets --------------------------------------------------------------------------------------
+# Theme sheets hold different frames per bucket; sheets.py is the one table of where frames live.
 
-def _bucket_frame(reg, sheet, bucket, name, draw):
-    """A frame in one bucket's sheet, drawn at that bucket's scale. Some theme sheets hold different
-    frames per bucket (five hurdle sheets on High, two elsewhere), which reg.frame cannot say."""
-    scale = BUCKETS[bucket]
-    entry = reg._frames.setdefault(sheet, {"scale": scale, "frames": []})
-    if any(n == name for n, _ in entry["frames"]):
-        raise ValueError(f"frame {name} registered twice in {sheet}")
-    entry["frames"].append((name, reg._task(draw, scale)))
+def _frame_in(reg, targets, name, draw):
+    for pattern, buckets in targets:
+        reg.frame(pattern, name, draw, buckets=buckets)
 
 
-def hurdle_sheet(theme, kind, bucket):
-    """Sheet of a hurdle picture: on High two per sheet over five sheets (theme 8: four sheets, its
-    fifth is never preloaded); elsewhere types 1-5 and 6-10 in two sheets."""
-    if bucket == "High":
-        n = [1, 1, 1, 2, 2, 2, 3, 3, 4, 4][kind - 1] if theme == 8 else (kind + 1) // 2
-    else:
-        n = 1 if kind <= 5 else 2
-    return f"Hurdle{theme}_{n}_{bucket}.plist"
-
-
-def ring_sheet(bucket):
-    return "Hurdle8_4_High.plist" if bucket == "High" else f"Hurdle8_2_{bucket}.plist"
-
-
-def ring_forward_sheet(bucket):
-    # the front half of the ring is created when theme 8's background sheet arrives
-    return "Background8_2_High.plist" if bucket == "High" else f"Background8_{bucket}.plist"
+def ring_targets():
+    return [("Hurdle8_4_%s.plist", sheets.HIGH), ("Hurdle8_2_%s.plist", sheets.LOW)]
 
 
 PICKUP_SHEET = "Level1_%s.plist"     # shared by every theme
@@ -614,9 +595,26 @@ def _bolt_paint(cv, part):
     cv.poly(pts, ("lin", "#fff27a", DEADLY[1], (0, max(p[1] for p in pts)), (0, min(p[1] for p in pts))))
 
 
+def _inside(poly, x, y, margin):
+    poly = ol.ccw(poly)
+    for i in range(len(poly)):
+        (ax, ay), (bx, by) = poly[i], poly[(i + 1) % len(poly)]
+        L = math.hypot(bx - ax, by - ay) or 1.0
+        if ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / L < margin:
+            return False
+    return True
+
+
 def _texture(cv, part, theme, look, rng):
     x0, y0, x1, y1 = part.bbox()
     poly = part.pts
+    if part.kind == "rock":
+        # speckles only, kept inside the rock
+        for _ in range(int((x1 - x0) * (y1 - y0) / 1800)):
+            x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
+            if _inside(poly, x, y, 12):
+                cv.ellipse(x, y, rng.uniform(4, 9), rng.uniform(3, 6), shade(look["rock"][1], -0.25), 0.45)
+        return
     if theme in (1, 6):            # pebbles / leaves in the earth
         for _ in range(int((x1 - x0) * (y1 - y0) / 2500)):
             x, y = rng.uniform(x0 + 14, x1 - 14), rng.uniform(y0 + 10, y1 - 26)
@@ -686,27 +684,40 @@ def paint_hurdle(body, scale):
             _spike_paint(cv, p, theme)
         elif p.kind == "bolt":
             _bolt_paint(cv, p)
+    clouds = [p for p in solids if p.kind in ("cloudbase", "puff")]
+    solids = [p for p in solids if p not in clouds]
+    for p in clouds:
+        if p.shape == "circle":
+            cv.stroke_circle(*p.circle, 5)
+        else:
+            cv.stroke(p.pts, 5)
+    for p in clouds:
+        storm = p.data.get("storm", False)
+        c0, c1 = ("#9aa7c4", "#4f5a78") if storm else ("#ffffff", "#b4cdea")
+        x0, y0, x1, y1 = p.bbox()
+        paint = ("lin", c0, c1, (0, y1 + 40), (0, y0 - 20))
+        if p.shape == "circle":
+            cx, cy, r = p.circle
+            cv.circle(cx, cy, r, paint)
+            cv.ellipse(cx - r * 0.25, cy + r * 0.35, r * 0.45, r * 0.25, (255, 255, 255, 120 if storm else 200))
+        else:
+            cv.poly(p.pts, paint)
     for p in solids:
         cv.stroke(p.pts, 5)
     for p in solids:
         top, bottom = p.bbox()[3], p.bbox()[1]
-        c0, c1 = look["rock"] if p.kind in ("rock", "cloud") else look["solid"]
+        c0, c1 = look["rock"] if p.kind == "rock" else look["solid"]
         if p.kind == "arm":
             c0, c1 = "#c3cad6", "#5a6170"
         if p.kind == "beam" and theme in (1, 2, 6):
             c0, c1 = "#c08a4e", "#6b4322"
         cv.poly(p.pts, ("lin", c0, c1, (0, top), (0, bottom)))
-        if p.kind == "cloud":
-            for _ in range(3):
-                x0, y0, x1, y1 = p.bbox()
-                cx, cy = rng.uniform(x0 + 60, x1 - 60), rng.uniform(y0 + 40, y1 - 30)
-                cv.ellipse(cx, cy, 50, 24, (255, 255, 255, 150))
-            continue
         hl = inset(ol.ccw(p.pts), 6)
         band = top_band(hl, 0.3)
         if len(band) >= 3:
             cv.poly(band, ("lin", (255, 255, 255, 90), (255, 255, 255, 0), (0, top), (0, top - 20)))
-        _texture(cv, p, theme, look, rng)
+        if p.kind in ("slab", "rock"):
+            _texture(cv, p, theme, look, rng)
         if p.kind == "slab":
             _cap_paint(cv, p, theme, look)
         if p.kind in ("beam", "arm"):
@@ -915,18 +926,17 @@ def register(reg):
         reg.shapes(f"Hurdle_{theme}.plist", [b.name for b in bodies], shapes_xml(bodies))
         for k, body in zip(HURDLE_TYPES, bodies):
             bounds[body.name] = list(body.size)
-            for bucket in BUCKETS:
-                _bucket_frame(reg, hurdle_sheet(theme, k, bucket), bucket, f"Hurdle{theme}_{k}.png",
-                              lambda s, b=body: paint_hurdle(b, s))
+            _frame_in(reg, sheets.hurdle_targets(theme, k), f"Hurdle{theme}_{k}.png",
+                      lambda s, b=body: paint_hurdle(b, s))
 
     # ring (theme 8) and magic walls
     ring = ol.ring_body()
     bounds[ring.name] = list(ring.size)
     reg.shapes("Ring.plist", [ring.name], shapes_xml([ring]))
-    for bucket in BUCKETS:
-        _bucket_frame(reg, ring_sheet(bucket), bucket, "Ring.png", lambda s: paint_ring(s))
-        _bucket_frame(reg, ring_forward_sheet(bucket), bucket, "RingForward.png",
-                      lambda s: paint_ring(s, front_only=True))
+    _frame_in(reg, ring_targets(), "Ring.png", lambda s: paint_ring(s))
+    # the front half is created when theme 8's background sheet arrives, so it lives there
+    _frame_in(reg, sheets.background_targets(8, "RingForward.png"), "RingForward.png",
+              lambda s: paint_ring(s, front_only=True))
     wall = ol.magic_wall_body()
     bounds[wall.name] = list(wall.size)
     reg.shapes("MagicWall.plist", [wall.name], shapes_xml([wall]))

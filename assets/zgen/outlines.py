@@ -676,35 +676,67 @@ def arch_final(rng):          # the last hurdle of a theme: a wide wall with a s
 
 
 # Theme 8 flies through rings in the middle of the screen: its hurdles keep to the sides.
+def cloud(cx, cy, rx, ry, rng, storm=True):
+    """A cloud bank: a flat base with round puffs on it (circles collide as circles)."""
+    parts = [Part(chamfer_rect(cx - rx, cy - ry, cx + rx, cy + ry * 0.1, ry * 0.5), kind="cloudbase",
+                  storm=storm)]
+    n = 3
+    for i in range(n):
+        t = (i + 0.5) / n
+        x = cx - rx * 0.7 + rx * 1.4 * t
+        r = ry * rng.uniform(0.75, 0.95) * (1.15 if i == 1 else 1.0)
+        parts.append(Part(circle=(x, cy + ry * 0.1, min(r, ry)), kind="puff", storm=storm))
+    return parts
+
+
+def bolt(x, y_top, length, direction=1):
+    """A lightning bolt hanging from a cloud: two convex halves of a zigzag (deadly)."""
+    d = direction
+    upper = [(x - 26, y_top), (x + 26, y_top), (x + 8 * d, y_top - length * 0.55), (x - 14 * d, y_top - length * 0.5)]
+    lower = [(x - 14 * d, y_top - length * 0.5), (x + 22 * d, y_top - length * 0.48), (x - 4 * d, y_top - length)]
+    return [Part(ccw(hull(upper)), role="deadly", kind="bolt"), Part(ccw(hull(lower)), role="deadly", kind="bolt")]
+
+
+def arch_cloud_posts(rng):    # type 1 of the sky: two fair-weather clouds at the edges
+    return cloud(-860, 0, 150, 80, rng, storm=False) + cloud(860, 0, 150, 80, rng, storm=False)
+
+
 def arch_side_clouds(rng):
     parts = []
     for sx in (-1, 1):
-        y = rng.uniform(-160, 160)
-        parts += rock(sx * 840, y, 170, 110, rng, kind="cloud")
-        parts += spikes(sx * 840 - 100, sx * 840 + 100, y - 95, 50, -1)
+        y = rng.uniform(-120, 160)
+        parts += cloud(sx * 860, y, 150, 80, rng)
+        parts += bolt(sx * 860 + rng.uniform(-40, 40), y - 80, 150, sx)
     return parts
 
 
 def arch_side_saw(rng):
     side = rng.choice([-1, 1])
-    parts = rock(side * 830, 0, 190, 120, rng, kind="cloud")
-    parts += saw(-side * 800, rng.uniform(-200, 200), 110, kind="mine")
+    parts = cloud(side * 850, rng.uniform(-60, 60), 160, 90, rng, storm=False)
+    parts += saw(-side * 870, rng.uniform(-200, 200), 120, kind="mine")
     return parts
 
 
-def arch_side_bolts(rng):
+def arch_side_stack(rng):
+    side = rng.choice([-1, 1])
+    parts = cloud(side * 860, 190, 150, 70, rng) + bolt(side * 860, 120, 130, side)
+    parts += cloud(-side * 860, -170, 150, 80, rng, storm=False)
+    parts += cloud(side * 880, -260, 130, 60, rng, storm=False)
+    return parts
+
+
+def arch_side_mines(rng):
     parts = []
     for sx in (-1, 1):
-        y = sx * rng.uniform(80, 200)
-        parts += rock(sx * 850, y + 80, 160, 90, rng, kind="cloud")
-        x = sx * 850
-        parts.append(Part(ccw([(x - 40, y + 10), (x + 30, y + 10), (x - 10, y - 150)]), role="deadly", kind="bolt"))
+        y = sx * rng.uniform(60, 200)
+        parts += saw(sx * 820, y, 90, kind="mine")
+        parts += cloud(sx * 900, -y, 110, 60, rng, storm=False)
     return parts
 
 
 ARCHETYPES = [arch_wall_gap, arch_centre, arch_gate, arch_zigzag, arch_saws, arch_checker, arch_ramp,
               arch_rocks, arch_bars, arch_pillars]
-SIDE_ARCHETYPES = [arch_side_clouds, arch_side_saw, arch_side_bolts]
+SIDE_ARCHETYPES = [arch_side_clouds, arch_side_saw, arch_side_stack, arch_side_mines]
 RING_ZONE = (-690.0, -20.0, 690.0, 480.0)   # where theme 8 rings show, relative to the hurdle centre
 
 
@@ -720,9 +752,9 @@ def _clear_of_rings(parts):
 def hurdle_body(theme, kind):
     rng = random.Random(theme * 1000 + kind)
     if kind == 1:
-        builders = [arch_posts]
+        builders = [arch_cloud_posts if theme == 8 else arch_posts]
     elif theme == 8:
-        builders = [SIDE_ARCHETYPES[(kind + i) % len(SIDE_ARCHETYPES)] for i in range(3)]
+        builders = [SIDE_ARCHETYPES[(kind + i) % len(SIDE_ARCHETYPES)] for i in range(len(SIDE_ARCHETYPES))]
     elif kind == 10:
         builders = [arch_final]
     else:
