@@ -24,6 +24,8 @@ public:
     static PlistValue makeBool(bool v);
     static PlistValue makeDict(Dict d);
     static PlistValue makeArray(Array a);
+    /// A scalar of the given type that keeps `text` as its text form (what the reader builds).
+    static PlistValue makeScalar(Type type, std::string text);
 
     Type getType() const { return type_; }
     bool isNull() const { return type_ == Type::Null; }

@@ -15,7 +15,8 @@ public:
     static SettingsStore& instance();
     ~SettingsStore();
 
-    /// Opens (or creates) the store file. Recovers from a corrupt file as described above.
+    /// Opens (or creates) the store file. Recovers from a corrupt file as described above. False when
+    /// no file could be used at all; the store then lives in memory for this session (logged).
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -47,6 +48,7 @@ private:
     bool openAt(const std::string& path);
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::string lastProblem_;  // why the last openAt() refused the file
 };
 
 }  // namespace zen
