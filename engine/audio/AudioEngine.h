@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,10 @@ private:
     std::string backendName_ = "record";
     std::vector<AudioCall> calls_;
     std::function<void(const AudioCall&)> observer_;
+    /// Full path of a sound, or empty (logged once per name) when no search folder has it.
+    std::string resolve(const std::string& file);
     float musicVolume_ = 1, effectsVolume_ = 1;
-    bool musicPlaying_ = false;
+    std::set<std::string> reportedMissing_;
 };
 
 }  // namespace zen

@@ -1,0 +1,134 @@
+// SdlAudioBackend — SDL_mixer device, music stream and effect channels.
+#include "engine/audio/sdl/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace zen {
+
+namespace {
+const char* kTag = "AudioEngine";
+constexpr int kChannels = 32;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ZLOG_WARN(kTag, "no audio subsystem (%s)", SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        ZLOG_WARN(kTag, "cannot open the audio device (%s)", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend());
+    const int channels = Mix_AllocateChannels(kChannels);
+    backend->channelOwner_.assign(static_cast<size_t>(channels), 0);
+    backend->channelGain_.assign(static_cast<size_t>(channels), 1.0f);
+    return backend;
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::playMusic(const std::string& path, bool loop) {
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = Mix_LoadMUS(path.c_str());
+    if (!music_) {
+        ZLOG_ERROR(kTag, "cannot decode music %s (%s)", path.c_str(), Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) ZLOG_ERROR(kTag, "cannot play %s (%s)", path.c_str(), Mix_GetError());
+}
+
+void SdlAudioBackend::stopMusic() { Mix_HaltMusic(); }
+void SdlAudioBackend::pauseMusic() { Mix_PauseMusic(); }
+void SdlAudioBackend::resumeMusic() { Mix_ResumeMusic(); }
+bool SdlAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+void SdlAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixVolume(volume)); }
+
+Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        ZLOG_ERROR(kTag, "cannot decode effect %s (%s)", path.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_[path] = chunk;
+    return chunk;
+}
+
+int SdlAudioBackend::channelOf(unsigned id) const {
+    if (id == 0) return -1;
+    for (size_t c = 0; c < channelOwner_.size(); ++c) {
+        if (channelOwner_[c] == id && Mix_Playing(static_cast<int>(c))) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+void SdlAudioBackend::applyVolume(int channel) {
+    Mix_Volume(channel, mixVolume(channelGain_[static_cast<size_t>(channel)] * effectsVolume_));
+}
+
+// SDL_mixer cannot change pitch; effects always play at their recorded pitch.
+unsigned SdlAudioBackend::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) {
+    Mix_Chunk* chunk = chunkFor(path);
+    if (!chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || static_cast<size_t>(channel) >= channelOwner_.size()) {
+        ZLOG_WARN(kTag, "no free channel for %s", path.c_str());
+        if (channel >= 0) Mix_HaltChannel(channel);
+        return 0;
+    }
+    const unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;
+    channelOwner_[static_cast<size_t>(channel)] = id;
+    channelGain_[static_cast<size_t>(channel)] = gain;
+    applyVolume(channel);
+    // pan -1 = left only, 0 = centre, 1 = right only. 255/255 removes the panning effect.
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);
+    return id;
+}
+
+void SdlAudioBackend::stopEffect(unsigned id) {
+    const int channel = channelOf(id);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    channelOwner_[static_cast<size_t>(channel)] = 0;
+}
+
+void SdlAudioBackend::stopAllEffects() {
+    Mix_HaltChannel(-1);
+    std::fill(channelOwner_.begin(), channelOwner_.end(), 0u);
+}
+
+void SdlAudioBackend::pauseAllEffects() { Mix_Pause(-1); }
+void SdlAudioBackend::resumeAllEffects() { Mix_Resume(-1); }
+
+void SdlAudioBackend::setEffectsVolume(float volume) {
+    effectsVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    for (size_t c = 0; c < channelOwner_.size(); ++c) applyVolume(static_cast<int>(c));
+}
+
+}  // namespace zen
