@@ -90,6 +90,8 @@ public:
 
 private:
     std::vector<EventListener*> listenersInPriorityOrder() const;
+    /// Still registered, enabled, and its node running.
+    bool isLive(EventListener* listener) const;
     std::vector<EventListener*> listeners_;  // retained
     struct Claim {
         int touchId;

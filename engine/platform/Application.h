@@ -2,6 +2,7 @@
 // that pumps events and runs frames on a real or a manual clock.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/platform/GLView.h"
@@ -24,6 +25,8 @@ public:
     Application();
     virtual ~Application();
     static Application* getInstance();
+    /// $XDG_DATA_HOME/zorvane, or ~/.local/share/zorvane (where progress lives unless told otherwise).
+    static std::string defaultDataDir();
 
     /// Sets the GL context attributes (GLView::setGLContextAttrs) before the surface exists.
     virtual void initGLContextAttrs() {}
@@ -46,10 +49,28 @@ public:
     /// Tears everything down (director reset, caches, audio, store closed).
     void shutdown();
     const AppOptions& getOptions() const { return options_; }
+    /// Number of the frame being run or last run: 0 during boot, 1 in the first frame.
+    long getFrameNumber() const { return frame_; }
+    /// The writable directory chosen at boot, ending with '/'.
+    const std::string& getDataDir() const { return dataDir_; }
+
+    /// Places where the host (command line, test driver) joins in. Any may be empty.
+    struct Hooks {
+        std::function<void()> beforeLaunch;         ///< after the store opens, before onLaunched()
+        std::function<void(long frame)> beforeFrame;  ///< before each frame's events, frame from 1
+        std::function<void(long frame)> afterDraw;  ///< after the frame is drawn, before the swap
+        std::function<void()> beforeShutdown;       ///< run() only: the loop ended, nothing torn down
+    };
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
 private:
+    void setForeground(bool foreground);
     AppOptions options_;
+    Hooks hooks_;
+    std::string dataDir_;
+    long frame_ = 0;
     bool booted_ = false;
+    bool inBackground_ = false;
 };
 
 }  // namespace zen

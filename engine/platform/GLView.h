@@ -28,6 +28,7 @@ struct ViewOptions {
 };
 
 class PlatformWindow;  // backend seam, see engine/platform/PlatformWindow.h
+class InputRouter;     // engine/input/InputRouter.h
 
 class GLView : public Ref {
 public:
@@ -61,6 +62,8 @@ public:
     void setFullscreen(bool fullscreen);
     bool isOffscreen() const;
     PlatformWindow* getPlatformWindow() const { return window_.get(); }
+    /// Where this view's input goes; tests and input scripts inject through it. Owned by the view.
+    InputRouter* getInputRouter() const { return router_.get(); }
 
 private:
     GLView() = default;
@@ -68,6 +71,7 @@ private:
     std::string name_;
     Size design_{2048, 1536};
     std::unique_ptr<PlatformWindow> window_;
+    std::unique_ptr<InputRouter> router_;
 };
 
 }  // namespace zen

@@ -20,5 +20,7 @@ const std::vector<MessageBoxRecord>& getMessageBoxes();
 void clearMessageBoxes();
 /// The presenter that displays boxes (the desktop overlay); none = log only.
 void setMessageBoxPresenter(std::function<void(const MessageBoxRecord&)> presenter);
+/// Sees every box as it is shown, whatever the presenter (traces). Empty function clears it.
+void setMessageBoxObserver(std::function<void(const MessageBoxRecord&)> observer);
 
 }  // namespace zen

@@ -1,0 +1,162 @@
+// InputRouter — backend events and injected input to touches and keys.
+#include "engine/input/InputRouter.h"
+
+#include <cctype>
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+
+namespace zen {
+
+namespace {
+
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+
+TouchPhase toDispatch(int phase) {
+    switch (phase) {
+        case 0:
+            return TouchPhase::Began;
+        case 1:
+            return TouchPhase::Moved;
+        case 2:
+            return TouchPhase::Ended;
+        default:
+            return TouchPhase::Cancelled;
+    }
+}
+
+bool isLeftKey(KeyCode c) { return c == KeyCode::Left || c == KeyCode::A; }
+bool isRightKey(KeyCode c) { return c == KeyCode::Right || c == KeyCode::D; }
+
+}  // namespace
+
+InputRouter::~InputRouter() = default;
+
+std::vector<Vec2> InputRouter::toPoints(const std::vector<Vec2>& pixels) const {
+    std::vector<Vec2> points;
+    points.reserve(pixels.size());
+    for (const Vec2& p : pixels) points.push_back(view_ ? view_->pixelToPoint(p.x, p.y) : p);
+    return points;
+}
+
+void InputRouter::deliver(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& points) {
+    std::vector<RefPtr<Touch>> batch;
+    const size_t n = std::min(ids.size(), points.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int id = ids[i];
+        auto it = active_.find(id);
+        if (phase == Phase::Began) {
+            if (it != active_.end()) {
+                // A new press on an id still held: the old touch is over.
+                RefPtr<Touch> stale = it->second;
+                active_.erase(it);
+                if (EventDispatcher* d = dispatcher()) d->dispatchTouches(TouchPhase::Cancelled, {stale.get()});
+            }
+            Touch* touch = new Touch(id, points[i]);
+            RefPtr<Touch> ref(touch);
+            touch->release();  // the RefPtr holds it now
+            active_[id] = ref;
+            batch.push_back(ref);
+            continue;
+        }
+        if (it == active_.end()) continue;  // a move or end for a touch that never began
+        RefPtr<Touch> touch = it->second;
+        if (touch->getLocation() != points[i] || phase == Phase::Moved) touch->moveTo(points[i]);
+        if (phase == Phase::Ended || phase == Phase::Cancelled) active_.erase(id);
+        batch.push_back(touch);
+    }
+    if (batch.empty()) return;
+    std::vector<Touch*> touches;
+    for (const RefPtr<Touch>& t : batch) touches.push_back(t.get());
+    if (EventDispatcher* d = dispatcher()) d->dispatchTouches(toDispatch(static_cast<int>(phase)), touches);
+}
+
+void InputRouter::touchesBegan(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
+    deliver(Phase::Began, ids, toPoints(pixels));
+}
+void InputRouter::touchesMoved(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
+    deliver(Phase::Moved, ids, toPoints(pixels));
+}
+void InputRouter::touchesEnded(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
+    deliver(Phase::Ended, ids, toPoints(pixels));
+}
+void InputRouter::touchesCancelled(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
+    deliver(Phase::Cancelled, ids, toPoints(pixels));
+}
+
+void InputRouter::touchDownAt(int id, Vec2 point) { deliver(Phase::Began, {id}, {point}); }
+void InputRouter::touchMoveTo(int id, Vec2 point) { deliver(Phase::Moved, {id}, {point}); }
+void InputRouter::touchUpAt(int id, Vec2 point) { deliver(Phase::Ended, {id}, {point}); }
+void InputRouter::touchCancelAt(int id, Vec2 point) { deliver(Phase::Cancelled, {id}, {point}); }
+
+Vec2 InputRouter::halfTouchPoint(bool right) const {
+    if (!view_) return {};
+    const Size visible = view_->getVisibleSize();
+    return {visible.width * (right ? 0.75f : 0.25f), visible.height * 0.5f};
+}
+
+void InputRouter::key(int keyCode, bool pressed) { keyEvent(static_cast<KeyCode>(keyCode), pressed); }
+
+void InputRouter::keyEvent(KeyCode code, bool pressed) {
+    // Either key of a side holds that side's touch; it lifts when the last of them is released.
+    if (isLeftKey(code) || isRightKey(code)) {
+        const bool right = isRightKey(code);
+        std::set<KeyCode>& held = right ? rightKeys_ : leftKeys_;
+        const int id = right ? kRightKeyTouch : kLeftKeyTouch;
+        const bool wasHeld = !held.empty();
+        if (pressed)
+            held.insert(code);
+        else
+            held.erase(code);
+        if (!wasHeld && !held.empty()) touchDownAt(id, halfTouchPoint(right));
+        if (wasHeld && held.empty()) touchUpAt(id, halfTouchPoint(right));
+    }
+    if (EventDispatcher* d = dispatcher()) d->dispatchKey(code, pressed);
+}
+
+void InputRouter::cancelAll() {
+    leftKeys_.clear();
+    rightKeys_.clear();
+    if (active_.empty()) return;
+    std::vector<int> ids;
+    std::vector<Vec2> points;
+    for (const auto& [id, touch] : active_) {
+        ids.push_back(id);
+        points.push_back(touch->getLocation());
+    }
+    deliver(Phase::Cancelled, ids, points);
+}
+
+void InputRouter::focusLost() {
+    if (!foreground_) return;
+    foreground_ = false;
+    cancelAll();
+    if (focusHandler_) focusHandler_(false);
+}
+
+void InputRouter::focusGained() {
+    if (foreground_) return;
+    foreground_ = true;
+    if (focusHandler_) focusHandler_(true);
+}
+
+void InputRouter::resized(int widthPixels, int heightPixels) {
+    if (resizeHandler_) resizeHandler_(widthPixels, heightPixels);
+}
+
+KeyCode keyCodeFromName(const std::string& name) {
+    std::string n;
+    for (char c : name) n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    static const std::map<std::string, KeyCode> kNames = {
+        {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},
+        {"down", KeyCode::Down},   {"a", KeyCode::A},         {"d", KeyCode::D},
+        {"back", KeyCode::Back},   {"escape", KeyCode::Back}, {"backspace", KeyCode::Back},
+        {"space", KeyCode::Space}, {"enter", KeyCode::Enter}, {"return", KeyCode::Enter},
+        {"menu", KeyCode::Menu},   {"f11", KeyCode::F11},
+    };
+    auto it = kNames.find(n);
+    return it == kNames.end() ? KeyCode::None : it->second;
+}
+
+}  // namespace zen

@@ -1,0 +1,83 @@
+// InputRouter — turns what a platform backend reports (frame pixels) and what tests or input
+// scripts inject (design points) into touches and keys for the event dispatcher.
+//
+// Mouse: touch 0 while the left button is held. Touchscreen fingers: touches from 1 up.
+// Keys Left / A hold a touch on the left half (25% of the width, mid height), Right / D one on
+// the right half (75%), with touch ids kLeftKeyTouch and kRightKeyTouch, so both keys give two
+// touches at once. Touch objects live from began to ended, so previous and start locations hold.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/Touch.h"
+#include "engine/platform/PlatformWindow.h"
+
+namespace zen {
+
+class GLView;
+
+class InputRouter : public InputSink {
+public:
+    static constexpr int kMouseTouch = 0;
+    static constexpr int kLeftKeyTouch = 100;
+    static constexpr int kRightKeyTouch = 101;
+
+    /// The view converts pixels to points; not owned.
+    explicit InputRouter(GLView* view) : view_(view) {}
+    ~InputRouter() override;
+
+    // --- from the backend, in frame pixels (origin top-left) ---------------------------------
+    void touchesBegan(const std::vector<int>& ids, const std::vector<Vec2>& pixels) override;
+    void touchesMoved(const std::vector<int>& ids, const std::vector<Vec2>& pixels) override;
+    void touchesEnded(const std::vector<int>& ids, const std::vector<Vec2>& pixels) override;
+    void touchesCancelled(const std::vector<int>& ids, const std::vector<Vec2>& pixels) override;
+    void key(int keyCode, bool pressed) override;
+    void focusLost() override;
+    void focusGained() override;
+    void resized(int widthPixels, int heightPixels) override;
+    void quitRequested() override { quit_ = true; }
+
+    // --- injected, in design points (origin bottom-left) -------------------------------------
+    void touchDownAt(int id, Vec2 point);
+    void touchMoveTo(int id, Vec2 point);
+    void touchUpAt(int id, Vec2 point);
+    void touchCancelAt(int id, Vec2 point);
+    /// A key press or release, with the Left/A/Right/D touch mapping.
+    void keyEvent(KeyCode code, bool pressed);
+    /// Cancels every active touch and forgets held keys (focus loss: key-ups would never come).
+    void cancelAll();
+
+    /// Touches currently down, by id.
+    const std::map<int, RefPtr<Touch>>& activeTouches() const { return active_; }
+    bool isQuitRequested() const { return quit_; }
+    /// False between focus loss (or minimising) and the return of focus.
+    bool isInForeground() const { return foreground_; }
+    /// Runs with false when the app goes to the background, true when it comes back.
+    void setFocusHandler(std::function<void(bool foreground)> handler) { focusHandler_ = std::move(handler); }
+    void setResizeHandler(std::function<void(int, int)> handler) { resizeHandler_ = std::move(handler); }
+
+private:
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    void deliver(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& points);
+    std::vector<Vec2> toPoints(const std::vector<Vec2>& pixels) const;
+    Vec2 halfTouchPoint(bool right) const;
+
+    GLView* view_;
+    std::map<int, RefPtr<Touch>> active_;
+    std::set<KeyCode> leftKeys_, rightKeys_;
+    bool quit_ = false;
+    bool foreground_ = true;
+    std::function<void(bool)> focusHandler_;
+    std::function<void(int, int)> resizeHandler_;
+};
+
+/// Engine key code for a script or command-line name ("left", "a", "back", "escape", "space"...);
+/// KeyCode::None for an unknown name.
+KeyCode keyCodeFromName(const std::string& name);
+
+}  // namespace zen

@@ -1,0 +1,157 @@
+// Application — boots the engine services around the game's launch hook and runs the frame loop.
+//
+// Boot order: writable directory, settings store, search path, audio, GL context attributes and
+// view options, then the game's onLaunched(), which normally creates the view. Shutdown undoes it
+// in reverse so a test process can boot many apps one after another.
+#include "engine/platform/Application.h"
+
+#include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/input/InputRouter.h"
+#include "engine/platform/Director.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace zen {
+
+namespace {
+const char* kTag = "Application";
+Application* g_instance = nullptr;
+
+}  // namespace
+
+// XDG asks to ignore a relative XDG_DATA_HOME.
+std::string Application::defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/zorvane";
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && home[0] ? home : "";
+    if (homeDir.empty()) {
+        if (const passwd* pw = getpwuid(getuid())) homeDir = pw->pw_dir ? pw->pw_dir : "";
+    }
+    if (homeDir.empty()) homeDir = ".";
+    return homeDir + "/.local/share/zorvane";
+}
+
+Application::Application() {
+    if (g_instance) ZLOG_ERROR(kTag, "a second Application was made; the newest one is the instance");
+    g_instance = this;
+}
+
+Application::~Application() {
+    if (booted_) shutdown();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+Application* Application::getInstance() { return g_instance; }
+
+bool Application::boot(const AppOptions& options) {
+    if (booted_) shutdown();
+    options_ = options;
+    frame_ = 0;
+    inBackground_ = false;
+
+    dataDir_ = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    if (dataDir_.back() != '/') dataDir_ += '/';
+    FileUtils& files = FileUtils::instance();
+    files.setWritablePath(dataDir_);
+    SettingsStore::instance().open(dataDir_ + "settings.db");
+
+    files.setSearchPaths({});
+    if (!options.assetDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.assetDir, ec))
+            ZLOG_ERROR(kTag, "asset folder %s does not exist", options.assetDir.c_str());
+        files.addSearchPath(options.assetDir);
+    }
+
+    const bool headless = options.view.backend == "offscreen";
+    AudioEngine::instance().init(options.recordAudio || headless ? "record" : "sdl");
+
+    if (hooks_.beforeLaunch) hooks_.beforeLaunch();
+
+    initGLContextAttrs();
+    GLView::setDefaultOptions(options.view);
+    Director* director = Director::getInstance();
+    booted_ = true;  // from here on shutdown() has something to undo
+    if (!onLaunched()) {
+        ZLOG_ERROR(kTag, "the launch hook failed");
+        return false;
+    }
+    if (!director->getOpenGLView()) {
+        ZLOG_WARN(kTag, "the launch hook made no GL view; making one");
+        GLView* view = GLView::create(options.view.title);
+        if (!view) return false;
+        director->setOpenGLView(view);
+    }
+    director->setRenderingEnabled(options.render);
+    if (InputRouter* router = director->getOpenGLView()->getInputRouter())
+        router->setFocusHandler([this](bool foreground) { setForeground(foreground); });
+    return true;
+}
+
+void Application::setForeground(bool foreground) {
+    if (foreground == !inBackground_) return;
+    inBackground_ = !foreground;
+    if (foreground)
+        onEnterForeground();
+    else
+        onEnterBackground();
+}
+
+void Application::stepFrame(float dt) {
+    ++frame_;
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (view && !view->pollEvents()) director->end();
+    director->drawFrame(dt);
+    if (hooks_.afterDraw) hooks_.afterDraw(frame_);
+    if (view && director->isRenderingEnabled() && director->isAnimating()) view->swapBuffers();
+}
+
+int Application::run(const AppOptions& options) {
+    if (!boot(options)) {
+        shutdown();
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    // Headless runs on the manual clock go as fast as they can; everything else keeps real time.
+    const bool pace = options.fixedDt <= 0 || options.view.backend != "offscreen";
+    while (true) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        double dt = options.fixedDt > 0 ? options.fixedDt : static_cast<double>(start - last) / frequency;
+        last = start;
+        if (hooks_.beforeFrame) hooks_.beforeFrame(frame_ + 1);
+        stepFrame(static_cast<float>(dt));
+        if (director->isQuitRequested()) break;
+        if (options.maxFrames > 0 && frame_ >= options.maxFrames) break;
+        if (pace) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+            const double wait = director->getAnimationInterval() - spent;
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        }
+    }
+    if (hooks_.beforeShutdown) hooks_.beforeShutdown();
+    shutdown();
+    return 0;
+}
+
+void Application::shutdown() {
+    if (!booted_) return;
+    booted_ = false;
+    Director::getInstance()->reset();
+    AudioEngine::instance().shutdown();
+    SettingsStore::instance().close();
+    SDL_Quit();
+}
+
+}  // namespace zen

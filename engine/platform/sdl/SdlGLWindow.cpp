@@ -1,0 +1,239 @@
+// SdlGLWindow — SDL window, GLES 2.0 context and event translation shared by the backends.
+#include "engine/platform/sdl/SdlGLWindow.h"
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/input/KeyCode.h"
+
+namespace zen {
+
+namespace {
+const char* kTag = "Window";
+
+void setContextAttributes(const GLContextAttrs& a) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+}  // namespace
+
+int keyCodeFromSdl(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK:
+            return static_cast<int>(KeyCode::Back);
+        case SDLK_LEFT:
+            return static_cast<int>(KeyCode::Left);
+        case SDLK_RIGHT:
+            return static_cast<int>(KeyCode::Right);
+        case SDLK_UP:
+            return static_cast<int>(KeyCode::Up);
+        case SDLK_DOWN:
+            return static_cast<int>(KeyCode::Down);
+        case SDLK_a:
+            return static_cast<int>(KeyCode::A);
+        case SDLK_d:
+            return static_cast<int>(KeyCode::D);
+        case SDLK_SPACE:
+            return static_cast<int>(KeyCode::Space);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return static_cast<int>(KeyCode::Enter);
+        case SDLK_MENU:
+            return static_cast<int>(KeyCode::Menu);
+        case SDLK_F11:
+            return static_cast<int>(KeyCode::F11);
+        default:
+            return static_cast<int>(KeyCode::Other);
+    }
+}
+
+SdlGLWindow::~SdlGLWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs,
+                           Uint32 windowFlags, bool vsync) {
+    if (driver) {
+        // The driver is chosen when video starts; one started with another driver is restarted.
+        const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (current && SDL_strcmp(current, driver) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    }
+    // Fingers arrive as finger events; the mouse copies SDL makes of them would double every touch.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        ZLOG_ERROR(kTag, "cannot start SDL video%s%s: %s", driver ? " with driver " : "", driver ? driver : "",
+                   SDL_GetError());
+        return false;
+    }
+    videoInitialised_ = true;
+    if (SDL_GL_LoadLibrary(nullptr) != 0) ZLOG_DEBUG(kTag, "GL library: %s", SDL_GetError());
+    setContextAttributes(attrs);
+    const int w = options.frameWidth > 0 ? options.frameWidth : 1024;
+    const int h = options.frameHeight > 0 ? options.frameHeight : 768;
+    Uint32 flags = SDL_WINDOW_OPENGL | windowFlags;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        ZLOG_ERROR(kTag, "cannot create the window: %s", SDL_GetError());
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        ZLOG_ERROR(kTag, "cannot create a GLES 2.0 context (RGBA %d%d%d%d, depth %d, stencil %d): %s", attrs.redBits,
+                   attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits,
+                   SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        ZLOG_ERROR(kTag, "cannot make the GL context current: %s", SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync)
+        ZLOG_INFO(kTag, "vsync unavailable (%s); frames are paced by the clock", SDL_GetError());
+    return true;
+}
+
+int SdlGLWindow::frameWidth() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int SdlGLWindow::frameHeight() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void SdlGLWindow::swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void SdlGLWindow::setFullscreen(bool fullscreen) {
+    if (window_) SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+Vec2 SdlGLWindow::mousePixels(int x, int y) const {
+    // Window coordinates to drawable pixels (they differ on high-density screens).
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = ww > 0 ? static_cast<float>(frameWidth()) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(frameHeight()) / static_cast<float>(wh) : 1.0f;
+    return Vec2(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
+}
+
+void SdlGLWindow::pumpEvents(InputSink& sink) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (handleOwnEvent(event)) continue;
+        translate(event, sink);
+    }
+}
+
+void SdlGLWindow::translate(const SDL_Event& event, InputSink& sink) {
+    switch (event.type) {
+        case SDL_QUIT:
+            sink.quitRequested();
+            break;
+        case SDL_WINDOWEVENT: {
+            const bool wasBackground = !focused_ || minimised_;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    sink.quitRequested();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    sink.resized(frameWidth(), frameHeight());
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
+                    break;
+                default:
+                    break;
+            }
+            const bool isBackground = !focused_ || minimised_;
+            if (isBackground && !wasBackground) {
+                mouseDown_ = false;
+                fingers_.clear();
+                sink.focusLost();
+            } else if (!isBackground && wasBackground) {
+                sink.focusGained();
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            sink.touchesBegan({0}, {mousePixels(event.button.x, event.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            sink.touchesMoved({0}, {mousePixels(event.motion.x, event.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            sink.touchesEnded({0}, {mousePixels(event.button.x, event.button.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vec2 px(event.tfinger.x * static_cast<float>(frameWidth()),
+                          event.tfinger.y * static_cast<float>(frameHeight()));
+            auto it = fingers_.find(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN) {
+                if (it != fingers_.end()) break;
+                std::set<int> used;
+                for (const auto& [finger, id] : fingers_) used.insert(id);
+                int id = 1;
+                while (used.count(id)) ++id;
+                fingers_[event.tfinger.fingerId] = id;
+                sink.touchesBegan({id}, {px});
+            } else if (it != fingers_.end()) {
+                const int id = it->second;
+                if (event.type == SDL_FINGERMOTION) {
+                    sink.touchesMoved({id}, {px});
+                } else {
+                    fingers_.erase(it);
+                    sink.touchesEnded({id}, {px});
+                }
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.repeat) break;
+            sink.key(keyCodeFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace zen

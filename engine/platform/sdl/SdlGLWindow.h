@@ -1,0 +1,47 @@
+// SdlGLWindow — what the sdl and offscreen backends share: an SDL window with a GLES 2.0 context
+// made from the GLContextAttrs, and the translation of SDL events into InputSink calls.
+//
+// Mouse: touch 0 while the left button is held (touch-synthesised mouse events are ignored, the
+// fingers arrive themselves). Fingers: touch ids from 1, the lowest free id per new finger.
+// Keys: Escape, Backspace and the Android back key send KeyCode::Back; key repeats are dropped.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+
+#include "engine/platform/PlatformWindow.h"
+
+namespace zen {
+
+class SdlGLWindow : public PlatformWindow {
+public:
+    ~SdlGLWindow() override;
+    int frameWidth() const override;
+    int frameHeight() const override;
+    void pumpEvents(InputSink& sink) override;
+    void swap() override;
+    void setFullscreen(bool fullscreen) override;
+
+protected:
+    /// Initialises SDL video with `driver` (null = SDL's choice), then opens the window and context.
+    bool openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs, Uint32 windowFlags,
+                  bool vsync);
+    /// A backend's own handling before translation (the sdl window's fullscreen keys); true = consumed.
+    virtual bool handleOwnEvent(const SDL_Event& event) { (void)event; return false; }
+    SDL_Window* window_ = nullptr;
+
+private:
+    void translate(const SDL_Event& event, InputSink& sink);
+    Vec2 mousePixels(int x, int y) const;
+    SDL_GLContext context_ = nullptr;
+    bool videoInitialised_ = false;
+    bool mouseDown_ = false;
+    bool focused_ = true, minimised_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+/// Engine key code of an SDL key.
+int keyCodeFromSdl(SDL_Keycode key);
+
+}  // namespace zen
