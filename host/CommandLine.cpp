@@ -1,0 +1,160 @@
+// CommandLine — option parsing for the desktop binary.
+#include "host/CommandLine.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+Options& globalOptions() {
+    static Options* o = new Options();
+    return *o;
+}
+
+bool parseLong(const std::string& text, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
+    out = v;
+    return true;
+}
+
+bool parseDouble(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool isIntegerLiteral(const std::string& t) {
+    size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    if (i >= t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+SettingValue parseSettingValue(const std::string& text) {
+    if (isIntegerLiteral(text)) {
+        long v = 0;
+        if (parseLong(text, v) && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+        return text;  // too big for the store's integers: kept as written
+    }
+    double d = 0;
+    if (text.find('.') != std::string::npos && parseDouble(text, d)) return static_cast<float>(d);
+    return text;
+}
+
+ParseResult parseCommandLine(int argc, const char* const* argv) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](const std::string& message) {
+        result.error = message;
+        return result;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--fullscreen") {
+            o.app.view.fullscreen = true;
+        } else if (arg == "--demo-ads") {
+            o.demoAds = true;
+        } else if (arg == "--leaderboard") {
+            o.printLeaderboard = true;
+        } else if (arg == "--frames") {
+            long n = 0;
+            if (!value(v) || !parseLong(v, n) || n < 0) return fail("--frames needs a count of frames (0 or more)");
+            o.app.maxFrames = n;
+        } else if (arg == "--dt") {
+            double dt = 0;
+            if (!value(v) || !parseDouble(v, dt) || dt <= 0 || dt > 10)
+                return fail("--dt needs seconds per frame, above 0 and at most 10");
+            o.app.fixedDt = dt;
+        } else if (arg == "--window") {
+            long w = 0, h = 0;
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 16384 || h > 16384)
+                return fail("--window needs WIDTHxHEIGHT in pixels, e.g. 1024x768");
+            o.app.view.frameWidth = static_cast<int>(w);
+            o.app.view.frameHeight = static_cast<int>(h);
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            o.app.dataDir = v;
+        } else if (arg == "--set") {
+            const size_t eq = value(v) ? v.find('=') : std::string::npos;
+            if (eq == std::string::npos || eq == 0) return fail("--set needs KEY=VALUE");
+            o.settings.push_back({v.substr(0, eq), parseSettingValue(v.substr(eq + 1))});
+        } else if (arg == "--input") {
+            if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
+        } else if (arg == "--dump") {
+            if (!value(o.dumpFile) || o.dumpFile.empty()) return fail("--dump needs a file");
+        } else if (arg == "--trace") {
+            if (!value(o.traceFile) || o.traceFile.empty()) return fail("--trace needs a file");
+        } else if (arg == "--screenshot") {
+            if (!value(o.screenshotFile) || o.screenshotFile.empty()) return fail("--screenshot needs a file");
+        } else if (arg == "--scene") {
+            if (!value(o.startScene) || o.startScene.empty()) return fail("--scene needs a scene name");
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    if (o.headless) {
+        o.app.view.backend = "offscreen";
+        o.app.recordAudio = true;
+    }
+    return result;
+}
+
+std::string usage(const std::string& program) {
+    std::ostringstream out;
+    out << "Usage: " << program << " [options]\n"
+        << "\n"
+        << "  --headless           no window and no sound device (offscreen GL, recorded audio)\n"
+        << "  --frames N           quit after N frames\n"
+        << "  --dt S               every frame advances the game by S seconds (default: the real clock)\n"
+        << "  --window WxH         frame size in pixels (default 1024x768)\n"
+        << "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+        << "  --data-dir DIR       where progress is kept (default $XDG_DATA_HOME/zorvane,\n"
+        << "                       or ~/.local/share/zorvane)\n"
+        << "  --set KEY=VALUE      store a setting before launch: 12 is an integer, 1.5 a float,\n"
+        << "                       anything else a string\n"
+        << "  --input FILE         scripted input, one event a line:\n"
+        << "                         FRAME down|move|up ID X Y   (a touch, in design points)\n"
+        << "                         FRAME key down|up NAME      (left, right, a, d, back, space...)\n"
+        << "                       each happens at the start of that frame (the first frame is 1)\n"
+        << "  --dump FILE          at exit, write the scene's node tree and every setting as JSON\n"
+        << "  --trace FILE         write sounds, message boxes, host calls and scene changes as JSON lines\n"
+        << "  --screenshot FILE    save the last frame as a PNG\n"
+        << "  --scene NAME         start in another scene (game: the gameplay scene)\n"
+        << "  --demo-ads           the video-ad stand-in always has an ad ready\n"
+        << "  --leaderboard        print the local leaderboard and exit\n"
+        << "  --help               this text\n";
+    return out.str();
+}
+
+const Options& options() { return globalOptions(); }
+void setOptions(const Options& o) { globalOptions() = o; }
+
+}  // namespace host

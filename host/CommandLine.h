@@ -1,0 +1,53 @@
+// CommandLine — the desktop binary's options, parsed into one struct the host and the game read.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/platform/Application.h"
+
+namespace host {
+
+/// A value given with --set: integer literal, number with a '.', or anything else as a string.
+using SettingValue = std::variant<int, float, std::string>;
+
+struct Setting {
+    std::string key;
+    SettingValue value;
+};
+
+struct Options {
+    zen::AppOptions app;            ///< backend, frame size, data dir, frames, dt
+    bool headless = false;          ///< offscreen backend, recorded audio
+    bool help = false;
+    std::vector<Setting> settings;  ///< --set, stored before launch in the given order
+    std::string inputFile;          ///< --input: timed touches and keys
+    std::string dumpFile;           ///< --dump: node tree and settings as JSON at exit
+    std::string traceFile;          ///< --trace: JSON lines of audio, message boxes, host calls, scenes
+    std::string screenshotFile;     ///< --screenshot: PNG of the last frame
+    // Read by the game:
+    std::string startScene;         ///< --scene NAME ("" = the normal start)
+    bool demoAds = false;           ///< --demo-ads: the desktop video-ad stand-in has an ad ready
+    bool printLeaderboard = false;  ///< --leaderboard: print the local leaderboard and exit
+};
+
+/// Outcome of parsing: options, or the first error (a message for stderr).
+struct ParseResult {
+    Options options;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+/// Parses argv (argv[0] is skipped).
+ParseResult parseCommandLine(int argc, const char* const* argv);
+/// The typing rule of --set values.
+SettingValue parseSettingValue(const std::string& text);
+/// The --help text.
+std::string usage(const std::string& program);
+
+/// The options the binary was started with (defaults until main sets them).
+const Options& options();
+void setOptions(const Options& options);
+
+}  // namespace host

@@ -1,0 +1,87 @@
+// InputScript — parsing and injecting scripted input.
+#include "host/InputScript.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/InputRouter.h"
+
+namespace host {
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+    events_.clear();
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream in(line);
+        InputEvent e;
+        std::string word;
+        auto bad = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why + " (\"" + line + "\")";
+            events_.clear();
+            return false;
+        };
+        if (!(in >> e.frame) || e.frame < 1) return bad("a frame number of 1 or more comes first");
+        if (!(in >> word)) return bad("an event follows the frame");
+        if (word == "key") {
+            std::string dir, name;
+            if (!(in >> dir >> name) || (dir != "down" && dir != "up")) return bad("expected key down|up NAME");
+            e.kind = dir == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            e.key = zen::keyCodeFromName(name);
+            if (e.key == zen::KeyCode::None) return bad("unknown key " + name);
+        } else if (word == "down" || word == "move" || word == "up") {
+            e.kind = word == "down" ? InputEvent::Kind::TouchDown
+                     : word == "move" ? InputEvent::Kind::TouchMove
+                                      : InputEvent::Kind::TouchUp;
+            if (!(in >> e.id >> e.point.x >> e.point.y)) return bad("expected " + word + " ID X Y");
+        } else {
+            return bad("unknown event " + word);
+        }
+        std::string extra;
+        if (in >> extra) return bad("unexpected " + extra);
+        events_.push_back(e);
+    }
+    return true;
+}
+
+bool InputScript::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!parse(text.str(), error)) {
+        error = path + " " + error;
+        return false;
+    }
+    return true;
+}
+
+void InputScript::inject(long frame, zen::InputRouter& router) const {
+    for (const InputEvent& e : events_) {
+        if (e.frame != frame) continue;
+        switch (e.kind) {
+            case InputEvent::Kind::TouchDown:
+                router.touchDownAt(e.id, e.point);
+                break;
+            case InputEvent::Kind::TouchMove:
+                router.touchMoveTo(e.id, e.point);
+                break;
+            case InputEvent::Kind::TouchUp:
+                router.touchUpAt(e.id, e.point);
+                break;
+            case InputEvent::Kind::KeyDown:
+                router.keyEvent(e.key, true);
+                break;
+            case InputEvent::Kind::KeyUp:
+                router.keyEvent(e.key, false);
+                break;
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// InputScript — timed input for --input: touches in design points and key presses, each injected
+// at the start of a numbered frame (the first frame is 1).
+//
+//   FRAME down|move|up ID X Y
+//   FRAME key down|up NAME       (left, right, a, d, back, escape, space, enter...)
+// Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/input/KeyCode.h"
+
+namespace zen {
+class InputRouter;
+}
+
+namespace host {
+
+struct InputEvent {
+    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
+    long frame = 1;
+    Kind kind = Kind::TouchDown;
+    int id = 0;
+    zen::Vec2 point;
+    zen::KeyCode key = zen::KeyCode::None;
+};
+
+class InputScript {
+public:
+    /// Parses script text; false with `error` naming the line when a line is malformed.
+    bool parse(const std::string& text, std::string& error);
+    /// Reads and parses a file.
+    bool load(const std::string& path, std::string& error);
+    /// Injects the events of `frame` in file order.
+    void inject(long frame, zen::InputRouter& router) const;
+    const std::vector<InputEvent>& events() const { return events_; }
+
+private:
+    std::vector<InputEvent> events_;
+};
+
+}  // namespace host

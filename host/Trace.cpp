@@ -1,0 +1,147 @@
+// Trace — observers that write one JSON line per platform call.
+#include "host/Trace.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/scene/Scene.h"
+#include "host/SceneDump.h"
+
+namespace host {
+
+namespace {
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void writeString(Writer& w, const char* key, const std::string& value) {
+    w.Key(key);
+    w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+}
+}  // namespace
+
+Trace::~Trace() { close(); }
+
+bool Trace::open(const std::string& path, std::function<long()> frame) {
+    close();
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+        ZLOG_ERROR("host", "cannot write the trace %s", path.c_str());
+        return false;
+    }
+    frame_ = std::move(frame);
+    auto begin = [this](Writer& w, const char* type) {
+        w.StartObject();
+        w.Key("frame");
+        w.Int64(frame_ ? frame_() : 0);
+        w.Key("type");
+        w.String(type);
+    };
+    zen::AudioEngine::instance().setCallObserver([this, begin](const zen::AudioCall& c) {
+        rapidjson::StringBuffer b;
+        Writer w(b);
+        begin(w, "audio");
+        writeString(w, "op", c.op);
+        if (c.op == "playMusic" || c.op == "playEffect") {
+            writeString(w, "file", c.file);
+            w.Key("loop");
+            w.Bool(c.loop);
+        }
+        if (c.op == "playEffect") {
+            w.Key("gain");
+            w.Double(c.gain);
+            w.Key("pitch");
+            w.Double(c.pitch);
+            w.Key("pan");
+            w.Double(c.pan);
+        }
+        if (c.op == "musicVolume" || c.op == "effectsVolume") {
+            w.Key("volume");
+            w.Double(c.volume);
+        }
+        if (c.op == "playEffect" || c.op == "stopEffect") {
+            w.Key("id");
+            w.Uint(c.id);
+        }
+        w.EndObject();
+        writeLine(b.GetString());
+    });
+    zen::setMessageBoxObserver([this, begin](const zen::MessageBoxRecord& box) {
+        rapidjson::StringBuffer b;
+        Writer w(b);
+        begin(w, "messageBox");
+        writeString(w, "title", box.title);
+        writeString(w, "text", box.text);
+        w.EndObject();
+        writeLine(b.GetString());
+    });
+    zen::HostBridge::instance().setCallObserver([this, begin](const zen::HostBridge::Call& call) {
+        rapidjson::StringBuffer b;
+        Writer w(b);
+        begin(w, "host");
+        writeString(w, "class", call.cls);
+        writeString(w, "method", call.method);
+        writeString(w, "signature", call.signature);
+        w.Key("args");
+        w.StartArray();
+        for (const zen::HostValue& v : call.args) {
+            if (std::holds_alternative<bool>(v))
+                w.Bool(std::get<bool>(v));
+            else if (std::holds_alternative<int>(v))
+                w.Int(std::get<int>(v));
+            else if (std::holds_alternative<float>(v))
+                w.Double(std::get<float>(v));
+            else if (std::holds_alternative<std::string>(v))
+                w.String(std::get<std::string>(v).c_str());
+            else
+                w.Null();
+        }
+        w.EndArray();
+        w.Key("handled");
+        w.Bool(call.handled);
+        w.EndObject();
+        writeLine(b.GetString());
+    });
+    return true;
+}
+
+void Trace::close() {
+    if (!file_) return;
+    zen::AudioEngine::instance().setCallObserver(nullptr);
+    zen::setMessageBoxObserver(nullptr);
+    zen::HostBridge::instance().setCallObserver(nullptr);
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+void Trace::checkScene(bool force) {
+    const zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
+    if (!file_ || (!force && scene == lastScene_)) return;
+    lastScene_ = scene;
+    rapidjson::StringBuffer b;
+    Writer w(b);
+    w.StartObject();
+    w.Key("frame");
+    w.Int64(frame_ ? frame_() : 0);
+    w.Key("type");
+    w.String("scene");
+    // A scene is known by the layer it was made for (its first child).
+    std::string layer;
+    if (scene && !scene->getChildren().empty()) layer = nodeTypeName(*scene->getChildren().front());
+    writeString(w, "layer", layer);
+    writeString(w, "name", scene ? scene->getName() : "");
+    w.EndObject();
+    writeLine(b.GetString());
+}
+
+void Trace::writeLine(const std::string& json) {
+    if (!file_) return;
+    std::fputs(json.c_str(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);  // a crash still leaves everything before it
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// Trace — JSON lines of what the game asked of the platform (--trace): every audio call, message
+// box, host-bridge call and scene change, each with the frame it happened in (0 = during launch).
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace zen {
+class Scene;
+}
+
+namespace host {
+
+class Trace {
+public:
+    ~Trace();
+    /// Opens the file and starts observing the audio engine, message boxes and the host bridge.
+    /// `frame` tells the current frame number. False (logged) when the file cannot be written.
+    bool open(const std::string& path, std::function<long()> frame);
+    /// Stops observing and closes the file.
+    void close();
+    /// Notes the running scene; writes a line when it differs from the last one seen (`force`: always).
+    void checkScene(bool force);
+    /// One raw JSON object as a line (tests and other observers).
+    void writeLine(const std::string& json);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::function<long()> frame_;
+    const zen::Scene* lastScene_ = nullptr;
+};
+
+}  // namespace host

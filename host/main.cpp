@@ -1,0 +1,168 @@
+// main — the desktop binary: parses the command line, installs the host's methods and plug-in
+// stand-ins, and runs the game until it quits, the window closes or --frames runs out.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/base/Log.h"
+#include "engine/input/InputRouter.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/storage/SettingsStore.h"
+#include "host/CommandLine.h"
+#include "host/InputScript.h"
+#include "host/SceneDump.h"
+#include "host/Screenshot.h"
+#include "host/Trace.h"
+
+#if __has_include("GameApp.h")
+#include "GameApp.h"
+#include "host/HostMethods.h"
+#include "host/plugins/DesktopPlugins.h"
+#define ZORVANE_HAS_GAME 1
+#else
+#include "engine/platform/Application.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#define ZORVANE_HAS_GAME 0
+#endif
+
+#ifndef ZORVANE_DEFAULT_ASSET_DIR
+#define ZORVANE_DEFAULT_ASSET_DIR ""
+#endif
+
+namespace {
+
+#if !ZORVANE_HAS_GAME
+// Stands in until the game module exists: a view and a plain coloured scene.
+class PlaceholderApp : public zen::Application {
+public:
+    bool onLaunched() override {
+        zen::Director* director = zen::Director::getInstance();
+        if (!director->getOpenGLView()) {
+            zen::GLView* view = zen::GLView::create("Zorvane");
+            if (!view) return false;
+            director->setOpenGLView(view);
+        }
+        director->getOpenGLView()->setDesignResolutionSize(2048, 1536);
+        zen::Scene* scene = zen::Scene::create();
+        scene->addChild(zen::ColorLayer::create(zen::Color4(20, 40, 90, 255)));
+        director->runWithScene(scene);
+        return true;
+    }
+};
+#endif
+
+// Packaged assets: $ZORVANE_ASSET_DIR, the build tree's folder, or <prefix>/share/zorvane/assets.
+std::string findAssetDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* env = std::getenv("ZORVANE_ASSET_DIR"); env && *env) return env;
+    const std::string built = ZORVANE_DEFAULT_ASSET_DIR;
+    if (!built.empty() && fs::is_directory(built, ec)) return built;
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        fs::path installed = fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "../share/zorvane/assets";
+        if (fs::is_directory(installed, ec)) return fs::weakly_canonical(installed, ec).string();
+    }
+    return built;
+}
+
+void storeSetting(const host::Setting& s) {
+    zen::SettingsStore& store = zen::SettingsStore::instance();
+    if (const int* i = std::get_if<int>(&s.value))
+        store.setIntegerForKey(s.key, *i);
+    else if (const float* f = std::get_if<float>(&s.value))
+        store.setFloatForKey(s.key, *f);
+    else
+        store.setStringForKey(s.key, std::get<std::string>(s.value));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::ParseResult parsed = host::parseCommandLine(argc, argv);
+    if (!parsed.ok()) {
+        std::cerr << "zorvane: " << parsed.error << "\nTry 'zorvane --help'.\n";
+        return 2;
+    }
+    host::Options options = parsed.options;
+    if (options.help) {
+        std::cout << host::usage("zorvane");
+        return 0;
+    }
+    options.app.assetDir = findAssetDir();
+    if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir();
+    host::setOptions(options);
+
+    host::InputScript script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!script.load(options.inputFile, error)) {
+            std::cerr << "zorvane: " << error << "\n";
+            return 2;
+        }
+    }
+
+#if ZORVANE_HAS_GAME
+    if (options.printLeaderboard) {
+        if (!zen::SettingsStore::instance().open(options.app.dataDir + "/settings.db")) return 1;
+        const int rc = host::printLeaderboard(std::cout);
+        zen::SettingsStore::instance().close();
+        return rc;
+    }
+    if (!GameApp::selectStartScene(options.startScene)) {
+        std::cerr << "zorvane: unknown scene " << options.startScene << "\n";
+        return 2;
+    }
+    host::registerHostMethods();
+    host::installPlugins(options.demoAds);
+    zen::Application* app = zorvaneAppInit(nullptr);
+#else
+    if (options.printLeaderboard || !options.startScene.empty() || options.demoAds)
+        std::cerr << "zorvane: --leaderboard, --scene and --demo-ads need the game module\n";
+    static PlaceholderApp placeholder;
+    zen::Application* app = &placeholder;
+#endif
+
+    host::Trace trace;
+    if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); }))
+        return 2;
+
+    bool captured = false;
+    zen::Application::Hooks hooks;
+    hooks.beforeLaunch = [&options] {
+        for (const host::Setting& s : options.settings) storeSetting(s);
+    };
+    hooks.beforeFrame = [&](long frame) {
+        zen::Director* director = zen::Director::getInstance();
+        if (!script.events().empty())
+            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
+                script.inject(frame, *view->getInputRouter());
+        trace.checkScene(false);
+    };
+    hooks.afterDraw = [&](long frame) {
+        // A new scene exists before the old one is destroyed, so a change always shows as a new pointer.
+        trace.checkScene(false);
+        if (!options.screenshotFile.empty() && options.app.maxFrames > 0 && frame == options.app.maxFrames)
+            captured = host::saveFramebufferPNG(options.screenshotFile);
+    };
+    hooks.beforeShutdown = [&] {
+        if (!options.screenshotFile.empty() && !captured) {
+            // Quit before a known last frame: draw the screen as it stands once more.
+            zen::Director::getInstance()->drawFrame(0);
+            captured = host::saveFramebufferPNG(options.screenshotFile);
+        }
+        if (!options.dumpFile.empty()) host::writeDump(options.dumpFile, app->getFrameNumber());
+    };
+    app->setHooks(hooks);
+
+    int rc = app->run(options.app);
+    trace.close();
+    if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
+    return rc;
+}
