@@ -697,13 +697,14 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
     inner_->step(dt);
     // Carry the time past the end into the next round so the motion keeps its pace; a long frame
-    // may finish several rounds. Zero-length rounds run once per frame.
+    // may finish several rounds. The new round starts at once (its leading calls run in this
+    // frame). Zero-length rounds run once per frame.
     for (int rounds = 0; target_ && inner_->isDone() && rounds < 1000; ++rounds) {
         float over = std::max(0.0f, inner_->getElapsed() - inner_->getDuration());
         inner_->stop();
         if (!target_) return;
         inner_->startWithTarget(target_);
-        if (inner_->getDuration() <= 0 || over <= kActionTimeEpsilon) return;
+        if (inner_->getDuration() <= 0) return;
         inner_->step(over);
     }
 }
@@ -749,6 +750,7 @@ Animate::~Animate() {
 Animate* Animate::clone() const { return tagged(Animate::create(animation_), tag_); }
 
 void Animate::startWithTarget(Node* target) {
+    duration_ = animation_->getDuration();  // the frame delay may have changed since create()
     ActionInterval::startWithTarget(target);
     sprite_ = dynamic_cast<Sprite*>(target);
     if (!sprite_) ZLOG_WARN("Action", "Animate runs on a node that is not a sprite; nothing to show");
