@@ -473,13 +473,18 @@ def paint_ball(n, scale, frame=1, frames=1, size=BALL_SIZE):
         cv.circle(6 * k, 8 * k, 24 * k, "#f8f6ef")
         cv.ring(6 * k, 17 * k, 8 * k, 8 * k, 4 * k, "#15131c")
         cv.ring(6 * k, 0, 10 * k, 10 * k, 4.5 * k, "#15131c")
-    elif n == 7:      # tennis ball
+    elif n == 7:      # tennis ball: two seams curving away from each other
         _ball_base(cv, r, "#e9ff7a", "#8fb31d")
-        pts = [(r * 0.98 * math.cos(t), r * 0.5 * math.sin(2 * t) + r * 0.1 * math.cos(t)) for t in
-               [j * math.pi / 24 for j in range(-12, 13)]]
-        cv.line([(x, y) for x, y in pts if x * x + y * y < r * r], 5 * k, "#ffffff")
-        pts2 = [(-x, -y) for x, y in pts]
-        cv.line([(x, y) for x, y in pts2 if x * x + y * y < r * r], 5 * k, "#ffffff")
+        for sx in (-1, 1):
+            c = sx * r * 1.25
+            rr = r * 0.95
+            pts = []
+            for j in range(25):
+                a = math.pi * (j / 24 - 0.5) * 0.9
+                x, y = c - sx * rr * math.cos(a), rr * math.sin(a)
+                if x * x + y * y < (r - 3 * k) ** 2:
+                    pts.append((x, y))
+            cv.line(pts, 5 * k, "#ffffff")
     elif n == 8:      # plasma orb: arcs turn a quarter of their symmetry per frame
         _ball_base(cv, r, "#b18cff", "#260a57")
         cv.glow(0, 0, r * 0.7, "#e0c8ff", 0.7)
@@ -624,6 +629,10 @@ def _texture(cv, part, theme, look, rng):
         while y > y0 + 10:
             cv.line([(x0 + 12, y), (x1 - 12, y + rng.uniform(-4, 4))], 3, shade(look["solid"][1], -0.1), 0.45)
             y -= rng.uniform(18, 30)
+    elif theme == 4:              # basalt columns
+        for x in range(int(x0) + 40, int(x1) - 20, 44):
+            cv.line([(x, y0 + 10), (x + rng.uniform(-4, 4), y1 - 10)], 3, shade(look["solid"][1], -0.3), 0.7)
+            cv.line([(x + 3, y0 + 12), (x + 3, y1 - 12)], 1.5, shade(look["solid"][0], 0.25), 0.5)
     elif theme == 3:              # ice glints
         for _ in range(int((x1 - x0) / 90) + 1):
             x = rng.uniform(x0 + 20, x1 - 40)
@@ -752,17 +761,18 @@ def paint_ring(scale, front_only=False):
     img = cv.image()
     if front_only:
         # the front of the hoop is its lower half: it is drawn over the ball flying through
-        px = img.load()
         alpha = img.getchannel("A")
         cut = img.height // 2
         alpha.paste(0, (0, 0, img.width, cut))
         img.putalpha(alpha)
     else:
         # the back half a little darker, it is further away
-        from PIL import ImageEnhance
-        top = img.crop((0, 0, img.width, img.height // 2))
-        top = ImageEnhance.Brightness(top).enhance(0.78)
-        img.paste(top, (0, 0))
+        import numpy as np
+        from PIL import Image
+        a = np.asarray(img).copy()
+        cut = img.height // 2
+        a[:cut, :, :3] = (a[:cut, :, :3].astype(np.float32) * 0.78).astype(np.uint8)
+        img = Image.fromarray(a, "RGBA")
     return img
 
 

@@ -692,8 +692,9 @@ def cloud(cx, cy, rx, ry, rng, storm=True):
 def bolt(x, y_top, length, direction=1):
     """A lightning bolt hanging from a cloud: two convex halves of a zigzag (deadly)."""
     d = direction
-    upper = [(x - 26, y_top), (x + 26, y_top), (x + 8 * d, y_top - length * 0.55), (x - 14 * d, y_top - length * 0.5)]
-    lower = [(x - 14 * d, y_top - length * 0.5), (x + 22 * d, y_top - length * 0.48), (x - 4 * d, y_top - length)]
+    upper = [(x - 20 * d, y_top), (x + 22 * d, y_top), (x + 6 * d, y_top - length * 0.5),
+             (x - 26 * d, y_top - length * 0.52)]
+    lower = [(x - 12 * d, y_top - length * 0.42), (x + 26 * d, y_top - length * 0.5), (x - 8 * d, y_top - length)]
     return [Part(ccw(hull(upper)), role="deadly", kind="bolt"), Part(ccw(hull(lower)), role="deadly", kind="bolt")]
 
 
