@@ -12,7 +12,9 @@
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "host/HostMethods.h"
 #include "host/plugins/DesktopPlugins.h"
@@ -169,6 +171,37 @@ TEST_F(DesktopHostTest, AQueuedRewardGoesToTheListenerOfTheMomentItRuns) {
     PluginServices::vungle().removeListener();
     zen::MainThreadQueue::instance().drain();  // nobody listening: dropped, no crash
     EXPECT_EQ(current.events.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopHostTest, DemoAdShowsAnOverlayForThreeSecondsThenPays) {
+    zen::Director* director = zen::Director::getInstance();
+    director->reset();
+    director->setRenderingEnabled(false);
+    zen::Scene* scene = zen::Scene::create();
+    director->runWithScene(scene);
+    director->drawFrame(0);
+
+    host::installPlugins(true);
+    auto* backend = static_cast<host::DesktopVungle*>(PluginServices::vungle().getBackend());
+    RecordingVungle listener;
+    PluginServices::vungle().setListener(&listener);
+    PluginServices::vungle().playAd();
+    EXPECT_NE(scene->getChildByName(host::DesktopVungle::kOverlayName), nullptr);
+
+    for (int i = 0; i < 170; ++i) director->drawFrame(1.0f / 60);  // 2.8 s
+    EXPECT_TRUE(backend->isPlaying());
+    EXPECT_TRUE(listener.events.empty());
+    for (int i = 0; i < 20; ++i) director->drawFrame(1.0f / 60);
+    EXPECT_FALSE(backend->isPlaying());
+    EXPECT_EQ(scene->getChildByName(host::DesktopVungle::kOverlayName), nullptr);
+    backend->joinRewardThreads();
+    director->drawFrame(1.0f / 60);  // the queued reward runs in the frame's drain
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"viewed", "finished", "reward reward 1"}));
+    director->reset();
 }
 
 }  // namespace
