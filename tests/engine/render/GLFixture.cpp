@@ -18,7 +18,7 @@
 #include "engine/scene/Node.h"
 #include "engine/storage/FileUtils.h"
 
-namespace zen::test {
+namespace zen::rendertest {
 
 void GLFixture::SetUp() {
     // Other suites may have left a booted app behind: start from a clean director.
@@ -85,4 +85,4 @@ Pixel GLFixture::pixel(int x, int y) {
                                          << e.r << "," << e.g << "," << e.b << "," << e.a << ")";
 }
 
-}  // namespace zen::test
+}  // namespace zen::rendertest

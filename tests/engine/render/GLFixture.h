@@ -15,7 +15,7 @@ namespace zen {
 class Node;
 }
 
-namespace zen::test {
+namespace zen::rendertest {
 
 struct Pixel {
     int r, g, b, a;
@@ -48,4 +48,4 @@ private:
 /// Component-wise closeness for colours read back from GL (blending rounds).
 ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance = 3);
 
-}  // namespace zen::test
+}  // namespace zen::rendertest

@@ -11,7 +11,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 
-namespace zen::test {
+namespace zen::rendertest {
 namespace {
 
 class RenderTargetTest : public GLFixture {};
@@ -132,4 +132,4 @@ TEST_F(RenderTargetTest, GLErrorsAreLoggedWithTheirPlace) {
 }
 
 }  // namespace
-}  // namespace zen::test
+}  // namespace zen::rendertest

@@ -9,7 +9,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
-namespace zen::test {
+namespace zen::rendertest {
 namespace {
 
 const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
@@ -324,4 +324,4 @@ TEST_F(SpriteDrawTest, ParallaxChildrenFollowTheRatio) {
 }
 
 }  // namespace
-}  // namespace zen::test
+}  // namespace zen::rendertest

@@ -12,7 +12,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
-namespace zen::test {
+namespace zen::rendertest {
 namespace {
 
 class TextureCacheTest : public GLFixture {};
@@ -186,4 +186,4 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesLogOneLineAndGiveNothing) {
 }
 
 }  // namespace
-}  // namespace zen::test
+}  // namespace zen::rendertest
