@@ -32,12 +32,13 @@ void AudioEngine::init(const std::string& backend) {
     reportedMissing_.clear();
     musicVolume_ = effectsVolume_ = 1;
     if (backend == "sdl") {
-        backend_ = SdlAudioBackend::open();
+        std::string why;
+        backend_ = SdlAudioBackend::open(why);
         if (backend_) {
             backendName_ = "sdl";
             return;
         }
-        ZLOG_WARN(kTag, "no audio device; sounds are recorded but not played");
+        ZLOG_WARN(kTag, "no audio device (%s); sounds are recorded but not played", why.c_str());
     } else if (backend != "record") {
         ZLOG_WARN(kTag, "unknown audio backend \"%s\"; sounds are recorded but not played", backend.c_str());
     }

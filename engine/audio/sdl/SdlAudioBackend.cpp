@@ -18,14 +18,14 @@ constexpr int kChannels = 32;
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
-std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        ZLOG_WARN(kTag, "no audio subsystem (%s)", SDL_GetError());
+        why = SDL_GetError();
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        ZLOG_WARN(kTag, "cannot open the audio device (%s)", Mix_GetError());
+        why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

@@ -17,8 +17,8 @@ namespace zen {
 
 class SdlAudioBackend : public AudioBackend {
 public:
-    /// Opens the audio device; null (after logging why) when no device can be opened.
-    static std::unique_ptr<SdlAudioBackend> open();
+    /// Opens the audio device; null when no device can be opened, with the reason in `why`.
+    static std::unique_ptr<SdlAudioBackend> open(std::string& why);
     ~SdlAudioBackend() override;
 
     void playMusic(const std::string& path, bool loop) override;

@@ -1,0 +1,114 @@
+// The desktop command line and input scripts.
+#include <gtest/gtest.h>
+
+#include "host/CommandLine.h"
+#include "host/InputScript.h"
+
+namespace host {
+namespace {
+
+ParseResult parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "zorvane");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, SetValuesAreTypedByHowTheyAreWritten) {
+    struct Case {
+        const char* text;
+        int index;  // 0 int, 1 float, 2 string
+    };
+    const Case cases[] = {
+        {"12", 0},   {"-3", 0},   {"+7", 0},       {"0", 0},        {"1.5", 1},          {"-0.25", 1},
+        {".5", 1},   {"2.", 1},   {"Music_On", 2}, {"", 2},         {"1e5", 2},          {"1.2.3", 2},
+        {"v1.2", 2}, {"12a", 2},  {"-", 2},        {"99999999999", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(static_cast<int>(parseSettingValue(c.text).index()), c.index);
+    }
+    EXPECT_EQ(std::get<int>(parseSettingValue("-3")), -3);
+    EXPECT_FLOAT_EQ(std::get<float>(parseSettingValue("1.5")), 1.5f);
+}
+
+TEST(CommandLine, OptionsFillTheirFields) {
+    ParseResult r = parse({"--headless", "--frames", "120", "--dt", "0.02", "--window", "1920x1080", "--data-dir",
+                           "/tmp/z", "--set", "Music=Music_Off", "--set", "TotalEarnedCoins=500", "--set",
+                           "Eq=a=b", "--input", "in.txt", "--dump", "d.json", "--trace", "t.jsonl", "--screenshot",
+                           "s.png", "--scene", "game", "--demo-ads", "--leaderboard"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const Options& o = r.options;
+    EXPECT_EQ(o.app.view.backend, "offscreen");
+    EXPECT_TRUE(o.app.recordAudio);
+    EXPECT_EQ(o.app.maxFrames, 120);
+    EXPECT_DOUBLE_EQ(o.app.fixedDt, 0.02);
+    EXPECT_EQ(o.app.view.frameWidth, 1920);
+    EXPECT_EQ(o.app.view.frameHeight, 1080);
+    EXPECT_EQ(o.app.dataDir, "/tmp/z");
+    ASSERT_EQ(o.settings.size(), 3u);
+    EXPECT_EQ(o.settings[0].key, "Music");
+    EXPECT_EQ(std::get<int>(o.settings[1].value), 500);
+    EXPECT_EQ(o.settings[2].key, "Eq");
+    EXPECT_EQ(std::get<std::string>(o.settings[2].value), "a=b");
+    EXPECT_EQ(o.inputFile, "in.txt");
+    EXPECT_EQ(o.dumpFile, "d.json");
+    EXPECT_EQ(o.traceFile, "t.jsonl");
+    EXPECT_EQ(o.screenshotFile, "s.png");
+    EXPECT_EQ(o.startScene, "game");
+    EXPECT_TRUE(o.demoAds);
+    EXPECT_TRUE(o.printLeaderboard);
+
+    const ParseResult defaults = parse({});
+    ASSERT_TRUE(defaults.ok());
+    EXPECT_EQ(defaults.options.app.view.backend, "sdl");
+    EXPECT_EQ(defaults.options.app.view.frameWidth, 1024);
+    EXPECT_EQ(defaults.options.app.view.frameHeight, 768);
+    EXPECT_EQ(defaults.options.app.maxFrames, 0);
+}
+
+TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--frames"},           {"--frames", "ten"},   {"--frames", "-1"},   {"--dt", "0"},
+        {"--dt", "abc"},        {"--window", "1024"},  {"--window", "0x0"},  {"--window", "800x"},
+        {"--set", "=1"},        {"--set", "novalue"},  {"--input"},          {"--scene"},
+        {"--bogus"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[0]);
+        const ParseResult r = parse(args);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.empty());
+    }
+}
+
+TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("# steer left, then both\n"
+                             "1 down 0 512 700\n"
+                             "\n"
+                             "3 move 0 520.5 710\n"
+                             "5 up 0 520 710\n"
+                             "6 key down left\n"
+                             "9 key up Escape\n",
+                             error))
+        << error;
+    const auto& e = script.events();
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0].frame, 1);
+    EXPECT_EQ(e[0].kind, InputEvent::Kind::TouchDown);
+    EXPECT_EQ(e[1].point, zen::Vec2(520.5f, 710));
+    EXPECT_EQ(e[3].kind, InputEvent::Kind::KeyDown);
+    EXPECT_EQ(e[3].key, zen::KeyCode::Left);
+    EXPECT_EQ(e[4].key, zen::KeyCode::Back);
+
+    for (const char* line : {"0 down 0 1 1", "x down 0 1 1", "2 press 0 1 1", "2 down 0 1", "2 key hold left",
+                             "2 key down warp", "2 up 0 1 1 extra"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(script.parse(std::string("1 down 0 1 1\n") + line + "\n", error));
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        EXPECT_TRUE(script.events().empty());
+    }
+}
+
+}  // namespace
+}  // namespace host
