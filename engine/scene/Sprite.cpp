@@ -106,7 +106,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame_) frame_->release();
     frame_ = frame;
     frameName_ = frame->getName().empty() ? frame->getTexture()->getPath() : frame->getName();
-    Node::setContentSize(frame->getOriginalSize());
+    setContentSize(frame->getOriginalSize());
     updateLocalQuad();
 }
 
