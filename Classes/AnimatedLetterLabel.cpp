@@ -16,9 +16,13 @@ namespace {
 
 constexpr const char* kTag = "Label";
 
-void logError(const char* message) { ZLOG_ERROR(kTag, "AnimatedLetterLabel - %s", message); }
+void logError(const char* message) {
+    ZLOG_ERROR(kTag, "AnimatedLetterLabel - %s", message);
+}
 
-uint8_t toOpacity(float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); }
+uint8_t toOpacity(float v) {
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
+}
 
 }  // namespace
 
@@ -39,8 +43,12 @@ int AnimatedLetterLabel::numLetters() {
     return n;
 }
 
-float AnimatedLetterLabel::safeScaleX() const { return getScaleX() != 0 ? getScaleX() : 1.0f; }
-float AnimatedLetterLabel::safeScaleY() const { return getScaleY() != 0 ? getScaleY() : 1.0f; }
+float AnimatedLetterLabel::safeScaleX() const {
+    return getScaleX() != 0 ? getScaleX() : 1.0f;
+}
+float AnimatedLetterLabel::safeScaleY() const {
+    return getScaleY() != 0 ? getScaleY() : 1.0f;
+}
 
 // --- setters ---------------------------------------------------------------------------------
 
@@ -120,8 +128,8 @@ void AnimatedLetterLabel::runActionOnAllSprites(FiniteTimeAction* action, bool r
     }
 }
 
-void AnimatedLetterLabel::runSequential(FiniteTimeAction* action, float duration, bool reverse,
-                                        bool removeOnCompletion, FiniteTimeAction* callFunc) {
+void AnimatedLetterLabel::runSequential(FiniteTimeAction* action, float duration, bool reverse, bool removeOnCompletion,
+                                        FiniteTimeAction* callFunc) {
     const int n = numLetters();
     const int last = reverse ? 0 : n - 1;
     for (int i = 0; i < n; ++i) {
@@ -195,8 +203,8 @@ void AnimatedLetterLabel::animateJump(float duration, float height, bool repeat)
         const float wait = n > 1 ? i * duration / static_cast<float>(n - 1) : 0.0f;
         auto* jump = JumpTo::create(0.5f, letter->getPosition(), height, 1);
         if (repeat) {
-            auto* once = Sequence::create(
-                {DelayTime::create(wait), jump, DelayTime::create(std::max(0.0f, duration - wait))});
+            auto* once =
+                Sequence::create({DelayTime::create(wait), jump, DelayTime::create(std::max(0.0f, duration - wait))});
             letter->runAction(RepeatForever::create(once));
         } else {
             letter->runAction(Sequence::create({DelayTime::create(wait), jump}));
@@ -205,8 +213,8 @@ void AnimatedLetterLabel::animateJump(float duration, float height, bool repeat)
 }
 
 void AnimatedLetterLabel::animateRainbow(float duration) {
-    static const Color3 kColors[] = {{255, 0, 0},   {255, 153, 51}, {255, 255, 0},  {0, 255, 0},
-                                     {0, 0, 255},   {102, 0, 204},  {255, 51, 255}, {255, 255, 255}};
+    static const Color3 kColors[] = {{255, 0, 0}, {255, 153, 51}, {255, 255, 0},  {0, 255, 0},
+                                     {0, 0, 255}, {102, 0, 204},  {255, 51, 255}, {255, 255, 255}};
     std::vector<FiniteTimeAction*> tints;
     for (const Color3& c : kColors) tints.push_back(TintTo::create(0.2f, c.r, c.g, c.b));
     runSequentiallyOrAlone(Sequence::create(tints), duration, false);
@@ -256,8 +264,8 @@ void AnimatedLetterLabel::animateInRevealFromLeft(float duration) {
         Sprite* letter = getLetter(i);
         const Vec2 target = letter->getPosition();
         letter->setPosition(start);
-        letter->runAction(Spawn::create(
-            {EaseExponentialOut::create(MoveTo::create(duration, target)), FadeIn::create(duration)}));
+        letter->runAction(
+            Spawn::create({EaseExponentialOut::create(MoveTo::create(duration, target)), FadeIn::create(duration)}));
     }
 }
 

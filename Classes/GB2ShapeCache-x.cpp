@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kTag = "GB2ShapeCache";
 
-void assertFailed(const char* what) { ZLOG_ERROR(kTag, "Assert failed: %s", what); }
+void assertFailed(const char* what) {
+    ZLOG_ERROR(kTag, "Assert failed: %s", what);
+}
 
 /// "{x, y}" → point; (0, 0) when the text holds no two numbers.
 zen::Vec2 parsePoint(const std::string& text) {
@@ -68,9 +70,13 @@ GB2ShapeCache* GB2ShapeCache::sharedGB2ShapeCache() {
     return cache;
 }
 
-GB2ShapeCache::~GB2ShapeCache() { reset(); }
+GB2ShapeCache::~GB2ShapeCache() {
+    reset();
+}
 
-const std::string* GB2ShapeCache::internId(const std::string& id) { return &*ids_.insert(id).first; }
+const std::string* GB2ShapeCache::internId(const std::string& id) {
+    return &*ids_.insert(id).first;
+}
 
 void GB2ShapeCache::reset() {
     for (auto& entry : bodies_) delete entry.second;
@@ -82,7 +88,9 @@ const GB2ShapeCache::BodyDef* GB2ShapeCache::getBodyDef(const std::string& name)
     return it == bodies_.end() ? nullptr : it->second;
 }
 
-bool GB2ShapeCache::isBodyShapeAvailable(const std::string& name) const { return bodies_.count(name) != 0; }
+bool GB2ShapeCache::isBodyShapeAvailable(const std::string& name) const {
+    return bodies_.count(name) != 0;
+}
 
 zen::Vec2 GB2ShapeCache::anchorPointForShape(const std::string& name) const {
     const BodyDef* def = getBodyDef(name);
@@ -179,7 +187,8 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
                         points.emplace_back(pt.x / ptm, pt.y / ptm);
                     }
                     if (!usablePolygon(points)) {
-                        ZLOG_ERROR(kTag, "'%s', body '%s': polygon %zu has %zu vertices or is degenerate "
+                        ZLOG_ERROR(kTag,
+                                   "'%s', body '%s': polygon %zu has %zu vertices or is degenerate "
                                    "(3 to %d convex points needed); skipped",
                                    fileName.c_str(), bodyName.c_str(), p, points.size(), b2_maxPolygonVertices);
                         continue;

@@ -11,8 +11,12 @@
 
 namespace {
 
-zen::Color4F opaque(const b2Color& c) { return {c.r, c.g, c.b, 1.0f}; }
-zen::Color4F halfFill(const b2Color& c) { return {c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 0.5f}; }
+zen::Color4F opaque(const b2Color& c) {
+    return {c.r, c.g, c.b, 1.0f};
+}
+zen::Color4F halfFill(const b2Color& c) {
+    return {c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 0.5f};
+}
 
 void checkGL(const char* file, const char* function, int line) {
     for (GLenum err = glGetError(); err != GL_NO_ERROR; err = glGetError())
@@ -23,9 +27,13 @@ void checkGL(const char* file, const char* function, int line) {
 
 }  // namespace
 
-GLESDebugDraw::GLESDebugDraw() { lookUpProgram(); }
+GLESDebugDraw::GLESDebugDraw() {
+    lookUpProgram();
+}
 
-GLESDebugDraw::GLESDebugDraw(float ratio) : ratio_(ratio) { lookUpProgram(); }
+GLESDebugDraw::GLESDebugDraw(float ratio) : ratio_(ratio) {
+    lookUpProgram();
+}
 
 void GLESDebugDraw::lookUpProgram() {
     if (zen::Program* program = zen::Program::positionUniformColor())

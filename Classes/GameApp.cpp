@@ -30,7 +30,9 @@ std::function<zen::Scene*()>& startSceneFactory() {
     return factory;
 }
 
-zen::SettingsStore& store() { return zen::SettingsStore::instance(); }
+zen::SettingsStore& store() {
+    return zen::SettingsStore::instance();
+}
 
 /// Adds to a stored counter without wrapping past the largest int.
 void addToCounter(const char* key, int amount) {
@@ -164,9 +166,13 @@ std::tm GameApp::localTime() {
     return local;
 }
 
-void GameApp::setLocalTimeSource(std::function<std::tm()> source) { timeSource() = std::move(source); }
+void GameApp::setLocalTimeSource(std::function<std::tm()> source) {
+    timeSource() = std::move(source);
+}
 
-void GameApp::setStartSceneFactory(std::function<zen::Scene*()> factory) { startSceneFactory() = std::move(factory); }
+void GameApp::setStartSceneFactory(std::function<zen::Scene*()> factory) {
+    startSceneFactory() = std::move(factory);
+}
 
 bool GameApp::selectStartScene(const std::string& name) {
     if (name == "game") {

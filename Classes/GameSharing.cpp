@@ -18,8 +18,8 @@ void GameSharing::start() {
 void GameSharing::SubmitScore(int64_t score, int leaderboard) {
     auto& bridge = zen::HostBridge::instance();
     if (!bridge.callBool(kActivityClass, "isGPGSupported", "()Z")) return;
-    const int64_t clamped = std::clamp<int64_t>(score, std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max());
+    const int64_t clamped =
+        std::clamp<int64_t>(score, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     bridge.callVoid(kActivityClass, "openLeaderboard", "(I)V", {leaderboard});
     bridge.callVoid(kActivityClass, "submitScoreToLeaderboard", "(I)V", {static_cast<int>(clamped)});
 }
@@ -28,4 +28,6 @@ void GameSharing::collectScore() {
     localPlayerScore = zen::HostBridge::instance().callInt(kActivityClass, "collectScore", "()I");
 }
 
-extern "C" void callCppCallback() { GameSharing::collectScore(); }
+extern "C" void callCppCallback() {
+    GameSharing::collectScore();
+}

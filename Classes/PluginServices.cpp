@@ -29,8 +29,12 @@ void onMain(std::function<void()> fn) {
 
 }  // namespace
 
-void setMainThread(std::thread::id id) { mainThreadId().store(id); }
-bool onMainThread() { return mainThreadId().load() == std::this_thread::get_id(); }
+void setMainThread(std::thread::id id) {
+    mainThreadId().store(id);
+}
+bool onMainThread() {
+    return mainThreadId().load() == std::this_thread::get_id();
+}
 
 FacebookService& facebook() {
     static FacebookService service;
@@ -50,8 +54,12 @@ RatingService& rating() {
     return service;
 }
 
-void appBecameActive() { ZLOG_DEBUG(kTag, "app became active"); }
-void appWillResignActive() { ZLOG_DEBUG(kTag, "app will resign active"); }
+void appBecameActive() {
+    ZLOG_DEBUG(kTag, "app became active");
+}
+void appWillResignActive() {
+    ZLOG_DEBUG(kTag, "app will resign active");
+}
 
 void resetAll() {
     facebook() = FacebookService();
@@ -159,7 +167,9 @@ void VungleService::init() {
     if (backend_) backend_->init();
 }
 
-void VungleService::setBackend(std::unique_ptr<VungleBackend> backend) { backend_ = std::move(backend); }
+void VungleService::setBackend(std::unique_ptr<VungleBackend> backend) {
+    backend_ = std::move(backend);
+}
 
 void VungleService::deliver(std::function<void(VungleListener*)> event) {
     onMain([this, event = std::move(event)] {

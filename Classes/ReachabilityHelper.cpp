@@ -3,7 +3,9 @@
 
 #include "engine/platform/HostBridge.h"
 
-void ReachabilityHelper::closeAndroidApp() { zen::HostBridge::instance().callVoid(kActivityClass, "exitGame", "()V"); }
+void ReachabilityHelper::closeAndroidApp() {
+    zen::HostBridge::instance().callVoid(kActivityClass, "exitGame", "()V");
+}
 
 std::string ReachabilityHelper::getExternalPath() {
     // An unregistered method answers the empty string, like a missing one.

@@ -24,12 +24,11 @@ public:
     /// (1 to radius/2 + 1), and writes the result to `fileName` in the writable directory.
     /// `callback` runs once on the main thread after the file is written — also when the blur could
     /// not be made (logged), so a waiting screen always goes on.
-    static void create(zen::Texture2D* texture, int radius, const std::string& fileName,
-                       std::function<void()> callback, int step = 1);
+    static void create(zen::Texture2D* texture, int radius, const std::string& fileName, std::function<void()> callback,
+                       int step = 1);
     /// The blur program with its uniforms set ("pixelSize", "direction", "radius", "weights" with
     /// `radius` entries); null when the shader cannot be read or built (logged).
-    static zen::ProgramState* getBlurShader(zen::Vec2 pixelSize, zen::Vec2 direction, int radius,
-                                            const float* weights);
+    static zen::ProgramState* getBlurShader(zen::Vec2 pixelSize, zen::Vec2 direction, int radius, const float* weights);
     /// Fills weights[0 .. count−1]: the centre weight first, then each side weight; the centre plus
     /// twice the side weights sum to 1.
     static void calculateGaussianWeights(int count, float* weights);

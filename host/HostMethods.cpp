@@ -39,7 +39,9 @@ struct Statement {
     explicit operator bool() const { return stmt != nullptr; }
 };
 
-LocalLeaderboard leaderboard() { return LocalLeaderboard(zen::SettingsStore::instance().database()); }
+LocalLeaderboard leaderboard() {
+    return LocalLeaderboard(zen::SettingsStore::instance().database());
+}
 
 int argInt(const std::vector<zen::HostValue>& args) {
     if (args.empty()) return 0;
@@ -114,9 +116,8 @@ void registerHostMethods() {
     auto& bridge = zen::HostBridge::instance();
     const std::string app = GameSharing::kActivityClass;
 
-    bridge.registerMethod(app, "isGPGSupported", "()Z", [](const std::vector<zen::HostValue>&) -> zen::HostValue {
-        return leaderboard().isReady();
-    });
+    bridge.registerMethod(app, "isGPGSupported", "()Z",
+                          [](const std::vector<zen::HostValue>&) -> zen::HostValue { return leaderboard().isReady(); });
     bridge.registerMethod(app, "openLeaderboard", "(I)V", [](const std::vector<zen::HostValue>& args) {
         currentBoard = argInt(args);
         ZLOG_INFO(kTag, "leaderboard %d: best score %lld", currentBoard,

@@ -44,13 +44,14 @@ void installPlugins(bool demoAds) {
 
 // --- sharing --------------------------------------------------------------------------------
 
-void DesktopFacebook::init() { ZLOG_DEBUG(kTag, "##FB desktop sharing: pictures are kept, not posted"); }
+void DesktopFacebook::init() {
+    ZLOG_DEBUG(kTag, "##FB desktop sharing: pictures are kept, not posted");
+}
 
 void DesktopFacebook::inviteFriends(const std::string& appLink, const std::string& previewImageLink) {
     ZLOG_INFO(kTag, "##FB invite friends is not available on this computer");
-    zen::runOnMainThread([] {
-        PluginServices::facebook().notifyInviteFailed("The Facebook app is not installed on this computer");
-    });
+    zen::runOnMainThread(
+        [] { PluginServices::facebook().notifyInviteFailed("The Facebook app is not installed on this computer"); });
 }
 
 void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& text) {
@@ -77,7 +78,9 @@ void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string
 
 // --- rewarded video -------------------------------------------------------------------------
 
-DesktopVungle::~DesktopVungle() { joinRewardThreads(); }
+DesktopVungle::~DesktopVungle() {
+    joinRewardThreads();
+}
 
 void DesktopVungle::init() {
     ZLOG_DEBUG(kTag, "video ads: desktop, demo ads %s", demo_ ? "on" : "off");
@@ -123,13 +126,14 @@ void DesktopVungle::playAd(const std::string& placement) {
         }
         scene->addChild(overlay, 1 << 20);
         overlay_ = overlay;
-        overlay->runAction(zen::Sequence::create({zen::DelayTime::create(kDemoSeconds), zen::CallFunc::create([overlay] {
-            // Keep the overlay alive until the frame ends: it is running this very action.
-            overlay->retain();
-            overlay->removeFromParent();
-            overlay->autorelease();
-            finishInstalledDemoAd();
-        })}));
+        overlay->runAction(
+            zen::Sequence::create({zen::DelayTime::create(kDemoSeconds), zen::CallFunc::create([overlay] {
+                                       // Keep the overlay alive until the frame ends: it is running this very action.
+                                       overlay->retain();
+                                       overlay->removeFromParent();
+                                       overlay->autorelease();
+                                       finishInstalledDemoAd();
+                                   })}));
     } else {
         director->getScheduler()->schedule(
             this, "demoAd", [](float) { finishInstalledDemoAd(); }, 0, 0, kDemoSeconds, false);
@@ -150,10 +154,16 @@ void DesktopVungle::finishDemoAd() {
 
 // --- rating prompt --------------------------------------------------------------------------
 
-void DesktopRating::init() { ZLOG_DEBUG(kTag, "rating prompt: desktop, never shown"); }
+void DesktopRating::init() {
+    ZLOG_DEBUG(kTag, "rating prompt: desktop, never shown");
+}
 
-void DesktopRating::show(bool force) { ZLOG_DEBUG(kTag, "rating prompt: not shown on desktop"); }
+void DesktopRating::show(bool force) {
+    ZLOG_DEBUG(kTag, "rating prompt: not shown on desktop");
+}
 
-void DesktopRating::significantEvent(bool canPrompt) { ZLOG_DEBUG(kTag, "rating prompt: significant event noted"); }
+void DesktopRating::significantEvent(bool canPrompt) {
+    ZLOG_DEBUG(kTag, "rating prompt: significant event noted");
+}
 
 }  // namespace host

@@ -49,7 +49,8 @@ TEST_F(AnimatedLetterLabelTest, OutOfRangeLettersAreReportedAndLeftAlone) {
         const char* message;
     };
     const Case cases[] = {
-        {[l] { l->setCharScale(2, 3); }, "AnimatedLetterLabel - Could not set character sprite scale, index out of bounds"},
+        {[l] { l->setCharScale(2, 3); },
+         "AnimatedLetterLabel - Could not set character sprite scale, index out of bounds"},
         {[l] { l->setCharOpacity(5, 0); },
          "AnimatedLetterLabel - Could not set character sprite opacity, index out of bounds"},
         {[l] { l->setCharRotation(2, 90); },

@@ -1,6 +1,5 @@
 // The desktop host: the local leaderboard behind the host methods, and the desktop plug-in services.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <sstream>
@@ -106,8 +105,7 @@ TEST_F(DesktopHostTest, DesktopSharingKeepsThePictureAndReportsTheMissingApp) {
 
     auto* backend = static_cast<host::DesktopFacebook*>(PluginServices::facebook().getBackend());
     ASSERT_FALSE(backend->lastKeptPhoto().empty());
-    EXPECT_EQ(zen::FileUtils::instance().getDataFromFile(backend->lastKeptPhoto()),
-              (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(zen::FileUtils::instance().getDataFromFile(backend->lastKeptPhoto()), (std::vector<uint8_t>{1, 2, 3, 4}));
 
     // A picture that was never written is a failed share, not a crash.
     PluginServices::facebook().sharePhoto(photo + ".missing", "t", "x");

@@ -33,7 +33,7 @@ TEST(GameAppBucket, FrameHeightPicksTheBucketAndItsContentScale) {
         float scale;
     };
     const Case cases[] = {
-        {1440, "High", 0.703125f}, {1081, "High", 0.703125f}, {1080, "Medium", 0.5f}, {768, "Medium", 0.5f},
+        {1440, "High", 0.703125f}, {1081, "High", 0.703125f}, {1080, "Medium", 0.5f},  {768, "Medium", 0.5f},
         {641, "Medium", 0.5f},     {640, "Small", 0.3125f},   {480, "Small", 0.3125f}, {320, "Small", 0.3125f},
     };
     for (const Case& c : cases) {
@@ -84,10 +84,20 @@ TEST_F(GameAppStoreTest, FreshInstallHoldsExactlyTheStartingKeys) {
     std::vector<std::string> keys;
     for (const auto& e : store().allEntries()) keys.push_back(e.key);
     std::sort(keys.begin(), keys.end());
-    const std::vector<std::string> expected = {
-        "Ball_1",         "Ball_Sound",       "Board_1",           "FirstLaunch",         "LastDay",
-        "LastYear",       "Music",            "SelectedBall",      "SelectedBoard",       "TotalEarnedCoins",
-        "TotalEarnedMagnets", "TotalEarnedRevivals", "TotalEarnedTezz", "resolution"};
+    const std::vector<std::string> expected = {"Ball_1",
+                                               "Ball_Sound",
+                                               "Board_1",
+                                               "FirstLaunch",
+                                               "LastDay",
+                                               "LastYear",
+                                               "Music",
+                                               "SelectedBall",
+                                               "SelectedBoard",
+                                               "TotalEarnedCoins",
+                                               "TotalEarnedMagnets",
+                                               "TotalEarnedRevivals",
+                                               "TotalEarnedTezz",
+                                               "resolution"};
     std::vector<std::string> sortedExpected = expected;
     std::sort(sortedExpected.begin(), sortedExpected.end());
     EXPECT_EQ(keys, sortedExpected);

@@ -111,6 +111,8 @@ protected:
     zen::Scene* scene = nullptr;
 };
 
-inline std::string fixture(const std::string& relative) { return std::string(ZORVANE_FIXTURE_DIR) + "/" + relative; }
+inline std::string fixture(const std::string& relative) {
+    return std::string(ZORVANE_FIXTURE_DIR) + "/" + relative;
+}
 
 }  // namespace gametest

@@ -52,8 +52,8 @@ protected:
 TEST_F(HostBridgeCallsTest, SubmitScoreAsksSupportThenOpensAndSubmits) {
     fakeLeaderboard(true);
     GameSharing::SubmitScore(1234, 0);
-    EXPECT_EQ(calledMethods(), (std::vector<std::string>{"isGPGSupported()Z", "openLeaderboard(I)V",
-                                                          "submitScoreToLeaderboard(I)V"}));
+    EXPECT_EQ(calledMethods(),
+              (std::vector<std::string>{"isGPGSupported()Z", "openLeaderboard(I)V", "submitScoreToLeaderboard(I)V"}));
     EXPECT_EQ(opened, std::vector<int>{0});
     EXPECT_EQ(submitted, std::vector<int>{1234});
 }

@@ -54,8 +54,13 @@ TEST(TextureBlurArguments, EachBadArgumentIsReportedWithItsMessage) {
         {texture, 64, "", 1, {"File name can not be empty"}, false},
         {texture, 10, "back_blur.png", 7, {"Step is too big"}, true},
         {texture, 10, "back_blur.png", 0, {"Step is too small"}, true},
-        {nullptr, 0, "", 0, {"Null pointer passed as a texture to blur", "Blur radius is too small",
-                             "File name can not be empty", "Step is too small"}, false},
+        {nullptr,
+         0,
+         "",
+         0,
+         {"Null pointer passed as a texture to blur", "Blur radius is too small", "File name can not be empty",
+          "Step is too small"},
+         false},
         {texture, 100, "back_blur.png", 60, {"Blur radius is too big", "Step is too big"}, true},
     };
     for (const Case& c : cases) {
@@ -71,7 +76,8 @@ TEST(TextureBlurArguments, ABlurThatCannotStartStillCallsBackOnce) {
     int calls = 0;
     {
         gametest::LogCapture log;
-        TextureBlur::create(nullptr, 64, "back_blur.png", [&calls] { ++calls; }, 1);
+        TextureBlur::create(
+            nullptr, 64, "back_blur.png", [&calls] { ++calls; }, 1);
     }
     EXPECT_EQ(calls, 0);  // not from inside the call: the caller finishes first
     zen::MainThreadQueue::instance().drain();
@@ -121,7 +127,6 @@ protected:
             zen::Texture2D::createWithImage(image, zen::Director::getInstance()->getContentScaleFactor());
         ASSERT_NE(picture, nullptr);
         zen::RefPtr<zen::Sprite> sprite = zen::Sprite::createWithTexture(picture);
-        picture->release();
         sprite->setPosition(16, 8);
         snapshot = zen::RenderTarget::create(32, 16);
         ASSERT_TRUE(snapshot);
@@ -144,7 +149,8 @@ protected:
 
     /// Runs a blur to its callback; returns the decoded result (empty on failure).
     zen::Image blur(int radius, int step, int* callbacks) {
-        TextureBlur::create(texture, radius, "blurred.png", [callbacks] { ++*callbacks; }, step);
+        TextureBlur::create(
+            texture, radius, "blurred.png", [callbacks] { ++*callbacks; }, step);
         for (int i = 0; i < 10 && *callbacks == 0; ++i) frame(1.0f / 60);
         zen::Image out;
         const auto bytes = zen::FileUtils::instance().getDataFromFile((dir / "blurred.png").string());
@@ -180,7 +186,7 @@ TEST_F(TextureBlurRenderTest, BlurMixesAcrossTheEdgeOnly) {
     EXPECT_EQ(callbacks, 1);
     ASSERT_EQ(out.height, 16);
     const uint8_t* nearEdge = pixel(out, 16, 7);
-    EXPECT_GT(nearEdge[2], 30);   // blue bled up into the red row next to the edge
+    EXPECT_GT(nearEdge[2], 30);  // blue bled up into the red row next to the edge
     EXPECT_LT(nearEdge[0], 230);
     EXPECT_GT(nearEdge[0], nearEdge[2]);  // still more red than blue on the red side
     // Rows are uniform, so the horizontal pass changes nothing across a row.
