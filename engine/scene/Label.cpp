@@ -126,7 +126,7 @@ void Label::updateContent() {
     contentDirty_ = false;
     for (Sprite* s : letters_) {
         if (s->getParent() == this) removeChild(s, true);
-        s->release();
+        s->autorelease();  // not release: an action callback on this very letter may be what changed the text
     }
     letters_.clear();
     if (!atlas_) return;

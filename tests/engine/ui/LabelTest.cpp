@@ -75,6 +75,22 @@ TEST_F(LabelTest, SetStringRecreatesLettersAndDropsTheirActions) {
     EXPECT_EQ(label->getContentSize(), Size());
 }
 
+TEST_F(LabelTest, ChangingTheTextFromALettersOwnActionIsSafe) {
+    Scene* scene = runScene();
+    Label* label = Label::createWithTTF("abc", kTestFont, 40);
+    ASSERT_NE(label, nullptr);
+    scene->addChild(label);
+    frame(0.016f);  // the letters are now held by the label alone
+    label->getLetter(1)->runAction(Sequence::create({CallFunc::create([label] {
+                                                         label->setString("changed");
+                                                         EXPECT_EQ(label->getStringLength(), 7);
+                                                     }),
+                                                     ScaleTo::create(0.1f, 2)}));
+    frame(0.016f);
+    frame(0.016f);
+    EXPECT_EQ(label->getLetter(1)->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(LabelTest, WrapNeverBreaksInsideAWord) {
     auto atlas = FontAtlas::get(kTestFont, 40, 1);
     ASSERT_TRUE(atlas);
