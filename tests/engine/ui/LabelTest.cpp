@@ -10,7 +10,7 @@
 namespace zen::test {
 namespace {
 
-class LabelTest : public UiGLTest {};
+class UiLabelTest : public UiGLTest {};
 
 /// Lines of a layout, as the text of each line (wrap-point spaces and newlines dropped).
 std::vector<std::u32string> linesOf(const std::u32string& text, const TextLayoutResult& r) {
@@ -28,7 +28,7 @@ float textWidth(FontAtlas& atlas, const std::string& text) {
     return r.textSize.width;
 }
 
-TEST_F(LabelTest, OneLetterPerCodePointAndNonePastTheLast) {
+TEST_F(UiLabelTest, OneLetterPerCodePointAndNonePastTheLast) {
     Label* label = Label::createWithTTF("Hé y\n!", kTestFont, 40);
     ASSERT_NE(label, nullptr);
     ASSERT_EQ(label->getStringLength(), 6);  // 'é' is one code point; space and newline count
@@ -50,7 +50,7 @@ TEST_F(LabelTest, OneLetterPerCodePointAndNonePastTheLast) {
     EXPECT_EQ(label->getLineCount(), 2);
 }
 
-TEST_F(LabelTest, SetStringRecreatesLettersAndDropsTheirActions) {
+TEST_F(UiLabelTest, SetStringRecreatesLettersAndDropsTheirActions) {
     Scene* scene = runScene();
     Label* label = Label::createWithTTF("abc", kTestFont, 40);
     ASSERT_NE(label, nullptr);
@@ -75,7 +75,7 @@ TEST_F(LabelTest, SetStringRecreatesLettersAndDropsTheirActions) {
     EXPECT_EQ(label->getContentSize(), Size());
 }
 
-TEST_F(LabelTest, ChangingTheTextFromALettersOwnActionIsSafe) {
+TEST_F(UiLabelTest, ChangingTheTextFromALettersOwnActionIsSafe) {
     Scene* scene = runScene();
     Label* label = Label::createWithTTF("abc", kTestFont, 40);
     ASSERT_NE(label, nullptr);
@@ -91,7 +91,7 @@ TEST_F(LabelTest, ChangingTheTextFromALettersOwnActionIsSafe) {
     EXPECT_EQ(label->getLetter(1)->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(LabelTest, WrapNeverBreaksInsideAWord) {
+TEST_F(UiLabelTest, WrapNeverBreaksInsideAWord) {
     auto atlas = FontAtlas::get(kTestFont, 40, 1);
     ASSERT_TRUE(atlas);
     struct Case {
@@ -123,7 +123,7 @@ TEST_F(LabelTest, WrapNeverBreaksInsideAWord) {
     }
 }
 
-TEST_F(LabelTest, WrapsAtTheBoxWidthOrMaxLineWidth) {
+TEST_F(UiLabelTest, WrapsAtTheBoxWidthOrMaxLineWidth) {
     Label* label = Label::createWithTTF("aaa bbb ccc", kTestFont, 40);
     ASSERT_NE(label, nullptr);
     const float full = label->getContentSize().width;
@@ -136,7 +136,7 @@ TEST_F(LabelTest, WrapsAtTheBoxWidthOrMaxLineWidth) {
     EXPECT_FLOAT_EQ(label->getContentSize().width, full * 0.5f);  // the box, not the text
 }
 
-TEST_F(LabelTest, AlignmentPlacesTheTextInsideTheBox) {
+TEST_F(UiLabelTest, AlignmentPlacesTheTextInsideTheBox) {
     const Size box(600, 300);
     Label* natural = Label::createWithTTF("Ab\nc", kTestFont, 40);
     ASSERT_NE(natural, nullptr);
@@ -176,7 +176,7 @@ TEST_F(LabelTest, AlignmentPlacesTheTextInsideTheBox) {
     }
 }
 
-TEST_F(LabelTest, MissingOrUnusableFontGivesNullAndOneLogLine) {
+TEST_F(UiLabelTest, MissingOrUnusableFontGivesNullAndOneLogLine) {
     EXPECT_EQ(Label::createWithTTF("x", "no-such-font.ttf", 30), nullptr);
     EXPECT_EQ(logLines().size(), 1u);
     EXPECT_EQ(countLogLinesWith("no-such-font.ttf"), 1);
@@ -188,7 +188,7 @@ TEST_F(LabelTest, MissingOrUnusableFontGivesNullAndOneLogLine) {
     EXPECT_EQ(countLogLinesWith("broken.ttf"), 1);
 }
 
-TEST_F(LabelTest, AtlasIsSharedPerFontAndSizeAndRenderedAtTheContentScale) {
+TEST_F(UiLabelTest, AtlasIsSharedPerFontAndSizeAndRenderedAtTheContentScale) {
     const size_t before = FontAtlas::liveCount();
     {
         RefPtr<Label> a(Label::createWithTTF("one", kTestFont, 30));
@@ -212,7 +212,7 @@ TEST_F(LabelTest, AtlasIsSharedPerFontAndSizeAndRenderedAtTheContentScale) {
     EXPECT_NEAR(two->getContentSize().height, one->getContentSize().height, 2);
 }
 
-TEST_F(LabelTest, ColourTintsLettersAndOpacityCascades) {
+TEST_F(UiLabelTest, ColourTintsLettersAndOpacityCascades) {
     Scene* scene = runScene();
     Label* label = Label::createWithTTF("ok", kTestFont, 40);
     ASSERT_NE(label, nullptr);
@@ -227,7 +227,7 @@ TEST_F(LabelTest, ColourTintsLettersAndOpacityCascades) {
     EXPECT_EQ(label->getLetter(0)->getDisplayedOpacity(), 128);
 }
 
-TEST_F(LabelTest, AllLettersDrawInOneCall) {
+TEST_F(UiLabelTest, AllLettersDrawInOneCall) {
     Scene* scene = runScene();
     Label* label = Label::createWithTTF("Forty letters of text, drawn as a batch!", kTestFont, 50);
     ASSERT_NE(label, nullptr);

@@ -8,7 +8,7 @@
 namespace zen::test {
 namespace {
 
-class MenuTest : public UiGLTest {
+class UiMenuTest : public UiGLTest {
 protected:
     void SetUp() override {
         UiGLTest::SetUp();
@@ -34,7 +34,7 @@ protected:
     Ref* sender_ = nullptr;
 };
 
-TEST_F(MenuTest, ReleaseInsideFiresWithTheItemAsSender) {
+TEST_F(UiMenuTest, ReleaseInsideFiresWithTheItemAsSender) {
     EXPECT_EQ(menu_->getChildByName("Play.PNG"), item_);
     EXPECT_EQ(item_->getContentSize(), Size(100, 50));
     EXPECT_FALSE(showsPressed());
@@ -50,7 +50,7 @@ TEST_F(MenuTest, ReleaseInsideFiresWithTheItemAsSender) {
     EXPECT_EQ(menu_->getSelectedItem(), nullptr);
 }
 
-TEST_F(MenuTest, MovingOffUnselectsAndReleaseOutsideDoesNotFire) {
+TEST_F(UiMenuTest, MovingOffUnselectsAndReleaseOutsideDoesNotFire) {
     touchBegan(1, Vec2(300, 300));
     touchMoved(1, Vec2(500, 300));
     EXPECT_FALSE(showsPressed());
@@ -67,7 +67,7 @@ TEST_F(MenuTest, MovingOffUnselectsAndReleaseOutsideDoesNotFire) {
     EXPECT_FALSE(showsPressed());
 }
 
-TEST_F(MenuTest, IgnoresTouchesWhenDisabledHiddenOrMissed) {
+TEST_F(UiMenuTest, IgnoresTouchesWhenDisabledHiddenOrMissed) {
     struct Case {
         const char* what;
         std::function<void()> set, undo;
@@ -104,7 +104,7 @@ TEST_F(MenuTest, IgnoresTouchesWhenDisabledHiddenOrMissed) {
     EXPECT_EQ(fired_, 1);  // and everything works again
 }
 
-TEST_F(MenuTest, OneTouchAtATime) {
+TEST_F(UiMenuTest, OneTouchAtATime) {
     touchBegan(1, Vec2(300, 300));
     touchBegan(2, Vec2(305, 305));  // not claimed: the menu is busy
     touchEnded(2, Vec2(305, 305));
@@ -114,7 +114,7 @@ TEST_F(MenuTest, OneTouchAtATime) {
     EXPECT_EQ(fired_, 1);
 }
 
-TEST_F(MenuTest, HitTestUsesWorldSpaceAndTheTopmostItem) {
+TEST_F(UiMenuTest, HitTestUsesWorldSpaceAndTheTopmostItem) {
     // The menu inside a moved, scaled parent: the item's box is (1000 + 2 × (250..350), 2 × (275..325)).
     Node* panel = Node::create();
     panel->setPosition(1000, 0);
@@ -141,7 +141,7 @@ TEST_F(MenuTest, HitTestUsesWorldSpaceAndTheTopmostItem) {
     EXPECT_EQ(menu_->getChildByName("second"), second);
 }
 
-TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
+TEST_F(UiMenuTest, CallbackMayRemoveTheMenu) {
     item_->setCallback([this](Ref*) {
         ++fired_;
         menu_->removeFromParent(true);
@@ -153,7 +153,7 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
     EXPECT_EQ(fired_, 1);
 }
 
-TEST_F(MenuTest, ImagesAreReplaceableAndTheSizeFollowsTheNormalOne) {
+TEST_F(UiMenuTest, ImagesAreReplaceableAndTheSizeFollowsTheNormalOne) {
     addColourFrame("Wide.PNG", 200, 80, Color4(0, 0, 200, 255));
     Sprite* wide = Sprite::createWithSpriteFrameName("Wide.PNG");
     item_->setNormalImage(wide);
@@ -163,7 +163,7 @@ TEST_F(MenuTest, ImagesAreReplaceableAndTheSizeFollowsTheNormalOne) {
     EXPECT_EQ(fired_, 1);
 }
 
-TEST_F(MenuTest, MissingPicturesLogAndGiveAnItemNothingCanHit) {
+TEST_F(UiMenuTest, MissingPicturesLogAndGiveAnItemNothingCanHit) {
     auto* broken = MenuItemImage::create("Nope.PNG", "Nope_Pressed.PNG", [this](Ref*) { ++fired_; });
     ASSERT_NE(broken, nullptr);
     EXPECT_GE(countLogLinesWith("Nope.PNG"), 1);
@@ -173,7 +173,7 @@ TEST_F(MenuTest, MissingPicturesLogAndGiveAnItemNothingCanHit) {
     EXPECT_EQ(fired_, 0);
 }
 
-TEST_F(MenuTest, LabelItemGrowsWhilePressed) {
+TEST_F(UiMenuTest, LabelItemGrowsWhilePressed) {
     Label* label = Label::createWithTTF("Options", kTestFont, 40);
     ASSERT_NE(label, nullptr);
     int fired = 0;
@@ -191,7 +191,7 @@ TEST_F(MenuTest, LabelItemGrowsWhilePressed) {
 
 // --- Button --------------------------------------------------------------------------------
 
-class ButtonTest : public UiGLTest {
+class UiButtonTest : public UiGLTest {
 protected:
     void SetUp() override {
         UiGLTest::SetUp();
@@ -214,7 +214,7 @@ protected:
 
 using T = Button::TouchEventType;
 
-TEST_F(ButtonTest, ReportsTheTouchSequence) {
+TEST_F(UiButtonTest, ReportsTheTouchSequence) {
     touchBegan(1, Vec2(450, 460));
     EXPECT_TRUE(button_->isHighlighted());
     EXPECT_TRUE(button_->getPressedImage()->isVisible());
@@ -242,7 +242,7 @@ TEST_F(ButtonTest, ReportsTheTouchSequence) {
     EXPECT_TRUE(events_.empty());
 }
 
-TEST_F(ButtonTest, TouchDisabledIgnoresTouches) {
+TEST_F(UiButtonTest, TouchDisabledIgnoresTouches) {
     button_->setTouchEnabled(false);
     tap(Vec2(500, 500));
     EXPECT_TRUE(events_.empty());
@@ -252,7 +252,7 @@ TEST_F(ButtonTest, TouchDisabledIgnoresTouches) {
     EXPECT_EQ(events_, (std::vector<T>{T::Began, T::Ended}));
 }
 
-TEST_F(ButtonTest, TitleInTheFontIdentifiesTheButton) {
+TEST_F(UiButtonTest, TitleInTheFontIdentifiesTheButton) {
     button_->setTitleText("Reset");
     button_->setTitleFont(kTestFont, 40);
     button_->setTitleColor(Color3(0, 0, 255));
@@ -265,7 +265,7 @@ TEST_F(ButtonTest, TitleInTheFontIdentifiesTheButton) {
     EXPECT_EQ(button_->getTitleLabel()->getString(), "About");
 }
 
-TEST_F(ButtonTest, MissingNormalImageGivesNullAndALogLine) {
+TEST_F(UiButtonTest, MissingNormalImageGivesNullAndALogLine) {
     EXPECT_EQ(Button::create("Missing.PNG", "Reset_Pressed.PNG"), nullptr);
     EXPECT_EQ(countLogLinesWith("Missing.PNG"), 1);
 }

@@ -11,7 +11,7 @@
 namespace zen::test {
 namespace {
 
-class ParticleTest : public UiGLTest {
+class UiParticleTest : public UiGLTest {
 protected:
     /// A particle file with the given members inside the root dict.
     std::string particleFile(const std::string& name, const std::string& members) {
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(ParticleTest, LoadsEveryKindOfSetting) {
+TEST_F(UiParticleTest, LoadsEveryKindOfSetting) {
     std::string file = particleFile(
         "sparks.plist", text("format", "zorvane-particles-1") + real("duration", 0.5) +
                             "<key>maxParticles</key><integer>40</integer>" + real("emissionRate", 80) +
@@ -57,7 +57,7 @@ TEST_F(ParticleTest, LoadsEveryKindOfSetting) {
     EXPECT_EQ(ps->getBlendFunc(), (BlendFunc{1, 1}));
 }
 
-TEST_F(ParticleTest, BadFilesGiveAnEmptyEffectAndOneLogLine) {
+TEST_F(UiParticleTest, BadFilesGiveAnEmptyEffectAndOneLogLine) {
     struct Case {
         const char* name;
         std::string content;  // empty: the file is not written
@@ -92,7 +92,7 @@ TEST_F(ParticleTest, BadFilesGiveAnEmptyEffectAndOneLogLine) {
     EXPECT_EQ(renderScene(), 0u);  // empty effects draw nothing
 }
 
-TEST_F(ParticleTest, EmitsAtTheRateUpToTheCap) {
+TEST_F(UiParticleTest, EmitsAtTheRateUpToTheCap) {
     EmitterConfig c;
     c.life = 10;
     c.emissionRate = 10;
@@ -112,7 +112,7 @@ TEST_F(ParticleTest, EmitsAtTheRateUpToTheCap) {
     EXPECT_TRUE(ps->isActive());
 }
 
-TEST_F(ParticleTest, FiniteEffectRemovesItselfWhenItsLastParticleDies) {
+TEST_F(UiParticleTest, FiniteEffectRemovesItselfWhenItsLastParticleDies) {
     EmitterConfig c;
     c.duration = 0.2f;
     c.life = 0.3f;
@@ -135,7 +135,7 @@ TEST_F(ParticleTest, FiniteEffectRemovesItselfWhenItsLastParticleDies) {
     EXPECT_EQ(kept->getParticleCount(), 0u);
 }
 
-TEST_F(ParticleTest, FreeParticlesStayInTheWorldGroupedOnesFollowTheEmitter) {
+TEST_F(UiParticleTest, FreeParticlesStayInTheWorldGroupedOnesFollowTheEmitter) {
     EmitterConfig c;
     c.life = 5;
     c.emissionRate = 100;
@@ -165,7 +165,7 @@ TEST_F(ParticleTest, FreeParticlesStayInTheWorldGroupedOnesFollowTheEmitter) {
     EXPECT_EQ(relative->getParticlePosition(0), Vec2(-100, 0));
 }
 
-TEST_F(ParticleTest, RadiusModeOrbitsAtTheRadius) {
+TEST_F(UiParticleTest, RadiusModeOrbitsAtTheRadius) {
     EmitterConfig c;
     c.radiusMode = true;
     c.startRadius = 80;
@@ -183,7 +183,7 @@ TEST_F(ParticleTest, RadiusModeOrbitsAtTheRadius) {
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(ps->getParticlePosition(i).length(), 80, 0.01) << i;
 }
 
-TEST_F(ParticleTest, AllParticlesDrawInOneCall) {
+TEST_F(UiParticleTest, AllParticlesDrawInOneCall) {
     EmitterConfig c;
     c.life = 5;
     c.emissionRate = 100;
@@ -199,7 +199,7 @@ TEST_F(ParticleTest, AllParticlesDrawInOneCall) {
     EXPECT_EQ(renderScene(), 1u);
 }
 
-TEST_F(ParticleTest, LeavesTheGamesRandomSeriesAlone) {
+TEST_F(UiParticleTest, LeavesTheGamesRandomSeriesAlone) {
     srand48(0x1234ABCD);
     const long expected[2] = {lrand48(), lrand48()};
     srand48(0x1234ABCD);
