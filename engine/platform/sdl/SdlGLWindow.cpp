@@ -78,8 +78,8 @@ bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        ZLOG_ERROR(kTag, "cannot start SDL video%s%s: %s", driver ? " with driver " : "", driver ? driver : "",
-                   SDL_GetError());
+        ZLOG_ERROR(kTag, "cannot start SDL video%s%s: %s%s", driver ? " with driver " : "", driver ? driver : "",
+                   SDL_GetError(), driver ? "" : " (no display? --headless runs without one)");
         return false;
     }
     videoInitialised_ = true;
