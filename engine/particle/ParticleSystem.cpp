@@ -98,9 +98,13 @@ private:
     std::string error_;
 };
 
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f);
+}
 
 /// A soft round white spot, premultiplied, shared through the texture cache.
 Texture2D* dotTexture() {
@@ -146,8 +150,7 @@ bool ParticleSystem::loadConfig(const std::string& particleFile, EmitterConfig& 
     EmitterConfig c;
     ConfigReader r(root);
     std::string format;
-    if (r.text("format", format) && format != kFormat)
-        r.fail("format", "'" + format + "' is not " + kFormat);
+    if (r.text("format", format) && format != kFormat) r.fail("format", "'" + format + "' is not " + kFormat);
     r.real("duration", c.duration);
     r.integer("maxParticles", c.maxParticles, 0, kMaxParticlesLimit);
     r.real("emissionRate", c.emissionRate);
@@ -201,7 +204,9 @@ bool ParticleSystem::loadConfig(const std::string& particleFile, EmitterConfig& 
 
 // --- life cycle ----------------------------------------------------------------------------
 
-ParticleSystem::ParticleSystem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+ParticleSystem::ParticleSystem() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 ParticleSystem::~ParticleSystem() {
     if (frame_) frame_->release();
@@ -286,7 +291,9 @@ void ParticleSystem::resetSystem() {
     active_ = !empty_;
 }
 
-Texture2D* ParticleSystem::getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+Texture2D* ParticleSystem::getTexture() const {
+    return frame_ ? frame_->getTexture() : nullptr;
+}
 
 BlendFunc ParticleSystem::getBlendFunc() const {
     // Textures and vertex colours are premultiplied, so additive is ONE, ONE.
@@ -297,9 +304,12 @@ BlendFunc ParticleSystem::getBlendFunc() const {
 
 AffineTransform ParticleSystem::referenceTransform() const {
     switch (config_.positionType) {
-        case EmitterConfig::PositionType::Free: return getNodeToWorldTransform();
-        case EmitterConfig::PositionType::Relative: return getNodeToParentTransform();
-        default: return AffineTransform::identity();
+        case EmitterConfig::PositionType::Free:
+            return getNodeToWorldTransform();
+        case EmitterConfig::PositionType::Relative:
+            return getNodeToParentTransform();
+        default:
+            return AffineTransform::identity();
     }
 }
 
@@ -432,11 +442,15 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
     // reference space → world, for the particles' origins.
     AffineTransform originToWorld;
     switch (config_.positionType) {
-        case EmitterConfig::PositionType::Free: originToWorld = AffineTransform::identity(); break;
+        case EmitterConfig::PositionType::Free:
+            originToWorld = AffineTransform::identity();
+            break;
         case EmitterConfig::PositionType::Relative:
             originToWorld = nodeToWorld * getNodeToParentTransform().inverse();
             break;
-        default: originToWorld = nodeToWorld; break;
+        default:
+            originToWorld = nodeToWorld;
+            break;
     }
     // Linear part of node → world, for offsets and corners.
     const float la = nodeToWorld.a, lb = nodeToWorld.b, lc = nodeToWorld.c, ld = nodeToWorld.d;

@@ -21,7 +21,9 @@ Sprite* buttonPicture(const std::string& name) {
 
 }  // namespace
 
-Button::Button() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Button::Button() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Button::~Button() {
     if (listener_) {
@@ -51,13 +53,11 @@ bool Button::init(const std::string& normalImage, const std::string& pressedImag
     if (!pressedImage.empty()) {
         pressed_ = buttonPicture(pressedImage);
         if (!pressed_) {
-            ZLOG_WARN("Button", "pressed image '%s' not found; the button keeps its normal look",
-                      pressedImage.c_str());
+            ZLOG_WARN("Button", "pressed image '%s' not found; the button keeps its normal look", pressedImage.c_str());
         } else {
             const Size& own = pressed_->getContentSize();
             pressed_->setAnchorPoint(Vec2(0, 0));
-            pressed_->setPosition((getContentSize().width - own.width) / 2,
-                                  (getContentSize().height - own.height) / 2);
+            pressed_->setPosition((getContentSize().width - own.width) / 2, (getContentSize().height - own.height) / 2);
             pressed_->setVisible(false);
             addChild(pressed_, 0);
         }
@@ -91,8 +91,8 @@ void Button::setTitleColor(const Color3& color) {
 
 void Button::rebuildTitle() {
     if (title_ || fontFile_.empty()) return;
-    title_ = Label::createWithTTF(titleText_, fontFile_, fontSize_, Size(), TextHAlignment::Center,
-                                  TextVAlignment::Center);
+    title_ =
+        Label::createWithTTF(titleText_, fontFile_, fontSize_, Size(), TextHAlignment::Center, TextVAlignment::Center);
     if (!title_) return;  // logged by the label
     title_->setTextColor(Color4(titleColor_, 255));
     title_->setPosition(getContentSize().width / 2, getContentSize().height / 2);

@@ -8,7 +8,9 @@
 
 namespace zen {
 
-Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Label::Label() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Label::~Label() {
     for (Sprite* s : letters_) s->release();
@@ -24,8 +26,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return autoreleased(label);
 }
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                        const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        TextHAlignment h, TextVAlignment v) {
     atlas_ = FontAtlas::get(fontFile, fontSize, Director::getInstance()->getContentScaleFactor(), "Label");
     if (!atlas_) return false;
     text_ = text;
@@ -67,8 +69,12 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     contentDirty_ = true;
 }
 
-void Label::setHorizontalAlignment(TextHAlignment h) { setAlignment(h, vAlign_); }
-void Label::setVerticalAlignment(TextVAlignment v) { setAlignment(hAlign_, v); }
+void Label::setHorizontalAlignment(TextHAlignment h) {
+    setAlignment(h, vAlign_);
+}
+void Label::setVerticalAlignment(TextVAlignment v) {
+    setAlignment(hAlign_, v);
+}
 
 void Label::setMaxLineWidth(float width) {
     if (width == maxLineWidth_) return;

@@ -10,7 +10,9 @@ namespace zen {
 
 // --- MenuItem ------------------------------------------------------------------------------
 
-MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+MenuItem::MenuItem() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 void MenuItem::activate() {
     if (enabled_ && callback_) callback_(this);
@@ -159,7 +161,9 @@ Menu::~Menu() {
     }
 }
 
-Menu* Menu::create() { return autoreleased(new Menu()); }
+Menu* Menu::create() {
+    return autoreleased(new Menu());
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     Menu* menu = create();
@@ -168,9 +172,13 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     return menu;
 }
 
-void Menu::addChild(Node* child, int localZ, int tag) { Node::addChild(child, localZ, tag); }
+void Menu::addChild(Node* child, int localZ, int tag) {
+    Node::addChild(child, localZ, tag);
+}
 
-void Menu::addChild(Node* child, int localZ, const std::string& name) { Node::addChild(child, localZ, name); }
+void Menu::addChild(Node* child, int localZ, const std::string& name) {
+    Node::addChild(child, localZ, name);
+}
 
 void Menu::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -245,7 +253,7 @@ void Menu::onTouchMoved(Touch* touch) {
 
 void Menu::onTouchEnded(Touch* touch) {
     if (touch->getID() != touchId_ || !heldItem_) return;
-    onTouchMoved(touch);  // the release point decides
+    onTouchMoved(touch);          // the release point decides
     RefPtr<Menu> keepMenu(this);  // the callback may remove the menu
     RefPtr<MenuItem> item(heldItem_);
     bool fire = selectedItem_ != nullptr;

@@ -121,8 +121,8 @@ protected:
     /// This menu and all its ancestors are visible.
     bool isShownOnScreen() const;
     EventListenerTouchOneByOne* listener_ = nullptr;  // retained while registered
-    MenuItem* selectedItem_ = nullptr;  // heldItem_ while the touch is on it
-    MenuItem* heldItem_ = nullptr;      // item the touch began on (retained), selected or not
+    MenuItem* selectedItem_ = nullptr;                // heldItem_ while the touch is on it
+    MenuItem* heldItem_ = nullptr;                    // item the touch began on (retained), selected or not
     bool enabled_ = true;
     int touchId_ = -1;
 };

@@ -114,8 +114,8 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
         ZLOG_ERROR(tag, "font file '%s' is empty or unreadable", fullPath.c_str());
         return false;
     }
-    FT_Error err = FT_New_Memory_Face(lib, face_->bytes.data(), static_cast<FT_Long>(face_->bytes.size()), 0,
-                                      &face_->face);
+    FT_Error err =
+        FT_New_Memory_Face(lib, face_->bytes.data(), static_cast<FT_Long>(face_->bytes.size()), 0, &face_->face);
     if (err != 0) {
         face_->face = nullptr;
         ZLOG_ERROR(tag, "font file '%s' is not a usable font (FreeType error %d)", fullPath.c_str(), err);
@@ -124,8 +124,7 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
     FT_Select_Charmap(face_->face, FT_ENCODING_UNICODE);
     err = FT_Set_Char_Size(face_->face, 0, std::lround(pixelSize * 64), 72, 72);
     if (err != 0) {
-        ZLOG_ERROR(tag, "font '%s' cannot be sized to %g pixels (FreeType error %d)", fullPath.c_str(), pixelSize,
-                   err);
+        ZLOG_ERROR(tag, "font '%s' cannot be sized to %g pixels (FreeType error %d)", fullPath.c_str(), pixelSize, err);
         return false;
     }
     const FT_Size_Metrics& m = face_->face->size->metrics;
@@ -226,7 +225,8 @@ const GlyphInfo& FontAtlas::glyph(char32_t codePoint) {
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
         uint8_t* dst = &page.pixels[(static_cast<size_t>(y + row) * pageSide_ + x) * 4];
-        for (int col = 0; col < w; ++col, dst += 4) dst[0] = dst[1] = dst[2] = dst[3] = src[col];  // white, premultiplied
+        for (int col = 0; col < w; ++col, dst += 4)
+            dst[0] = dst[1] = dst[2] = dst[3] = src[col];  // white, premultiplied
     }
     if (page.dirtyBottom == page.dirtyTop) {
         page.dirtyTop = y;
@@ -239,9 +239,9 @@ const GlyphInfo& FontAtlas::glyph(char32_t codePoint) {
     info.bearingY = slot->bitmap_top / scale_;
     info.width = w / scale_;
     info.height = h / scale_;
-    info.frame = SpriteFrame::create(page.texture, Rect(static_cast<float>(x), static_cast<float>(y),
-                                                        static_cast<float>(w), static_cast<float>(h)),
-                                     false, Vec2(), Size(static_cast<float>(w), static_cast<float>(h)));
+    info.frame = SpriteFrame::create(
+        page.texture, Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)),
+        false, Vec2(), Size(static_cast<float>(w), static_cast<float>(h)));
     if (info.frame) info.frame->retain();  // released with the atlas
     return info;
 }

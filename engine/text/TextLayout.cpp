@@ -60,7 +60,9 @@ namespace {
 
 constexpr float kWrapTolerance = 0.01f;  // points; rounding must not push a fitting word down
 
-bool isBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isBreakSpace(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
 
 struct Line {
     size_t begin, end;  // letters [begin, end) laid on this line (wrap-point spaces included at the end)
@@ -69,8 +71,7 @@ struct Line {
 
 }  // namespace
 
-void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options,
-                TextLayoutResult& out) {
+void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options, TextLayoutResult& out) {
     out.letters.assign(text.size(), PlacedLetter());
     out.lineCount = 0;
     std::vector<float> penX(text.size(), 0.0f);  // pen position of each letter on its line
@@ -150,18 +151,30 @@ void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOp
 
     float top;
     switch (options.vAlign) {
-        case TextVAlignment::Top: top = out.boxSize.height; break;
-        case TextVAlignment::Center: top = (out.boxSize.height + out.textSize.height) / 2; break;
-        default: top = out.textSize.height; break;
+        case TextVAlignment::Top:
+            top = out.boxSize.height;
+            break;
+        case TextVAlignment::Center:
+            top = (out.boxSize.height + out.textSize.height) / 2;
+            break;
+        default:
+            top = out.textSize.height;
+            break;
     }
     const float blankCentreY = (atlas.getAscender() + atlas.getDescender()) / 2;
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& l = lines[li];
         float left;
         switch (options.hAlign) {
-            case TextHAlignment::Left: left = 0; break;
-            case TextHAlignment::Center: left = (out.boxSize.width - l.width) / 2; break;
-            default: left = out.boxSize.width - l.width; break;
+            case TextHAlignment::Left:
+                left = 0;
+                break;
+            case TextHAlignment::Center:
+                left = (out.boxSize.width - l.width) / 2;
+                break;
+            default:
+                left = out.boxSize.width - l.width;
+                break;
         }
         float baseline = top - atlas.getAscender() - lineHeight * static_cast<float>(li);
         for (size_t j = l.begin; j < l.end; ++j) {

@@ -45,7 +45,6 @@ struct TextLayoutOptions {
 };
 
 /// Lays `text` out with the atlas's metrics (rasterising glyphs it has not seen yet).
-void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options,
-                TextLayoutResult& out);
+void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options, TextLayoutResult& out);
 
 }  // namespace zen

@@ -153,8 +153,9 @@ TEST_F(UiLabelTest, AlignmentPlacesTheTextInsideTheBox) {
         Label* l = Label::createWithTTF("Ab\nc", kTestFont, 40, box, h, v);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->getContentSize(), box);
-        const float dy = v == TextVAlignment::Top ? box.height - text.height
-                         : v == TextVAlignment::Center ? (box.height - text.height) / 2 : 0;
+        const float dy = v == TextVAlignment::Top      ? box.height - text.height
+                         : v == TextVAlignment::Center ? (box.height - text.height) / 2
+                                                       : 0;
         // Line 1 ("Ab", the widest line) shifts by the box's spare width; line 2 by its own spare width.
         const float spare1 = box.width - text.width;
         const float dx1 = h == TextHAlignment::Left ? 0 : h == TextHAlignment::Center ? spare1 / 2 : spare1;

@@ -28,14 +28,13 @@ protected:
 
 TEST_F(UiParticleTest, LoadsEveryKindOfSetting) {
     std::string file = particleFile(
-        "sparks.plist", text("format", "zorvane-particles-1") + real("duration", 0.5) +
-                            "<key>maxParticles</key><integer>40</integer>" + real("emissionRate", 80) +
-                            real("life", 0.75) + real("startSize", 32) + real("endSize", -1) +
-                            "<key>startColor</key><array><real>1</real><real>0.5</real><real>0.25</real>"
-                            "<real>1</real></array>" +
-                            text("mode", "radius") + real("startRadius", 60) + real("rotatePerSecond", 90) +
-                            text("blend", "additive") + text("positionType", "grouped") +
-                            text("texture", "fx_missing.png"));
+        "sparks.plist",
+        text("format", "zorvane-particles-1") + real("duration", 0.5) + "<key>maxParticles</key><integer>40</integer>" +
+            real("emissionRate", 80) + real("life", 0.75) + real("startSize", 32) + real("endSize", -1) +
+            "<key>startColor</key><array><real>1</real><real>0.5</real><real>0.25</real>"
+            "<real>1</real></array>" +
+            text("mode", "radius") + real("startRadius", 60) + real("rotatePerSecond", 90) + text("blend", "additive") +
+            text("positionType", "grouped") + text("texture", "fx_missing.png"));
     ParticleSystem* ps = ParticleSystem::create(file);
     ASSERT_NE(ps, nullptr);
     EXPECT_FALSE(ps->isEmptyEffect());
@@ -127,7 +126,7 @@ TEST_F(UiParticleTest, FiniteEffectRemovesItselfWhenItsLastParticleDies) {
     frame(0.1f);
     EXPECT_GT(removed->getParticleCount(), 0u);
     for (int i = 0; i < 3; ++i) frame(0.1f);
-    EXPECT_FALSE(removed->isActive());  // stopped emitting after its duration
+    EXPECT_FALSE(removed->isActive());       // stopped emitting after its duration
     EXPECT_EQ(removed->getParent(), scene);  // but its particles still live
     for (int i = 0; i < 4; ++i) frame(0.1f);
     EXPECT_EQ(removed->getParent(), nullptr);

@@ -76,7 +76,9 @@ Scene* UiGLTest::runScene() {
     return scene;
 }
 
-void UiGLTest::frame(float dt) { Director::getInstance()->drawFrame(dt); }
+void UiGLTest::frame(float dt) {
+    Director::getInstance()->drawFrame(dt);
+}
 
 unsigned UiGLTest::renderScene() {
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -108,10 +110,18 @@ void UiGLTest::dispatch(int phase, int id, Vec2 p) {
     }
 }
 
-void UiGLTest::touchBegan(int id, Vec2 p) { dispatch(0, id, p); }
-void UiGLTest::touchMoved(int id, Vec2 p) { dispatch(1, id, p); }
-void UiGLTest::touchEnded(int id, Vec2 p) { dispatch(2, id, p); }
-void UiGLTest::touchCancelled(int id, Vec2 p) { dispatch(3, id, p); }
+void UiGLTest::touchBegan(int id, Vec2 p) {
+    dispatch(0, id, p);
+}
+void UiGLTest::touchMoved(int id, Vec2 p) {
+    dispatch(1, id, p);
+}
+void UiGLTest::touchEnded(int id, Vec2 p) {
+    dispatch(2, id, p);
+}
+void UiGLTest::touchCancelled(int id, Vec2 p) {
+    dispatch(3, id, p);
+}
 
 void UiGLTest::addColourFrame(const std::string& name, int width, int height, Color4 colour) {
     Image image;
