@@ -405,6 +405,8 @@ public:
     ~Animation() override;
     const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
     float getDelayPerUnit() const { return delay_; }
+    /// Seconds each frame shows; callers may set it before running the animation.
+    void setDelayPerUnit(float seconds) { delay_ = seconds; }
     unsigned getLoops() const { return loops_; }
     float getDuration() const { return delay_ * static_cast<float>(frames_.size()) * static_cast<float>(loops_); }
     /// Puts the first frame back on the sprite when the animation ends.
