@@ -20,11 +20,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Whole suite under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (leak checks on; the sanitizer
+# options and the suppressions of system-library leaks come with the tests, see tests/CMakeLists.txt).
 sanitize: deps
-	cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
+	@cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen $$b; done

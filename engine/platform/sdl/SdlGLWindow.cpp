@@ -83,7 +83,6 @@ bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const
         return false;
     }
     videoInitialised_ = true;
-    if (SDL_GL_LoadLibrary(nullptr) != 0) ZLOG_DEBUG(kTag, "GL library: %s", SDL_GetError());
     setContextAttributes(attrs);
     const int w = options.frameWidth > 0 ? options.frameWidth : 1024;
     const int h = options.frameHeight > 0 ? options.frameHeight : 768;
