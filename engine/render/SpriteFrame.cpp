@@ -178,8 +178,9 @@ bool SpriteFrameCache::addFramesFromPlist(const std::string& sheet, const PlistV
         addSpriteFrame(frame, p.name);
         names.push_back(p.name);
     }
+    if (!sheets_.count(sheet)) sheetOrder_.push_back(sheet);
     sheets_[sheet] = std::move(names);
-    sheetOrder_.push_back(sheet);
+    incomplete_.erase(sheet);
     return true;
 }
 
@@ -193,6 +194,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
         frames_.erase(f);
     }
     sheets_.erase(it);
+    incomplete_.erase(sheet);
     sheetOrder_.erase(std::remove(sheetOrder_.begin(), sheetOrder_.end(), sheet), sheetOrder_.end());
 }
 
@@ -226,6 +228,8 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     }
     if (dropped.empty()) return;
     for (const std::string& name : dropped) forgetFrame(name);
+    std::map<std::string, size_t> before;
+    for (const auto& [sheet, names] : sheets_) before[sheet] = names.size();
     for (auto it = sheets_.begin(); it != sheets_.end();) {
         auto& names = it->second;
         names.erase(std::remove_if(names.begin(), names.end(), [&](const std::string& n) { return dropped.count(n); }),
@@ -233,8 +237,12 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
         if (names.empty()) {
             // Every frame of the sheet is gone: loading it again must really load it.
             sheetOrder_.erase(std::remove(sheetOrder_.begin(), sheetOrder_.end(), it->first), sheetOrder_.end());
+            incomplete_.erase(it->first);
             it = sheets_.erase(it);
         } else {
+            // Some frames are still shown: the sheet stays listed, but loading it again must
+            // bring the dropped frames back.
+            if (names.size() < before[it->first]) incomplete_.insert(it->first);
             ++it;
         }
     }
@@ -244,11 +252,12 @@ void SpriteFrameCache::removeSpriteFrames() {
     for (auto& [name, frame] : frames_) frame->release();
     frames_.clear();
     sheets_.clear();
+    incomplete_.clear();
     sheetOrder_.clear();
 }
 
 bool SpriteFrameCache::isSheetLoaded(const std::string& sheet) const {
-    return sheets_.count(sheet) != 0;
+    return sheets_.count(sheet) != 0 && !incomplete_.count(sheet);
 }
 
 std::vector<std::string> SpriteFrameCache::getLoadedSheets() const {

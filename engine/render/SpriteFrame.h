@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ private:
     std::map<std::string, SpriteFrame*> frames_;              // retained
     std::map<std::string, std::vector<std::string>> sheets_;  // sheet → frame names
     std::vector<std::string> sheetOrder_;
+    std::set<std::string> incomplete_;  // sheets that lost unused frames and must load again
 };
 
 }  // namespace zen
