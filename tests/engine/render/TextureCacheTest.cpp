@@ -125,6 +125,10 @@ TEST_F(TextureCacheTest, UnusedFramesGoAndTheirSheetCanLoadAgain) {
     AutoreleasePool::instance().drain();
     frames.removeUnusedSpriteFrames();
     EXPECT_EQ(frames.getFrameCount(), 1u);
+    // A sheet that lost frames is loaded again in full when a scene asks for it.
+    EXPECT_FALSE(frames.isSheetLoaded("sheet.plist"));
+    frames.addSpriteFramesWithFile("sheet.plist");
+    EXPECT_EQ(frames.getFrameCount(), 3u);
     EXPECT_TRUE(frames.isSheetLoaded("sheet.plist"));
     frames.removeSpriteFramesFromFile("sheet.plist");
     EXPECT_EQ(frames.getFrameCount(), 0u);
