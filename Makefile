@@ -21,7 +21,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (leak checks on; the sanitizer
-# options and the suppressions of system-library leaks come with the tests, see tests/CMakeLists.txt).
+# options and the suppressions of system-library leaks are built into the runner, tests/TestMain.cpp).
 sanitize: deps
 	@cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-asan -j $(JOBS)

@@ -67,7 +67,10 @@ void SdlAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixVolume(v
 Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The stream is closed here, not by the mixer: SDL_mixer leaks it when decoding fails.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
         ZLOG_ERROR(kTag, "cannot decode effect %s (%s)", path.c_str(), Mix_GetError());
         return nullptr;
