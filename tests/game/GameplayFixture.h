@@ -117,6 +117,20 @@ protected:
         releaseRight();
     }
 
+    // --- quiet conditions for measuring one thing ---------------------------------------------
+    /// Takes the ball out of play: a static body high on the left, clear of the board.
+    static void parkBall(HelloWorld* g, float xFraction = 0.1f, float yFraction = 0.9f) {
+        g->ballBody->SetType(b2_staticBody);
+        g->ballBody->SetTransform(b2Vec2(xFraction * kW / 32, yFraction * kH / 32), 0);
+    }
+    /// Removes every course item (hurdles, pickups, rings, walls) so nothing touches the board.
+    static void clearCourse(HelloWorld* g) {
+        g->clearCourseItems();
+        g->bodiesToRemove.clear();
+    }
+    /// Board body height in points.
+    static float boardY(const HelloWorld* g) { return g->boardBody->GetPosition().y * 32; }
+
     // --- sound -----------------------------------------------------------------------------
     /// playEffect calls of one file since the last clearRecords().
     std::vector<zen::AudioCall> effectsPlayed(const std::string& file) const {
