@@ -236,6 +236,8 @@ public:
     std::vector<int> bagSlots, suitcaseSlots, magnetSlots, powerUpSlots;
     zen::Sprite* ringForwardSprite = nullptr;
     b2Body* newestRing = nullptr;
+    int pendingPreloads = 0;   ///< theme pictures still decoding for this scene
+    int lateThemeSheets = 0;   ///< sheets a level-up had to load itself (the preload was late)
 
     // Coins and magic walls
     int earnedCoins = 0;
@@ -259,6 +261,10 @@ public:
     std::vector<std::string> themeSheets(int theme, bool preload) const;
     /// Level-up bookkeeping after a background was placed.
     void levelUpBookkeeping(bool playSound);
+    /// Loads, on the spot, any sheet of theme `t` its preload has not registered yet.
+    void ensureThemeSheets(int t);
+    /// The hidden second ring picture, from the frame "RingForward.png" (none when it is missing).
+    void createRingForwardSprite();
     /// Adds a course child to the scroll layer at a screen position (parallax ratio (0, 1)).
     void addToScrollLayer(zen::Node* child, int z, zen::Vec2 screenPosition);
     /// Exhaust loop at rest and the theme's music (after a pause, a revival or a video).
@@ -289,6 +295,8 @@ public:
     void startThrust(bool leftSide, bool& stopEvent);
     void releaseSide(bool leftSide, int coastingMoves, bool fromEnded, bool& stopEvent);
     void addFireParticle(zen::Sprite* sprite, const char* position, bool boost);
+    /// Ends the thrust of fingers lifted while the game waits for a touch (marker and idle exhaust only).
+    void endLiftedThrust(const std::vector<zen::Touch*>& touches, bool useStartLocation);
     /// "Music" holds "Music_On".
     static bool soundOn();
     /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).

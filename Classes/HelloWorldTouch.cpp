@@ -161,14 +161,44 @@ void HelloWorld::releaseSide(bool left, int coastingMoves, bool fromEnded, bool&
 }
 
 namespace {
+bool waitingForTouch(const HelloWorld& scene) {
+    return scene.messageLabel && scene.messageLabel->getString() == "Touch to Continue";
+}
 bool releasesIgnored(const HelloWorld& scene) {
     return scene.gameStopped || (scene.backgroundSprite && scene.backgroundSprite->getChildByName("loading")) ||
-           !scene.playEnabled || (scene.messageLabel && scene.messageLabel->getString() == "Touch to Continue");
+           !scene.playEnabled || waitingForTouch(scene);
 }
 }  // namespace
 
+// A finger lifted while the game waits for a touch (paused, or a ball just lost) would otherwise
+// leave its side firing once play goes on with no finger down: only its thrust state ends here,
+// with the idle exhaust; the scroll and the sound wait for play.
+void HelloWorld::endLiftedThrust(const std::vector<Touch*>& touches, bool useStartLocation) {
+    if (gameStopped || (backgroundSprite && backgroundSprite->getChildByName("loading")) || !playEnabled ||
+        !waitingForTouch(*this))
+        return;
+    const float w = screenSize.width;
+    for (Touch* touch : touches) {
+        const Half half = halfOf(useStartLocation ? touch->getStartLocation().x : touch->getLocation().x, w);
+        if (half == Half::Centre) continue;
+        const bool left = half == Half::Left;
+        if (!(left ? leftActive() : rightActive())) continue;
+        if (boosting())
+            addNormalBoardFireParticleCenter(boardSprite);
+        else if ((selectedBoard == 10 || selectedBoard == 11) && gearSprite)
+            addNormalBoardFireParticleCenter(gearSprite);
+        else if (selectedBoard != 7 && selectedBoard != 8)
+            left ? addNormalBoardFireParticleLeft(boardSprite) : addNormalBoardFireParticleRight(boardSprite);
+        (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftDeactive" : "rightDeactive");
+        if (selectedBoard == 7 && !boosting() && !leftActive() && !rightActive()) flapWings(0.08f);
+    }
+}
+
 void HelloWorld::onTouchesEnded(const std::vector<Touch*>& touches) {
-    if (releasesIgnored(*this)) return;
+    if (releasesIgnored(*this)) {
+        endLiftedThrust(touches, false);
+        return;
+    }
     const float w = screenSize.width;
     for (Touch* touch : touches) {
         const Half half = halfOf(touch->getLocation().x, w);
@@ -202,7 +232,10 @@ void HelloWorld::onTouchesMoved(const std::vector<Touch*>& touches) {
 }
 
 void HelloWorld::onTouchesCancelled(const std::vector<Touch*>& touches) {
-    if (releasesIgnored(*this)) return;
+    if (releasesIgnored(*this)) {
+        endLiftedThrust(touches, true);
+        return;
+    }
     const float w = screenSize.width;
     for (Touch* touch : touches) {
         const Half began = halfOf(touch->getStartLocation().x, w);
