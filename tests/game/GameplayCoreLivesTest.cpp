@@ -1,0 +1,159 @@
+// Lives: a lost ball with lives left, the last one (game over, the revival offer, the game-over
+// screen), the best-score rules and a revival.
+#include <gtest/gtest.h>
+
+#include "GameplayFixture.h"
+
+namespace {
+
+using gameplay::GameplayFixture;
+
+class GameplayCoreLivesTest : public GameplayFixture {};
+
+TEST_F(GameplayCoreLivesTest, ALostBallWithLivesLeftWeldsItBackAndWaitsForATouch) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    clearCourse(g);
+    holdLeft();
+    step();
+    ASSERT_NE(g->scrollLayer->getNumberOfRunningActions(), 0u);
+    g->decreaseLife();
+    EXPECT_EQ(g->lives, 2);
+    EXPECT_FALSE(g->lifeIcon3->isVisible());
+    EXPECT_TRUE(g->lifeIcon2->isVisible());
+    EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    EXPECT_NE(g->ballBoardJoint, nullptr);
+    EXPECT_TRUE(g->magnetActive);
+    EXPECT_EQ(g->scrollLayer->getNumberOfRunningActions(), 0u);
+    EXPECT_NEAR(boardY(g), 0.4f * kH, 1e-2);
+    EXPECT_FALSE(g->gameStopped);
+
+    // Nothing moves until a touch; the finger lifted meanwhile does not keep the left side firing.
+    const b2Vec2 board = g->boardBody->GetPosition();
+    releaseLeft();
+    advanceSeconds(0.2f);
+    EXPECT_EQ(g->boardBody->GetPosition(), board);
+    EXPECT_EQ(g->leftDeactiveNode->getName(), "leftDeactive");
+    g->score = 12.4f;
+    holdRight();
+    EXPECT_EQ(g->messageLabel->getString(), "");
+    EXPECT_EQ(g->rightDeactiveNode->getName(), "rightDeactive");  // that touch steers nothing
+    releaseRight();
+
+    g->decreaseLife();
+    EXPECT_EQ(g->lives, 1);
+    EXPECT_FALSE(g->lifeIcon2->isVisible());
+    EXPECT_TRUE(g->lifeIcon1->isVisible());
+}
+
+TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALife) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    clearCourse(g);
+    g->ballBody->SetTransform(b2Vec2(0.1f * kW / 32, -g->ballSprite->getBoundingBox().size.width / 32), 0);
+    g->ballSprite->setPositionY(-g->ballSprite->getBoundingBox().size.width);
+    step();
+    EXPECT_EQ(g->lives, 2);
+    EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
+}
+
+TEST_F(GameplayCoreLivesTest, TheLastLifeFreezesTheGameThenOffersARevivalThenShowsTheScore) {
+    gameplay::GameOptions o;
+    o.render = true;  // the revival backdrop is a blurred snapshot
+    HelloWorld* g = startGame(o);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    g->lives = 1;
+    g->score = 77;
+    g->decreaseLife();
+    EXPECT_EQ(g->lives, 0);
+    EXPECT_TRUE(g->gameStopped);
+    EXPECT_EQ(g->messageLabel->getString(), "Game Over");
+    EXPECT_FALSE(g->lifeIcon1->isVisible());
+    EXPECT_FALSE(g->ballSprite->isVisible());
+    holdLeft();  // touches are ignored now
+    EXPECT_EQ(g->leftDeactiveNode->getName(), "leftDeactive");
+    releaseLeft();
+
+    for (int i = 0; i < 120 && !driver().findNode("revive"); ++i) step();
+    ASSERT_NE(driver().findNode("revive"), nullptr);
+    ASSERT_NE(g->overlayLayer, nullptr);
+    EXPECT_EQ(driver().findNode("watchAd"), nullptr);  // no video cached
+    EXPECT_NE(driver().findNode("RevivalLabel"), nullptr);
+
+    driver().clearRecords();
+    advanceSeconds(5.1f);
+    EXPECT_EQ(driver().findNode("revive"), nullptr);
+    EXPECT_EQ(g->overlayLayer, nullptr);
+    EXPECT_NE(driver().findNode("gameOverMenu"), nullptr);
+    EXPECT_FLOAT_EQ(store().getFloatForKey("PreviousBest"), 77);
+    EXPECT_TRUE(driver().messageBoxes().empty());  // the first best is kept without a word
+    bool submitted = false;
+    for (const auto& call : driver().hostCalls()) submitted |= call.method == "isGPGSupported";
+    EXPECT_TRUE(submitted);
+
+    // Retry from the game-over screen starts a new game.
+    ASSERT_TRUE(driver().pressButton("retry"));
+    step();
+    EXPECT_NE(game(), g);
+}
+
+TEST_F(GameplayCoreLivesTest, BestScoreRules) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    struct Case {
+        float best, score;
+        float stored;
+        bool congratulated;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false},         // a first game of 0
+        {0, 50, 50, false},       // a first game's score is kept silently
+        {100, 150, 150, true},    // a better score
+        {100, 100, 100, false},   // a tie
+        {100, 20, 100, false},    // worse
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "best " << c.best << ", score " << c.score);
+        store().setFloatForKey("PreviousBest", c.best);
+        zen::clearMessageBoxes();
+        g->score = c.score;
+        g->gameStopped = true;
+        g->displayGameOverScreen();
+        EXPECT_FLOAT_EQ(store().getFloatForKey("PreviousBest"), c.stored);
+        int congratulations = 0;
+        for (const auto& box : driver().messageBoxes())
+            congratulations += box.title == "Congratulations" && box.text == "You just achieved your personal best.";
+        EXPECT_EQ(congratulations, c.congratulated ? 1 : 0);
+    }
+}
+
+TEST_F(GameplayCoreLivesTest, ARevivalGivesThreeLivesAndWaitsForATouch) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    clearCourse(g);
+    g->lives = 1;
+    g->decreaseLife();
+    ASSERT_TRUE(g->gameStopped);
+    g->leftDeactiveNode->setName("leftActive");
+    driver().clearRecords();
+    g->revive();
+    EXPECT_EQ(g->lives, 3);
+    EXPECT_TRUE(g->lifeIcon1->isVisible() && g->lifeIcon2->isVisible() && g->lifeIcon3->isVisible());
+    EXPECT_TRUE(g->ballSprite->isVisible());
+    EXPECT_EQ(g->leftDeactiveNode->getName(), "leftDeactive");
+    EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    EXPECT_FALSE(g->gameStopped);
+    EXPECT_FALSE(g->inputLocked);
+    EXPECT_NE(g->ballBoardJoint, nullptr);
+    EXPECT_EQ(effectsPlayed("ExhaustNormal.mp3").size(), 1u);
+    // The 0.2 s snapshot timer of the game over was cancelled: no revival screen comes later.
+    advanceSeconds(0.5f);
+    EXPECT_EQ(driver().findNode("revive"), nullptr);
+}
+
+}  // namespace
