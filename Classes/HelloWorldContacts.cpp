@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "HelloWorldScene.h"
-#include "engine/base/Log.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
@@ -18,16 +18,22 @@ Sprite* spriteOf(b2Fixture* fixture) {
     return reinterpret_cast<Sprite*>(fixture->GetBody()->GetUserData().pointer);
 }
 
-bool named(Sprite* sprite, const char* name) { return sprite && sprite->getName() == name; }
+bool named(Sprite* sprite, const char* name) {
+    return sprite && sprite->getName() == name;
+}
 
 bool isPickupName(Sprite* sprite) {
     return named(sprite, "bag") || named(sprite, "suitcase") || named(sprite, "magnet") || named(sprite, "powerUp");
 }
 
-bool deadly(b2Fixture* fixture) { return fixture->GetFilterData().categoryBits == 3; }
+bool deadly(b2Fixture* fixture) {
+    return fixture->GetFilterData().categoryBits == 3;
+}
 
+// Ball sounds need both switches: sound on at all, and ball sounds on.
 void playBallSound(const char* file) {
-    if (SettingsStore::instance().getStringForKey("Ball_Sound") == "Ball_Sound_On")
+    auto& store = SettingsStore::instance();
+    if (store.getStringForKey("Music") == "Music_On" && store.getStringForKey("Ball_Sound") == "Ball_Sound_On")
         AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 }  // namespace
@@ -86,8 +92,8 @@ void HelloWorld::BeginContact(b2Contact* contact) {
         if (!item) return;
         bodiesToRemove.push_back(itemBody);
         const std::string name = item->getName();
-        const Vec2 at = item->getParent() ? item->getParent()->convertToWorldSpace(item->getPosition())
-                                          : item->getPosition();
+        const Vec2 at =
+            item->getParent() ? item->getParent()->convertToWorldSpace(item->getPosition()) : item->getPosition();
         auto burst = [this, at](const char* file) {
             ParticleSystem* effect = ParticleSystem::create(file);
             effect->setAutoRemoveOnFinish(true);
