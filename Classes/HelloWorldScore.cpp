@@ -55,7 +55,8 @@ void HelloWorld::unhitWallCounter() {
         const bool leftHalf = x < w / 2, centre = x == w / 2;
         const b2Vec2 first = leftHalf ? b2Vec2(6, 0) : b2Vec2(-6, 0);
         const b2Vec2 second = leftHalf ? b2Vec2(12, 0) : (centre ? b2Vec2(6, 0) : b2Vec2(-12, 0));
-        for (auto [file, local] : {std::pair{"magic wall 1-1.plist", first}, std::pair{"magic wall 2-1.plist", second}}) {
+        for (auto [file, local] :
+             {std::pair{"magic wall 1-1.plist", first}, std::pair{"magic wall 2-1.plist", second}}) {
             const b2Vec2 p = wallBody->GetWorldPoint(local);
             ParticleSystem* blast = ParticleSystem::create(file);
             blast->setAutoRemoveOnFinish(true);
@@ -81,11 +82,20 @@ void HelloWorld::unhitWallCounter() {
             const int items = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v));
             auto& store = SettingsStore::instance();
             auto pulse = [](Label* label) {
-                if (label) label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
+                if (label)
+                    label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
             };
             for (int i = 1; i <= items; ++i) {
                 const std::string type = jsonString(magicWallDoc, formatString("HitCondition%d_%d_%d_Type", c, v, i));
                 const int value = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_%d_Value", c, v, i));
+                if (value <= 0) {
+                    // Absent, not an integer, or negative: a reward never takes anything away.
+                    ZLOG_WARN("HelloWorld",
+                              "MagicWall.json: HitCondition%d_%d_%d_Value is not a positive integer; "
+                              "item not paid",
+                              c, v, i);
+                    continue;
+                }
                 if (type == "Coin") {
                     earnedCoins += value;
                     animateEarnedCoinWithAmout(value, Vec2(w / 2, h / 2));
