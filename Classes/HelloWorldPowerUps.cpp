@@ -1,8 +1,8 @@
 // HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
 // the boost board with the ball welded on top.
 #include "HelloWorldScene.h"
-#include "engine/base/Log.h"
 #include "engine/action/Action.h"
+#include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -12,7 +12,8 @@ namespace {
 constexpr float kPtm = 32.0f;
 
 void pulseForever(Node* button) {
-    button->runAction(RepeatForever::create(Sequence::create({ScaleBy::create(0.35f, 1.25f), ScaleBy::create(0.35f, 0.8f)})));
+    button->runAction(
+        RepeatForever::create(Sequence::create({ScaleBy::create(0.35f, 1.25f), ScaleBy::create(0.35f, 0.8f)})));
 }
 }  // namespace
 
@@ -32,7 +33,9 @@ void HelloWorld::onMagnetIconClicked() {
 }
 
 void HelloWorld::onTezzIconClicked() {
-    if (tezzCount <= 0 || boardSprite->getName() == "powerup" || !world) return;
+    // A boost already runs, or one is already asked for this frame: a second press would spend
+    // stock for nothing.
+    if (tezzCount <= 0 || boardSprite->getName() == "powerup" || powerUpRequested || !world) return;
     if (tutorialActive) {
         if (instructionStep != 5) return;
         hideTutorialPictures();
@@ -59,6 +62,11 @@ void HelloWorld::powerUp() {
         ballBoardJoint = nullptr;
         magnetActive = false;
         powerUpRequested = false;
+        // The boost ended the magnet's hold: its button stops claiming a running magnet.
+        if (magnetButton) {
+            magnetButton->stopAllActions();
+            magnetButton->setScale(1.0f);
+        }
     }
     if (gearJoint) {
         world->DestroyJoint(gearJoint);
