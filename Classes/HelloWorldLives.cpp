@@ -35,6 +35,7 @@ void HelloWorld::decreaseLife() {
         magnetTimer = 0;
         if (messageLabel) messageLabel->setString("Game Over");
         gameStopped = true;
+        setHudEnabled(false);  // covered by the revival and game-over screens from now on
         runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([this] { addBlurBackground(); })}));
         return;
     }
@@ -147,6 +148,7 @@ void HelloWorld::reviveNow() {
     }
     inputLocked = false;
     gameStopped = false;
+    setHudEnabled(true);
     restartRestSounds();
 }
 

@@ -27,6 +27,7 @@ void HelloWorld::pauseGame() {
     }
     scrollLayer->stopAllActions();
     inputLocked = true;
+    setHudEnabled(false);  // the menu covers it; a tap there must not spend a power-up
     if (messageLabel) messageLabel->setString("Touch to Continue");
     addBlurBackground();
 }
@@ -107,6 +108,7 @@ void HelloWorld::resumeGame() {
     removeOverlay();
     TextureCache::instance().removeUnusedTextures();
     inputLocked = false;
+    setHudEnabled(true);
     if (magnetActive) magnet();
     if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
     if (messageLabel) messageLabel->setString("");

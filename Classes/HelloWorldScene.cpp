@@ -416,6 +416,10 @@ void HelloWorld::restart() {
     playEffectOnce("RESTART effect.mp3");
 }
 
+void HelloWorld::setHudEnabled(bool enabled) {
+    if (auto* hud = dynamic_cast<Menu*>(getChildByName("Menu"))) hud->setEnabled(enabled);
+}
+
 void HelloWorld::goToMainMenu() {
     AudioEngine::instance().stopEffect(currentTrackID);
     PluginServices::facebook().setListener(nullptr);

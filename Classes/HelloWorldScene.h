@@ -271,6 +271,8 @@ public:
     void restartRestSounds();
     /// Removes the pause or revival overlay.
     void removeOverlay();
+    /// Lets the heads-up display buttons take taps, or not (covered by an overlay or the game over).
+    void setHudEnabled(bool enabled);
     /// Capture the screen and share it (game-over share button).
     void onCaptureScreen(zen::Ref* sender);
     /// Revival steps shared by the button and the video reward.

@@ -94,8 +94,17 @@ TEST_F(GameplayCoreLivesTest, TheLastLifeFreezesTheGameThenOffersARevivalThenSho
     for (const auto& call : driver().hostCalls()) submitted |= call.method == "isGPGSupported";
     EXPECT_TRUE(submitted);
 
+    // The covered power-up buttons spend nothing on the game-over screen.
+    const int magnets = g->magnetCount;
+    ASSERT_TRUE(driver().pressButton("magnetButton"));
+    EXPECT_EQ(g->magnetCount, magnets);
+
     // Retry from the game-over screen starts a new game.
-    ASSERT_TRUE(driver().pressButton("retry"));
+    zen::Node* retry = nullptr;
+    for (zen::Node* n : driver().findNodes("retry"))
+        if (n->getParent() && n->getParent()->getName() == "gameOverMenu") retry = n;
+    ASSERT_NE(retry, nullptr);
+    driver().tap(zen::test::AppDriver::worldCentre(*retry));
     step();
     EXPECT_NE(game(), g);
 }

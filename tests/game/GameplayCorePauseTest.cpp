@@ -163,4 +163,23 @@ TEST_F(GameplayCorePauseTest, AFingerLiftedWhilePausedDoesNotKeepItsThrusterFiri
     EXPECT_EQ(g->leftThrustRamp, 0);
 }
 
+TEST_F(GameplayCorePauseTest, HudButtonsUnderThePauseMenuTakeNoTaps) {
+    HelloWorld* g = startDrawnGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    const int magnets = g->magnetCount, boosts = g->tezzCount;
+    ASSERT_GT(magnets, 0);
+    ASSERT_NE(pauseAndWaitForMenu(g), nullptr);
+    ASSERT_TRUE(driver().pressButton("magnetButton"));
+    ASSERT_TRUE(driver().pressButton("tezzButton"));
+    EXPECT_EQ(g->magnetCount, magnets);
+    EXPECT_EQ(g->tezzCount, boosts);
+    EXPECT_FALSE(g->magnetActive);
+    EXPECT_FALSE(g->powerUpRequested);
+    ASSERT_TRUE(driver().pressButton("resume"));
+    // Playing again, the buttons work.
+    ASSERT_TRUE(driver().pressButton("magnetButton"));
+    EXPECT_EQ(g->magnetCount, magnets - 1);
+}
+
 }  // namespace
