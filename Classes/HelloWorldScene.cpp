@@ -421,13 +421,19 @@ void HelloWorld::setHudEnabled(bool enabled) {
 }
 
 void HelloWorld::goToMainMenu() {
-    AudioEngine::instance().stopEffect(currentTrackID);
+    if (overlayLayer) overlayLayer->removeChildByName("alert");
+    stopAllActions();
+    playEffectOnce("preview.mp3");
+    AudioEngine::instance().stopEffect(currentTrackID);  // no exhaust loop outside play
     PluginServices::facebook().setListener(nullptr);
     PluginServices::vungle().setListener(nullptr);
     Director::getInstance()->replaceScene(GameScenes::mainMenu());
+    PluginServices::rating().significantEvent(true);
 }
 
 void HelloWorld::goToPowerUp() {
+    stopAllActions();
+    playEffectOnce("preview.mp3");
     AudioEngine::instance().stopEffect(currentTrackID);
     Director::getInstance()->replaceScene(GameScenes::powerUpShop());
 }

@@ -146,6 +146,16 @@ TEST_F(GameplayCorePauseTest, QuitConfirmationBlocksResumeAndNoCloses) {
     EXPECT_EQ(driver().findNode("alert"), nullptr);
     ASSERT_TRUE(driver().pressButton("resume"));
     EXPECT_FALSE(g->inputLocked);
+
+    // "Yes" leaves for the menu with a click and tells the rating prompt.
+    ASSERT_NE(pauseAndWaitForMenu(g), nullptr);
+    ASSERT_TRUE(driver().pressButton("home"));
+    driver().clearRecords();
+    ASSERT_TRUE(driver().pressButton("yes"));
+    EXPECT_EQ(effectsPlayed("preview.mp3").size(), 1u);
+    EXPECT_TRUE(driver().logged("significant event"));
+    step();
+    EXPECT_NE(game(), g);
 }
 
 TEST_F(GameplayCorePauseTest, AFingerLiftedWhilePausedDoesNotKeepItsThrusterFiring) {
