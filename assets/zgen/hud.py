@@ -13,7 +13,7 @@ from PIL import Image, ImageChops
 
 from . import sheets
 from .draw import (Canvas, Gradient, arc_points, blob, fit_size, heart, hexc, lightning, mix, regular, rgba,
-                   shade, star)
+                   shade, star, text_size)
 from .scenery import paint_theme
 
 # palette
@@ -113,10 +113,11 @@ def icon_invite(c, x, y, s, col):
 
 
 def icon_arrow(c, x, y, s, col, direction=-1):
+    """An arrow with its tip on the side of direction (-1: left, the back key)."""
     d = direction
-    c.fill("poly", [(x - d * s * 0.8, y), (x + d * s * 0.05, y - s * 0.75), (x + d * s * 0.05, y - s * 0.3),
-                    (x + d * s * 0.8, y - s * 0.3), (x + d * s * 0.8, y + s * 0.3), (x + d * s * 0.05, y + s * 0.3),
-                    (x + d * s * 0.05, y + s * 0.75)], col, stroke=s * 0.1, stroke_fill=INK)
+    c.fill("poly", [(x + d * s * 0.8, y), (x - d * s * 0.05, y - s * 0.75), (x - d * s * 0.05, y - s * 0.3),
+                    (x - d * s * 0.8, y - s * 0.3), (x - d * s * 0.8, y + s * 0.3), (x - d * s * 0.05, y + s * 0.3),
+                    (x - d * s * 0.05, y + s * 0.75)], col, stroke=s * 0.1, stroke_fill=INK)
 
 
 def icon_chevron(c, x, y, s, col, direction=-1):
@@ -262,13 +263,20 @@ def with_icon(icon, size=0.3, col=WHITE, **kw):
 
 
 def with_word(word, size, col=WHITE, icon=None, icon_col=WHITE):
+    """A word, or an icon and a word centred together as one group with a clear gap between them."""
     def content(c, x, y, pressed):
         tx = x
         if icon is not None:
             s = c.h * 0.24
-            icon(c, x - c.w * 0.3, y, s, icon_col)
-            tx = x + c.w * 0.08
-        sz = fit_size(word, size, c.w * (0.55 if icon else 0.8))
+            half = s * 0.85  # the icons reach about 0.8 s either side of their centre, outline included
+            gap = s * 0.5
+            sz = fit_size(word, size, c.w * 0.8 - 2 * half - gap - 2 * 24)
+            tw = text_size(word, sz)[0]
+            left = x - (2 * half + gap + tw) / 2
+            icon(c, left + half, y, s, icon_col)
+            tx = left + 2 * half + gap + tw / 2
+        else:
+            sz = fit_size(word, size, c.w * 0.8)
         c.text(word, tx, y, sz, "sans", fill=shade(col, 0.88) if pressed else col, stroke=sz * 0.08,
                stroke_fill=INK)
     return content
@@ -498,34 +506,48 @@ def _banner(word, color, icon=None):
 
 
 def _speech_balloon(c):
+    """The balloon's body leaves its right end free for the tail, which points right at the guide's face
+    (the guide stands to the balloon's lower right, see _mascot)."""
     w, h = c.w, c.h
-    c.fill("poly", [(w * 0.62, h * 0.75), (w * 0.97, h * 0.98), (w * 0.78, h * 0.68)], WHITE, stroke=7,
-           stroke_fill=hexc("2863c7"))
-    c.fill("ellipse", (12, 12, w * 0.9, h * 0.86), WHITE, stroke=7, stroke_fill=hexc("2863c7"),
-           shadow=(0, 8, 8, (0, 0, 0, 70)))
-    c.fill("poly", [(w * 0.63, h * 0.72), (w * 0.95, h * 0.96), (w * 0.76, h * 0.66)], WHITE)
+    edge = dict(stroke=7, stroke_fill=hexc("2863c7"))
+    c.fill("poly", [(w * 0.78, h * 0.3), (w * 0.97, h * 0.44), (w * 0.8, h * 0.56)], WHITE, **edge)
+    c.fill("ellipse", (12, 12, w * 0.86, h * 0.9), WHITE, shadow=(0, 8, 8, (0, 0, 0, 70)), **edge)
+    c.fill("poly", [(w * 0.77, h * 0.33), (w * 0.95, h * 0.44), (w * 0.79, h * 0.53)], WHITE)
+
+
+# The guide's figure and the box around it. The box is taller and wider than the figure: the game puts
+# the balloon's centre at (box left - balloon width / 4.5, box top - balloon height / 1.25), so only a
+# box at least 1.3 balloon heights tall keeps the whole balloon on the screen, and the extra width on
+# the left keeps the balloon's body clear of the figure.
+MASCOT_BOX = (560, 600)
+MASCOT_FIGURE = (400, 470)
 
 
 def _mascot(c):
-    """The tutorial guide: a little jet-pack moth pilot."""
-    w, h = c.w, c.h
-    cx = w / 2
+    """The tutorial guide: a little jet-pack moth pilot, standing in the lower right of its box."""
+    fw, fh = MASCOT_FIGURE
+    ox, oy = c.w - fw, c.h - fh
+    cx = ox + fw / 2
+
+    def y(f):
+        return oy + fh * f
+
     wing = Gradient([(0, hexc("ffd27a")), (1, hexc("ef8a3a"))])
     for sx in (-1, 1):
-        c.fill("poly", [(cx, h * 0.45), (cx + sx * 170, h * 0.2), (cx + sx * 185, h * 0.48), (cx + sx * 60, h * 0.6)],
+        c.fill("poly", [(cx, y(0.45)), (cx + sx * 170, y(0.2)), (cx + sx * 185, y(0.48)), (cx + sx * 60, y(0.6))],
                wing, stroke=6, stroke_fill=INK)
-    c.fill("ellipse", (cx - 95, h * 0.38, cx + 95, h * 0.93), Gradient([(0, hexc("8a6cf0")), (1, hexc("4a3ab0"))]),
+    c.fill("ellipse", (cx - 95, y(0.38), cx + 95, y(0.93)), Gradient([(0, hexc("8a6cf0")), (1, hexc("4a3ab0"))]),
            stroke=7, stroke_fill=INK, shadow=(0, 10, 8, (0, 0, 0, 70)))
-    c.fill("ellipse", (cx - 110, h * 0.08, cx + 110, h * 0.48), Gradient([(0, hexc("a890ff")), (1, hexc("6a54d8"))]),
+    c.fill("ellipse", (cx - 110, y(0.08), cx + 110, y(0.48)), Gradient([(0, hexc("a890ff")), (1, hexc("6a54d8"))]),
            stroke=7, stroke_fill=INK)
     for sx in (-1, 1):
-        c.fill("ellipse", (cx + sx * 48 - 30, h * 0.2, cx + sx * 48 + 30, h * 0.33), WHITE, stroke=4, stroke_fill=INK)
-        c.fill("ellipse", (cx + sx * 48 - 12, h * 0.24, cx + sx * 48 + 14, h * 0.31), INK)
-        c.fill("line", ([(cx + sx * 30, h * 0.1), (cx + sx * 80, h * 0.0 + 14)], 7), INK)
-        c.fill("ellipse", (cx + sx * 80 - 14, 4, cx + sx * 80 + 14, 32), GOLD, stroke=3, stroke_fill=INK)
-    c.fill("line", (arc_points(cx, h * 0.33, 36, 20, 160, 12), 7), INK)
-    c.fill("rrect", (cx - 60, h * 0.62, cx + 60, h * 0.72), GOLD, radius=16, stroke=4, stroke_fill=INK)
-    icon_bolt(c, cx, h * 0.67, 26)
+        c.fill("ellipse", (cx + sx * 48 - 30, y(0.2), cx + sx * 48 + 30, y(0.33)), WHITE, stroke=4, stroke_fill=INK)
+        c.fill("ellipse", (cx + sx * 48 - 12, y(0.24), cx + sx * 48 + 14, y(0.31)), INK)
+        c.fill("line", ([(cx + sx * 30, y(0.1)), (cx + sx * 80, oy + 14)], 7), INK)
+        c.fill("ellipse", (cx + sx * 80 - 14, oy + 4, cx + sx * 80 + 14, oy + 32), GOLD, stroke=3, stroke_fill=INK)
+    c.fill("line", (arc_points(cx, y(0.33), 36, 20, 160, 12), 7), INK)
+    c.fill("rrect", (cx - 60, y(0.62), cx + 60, y(0.72)), GOLD, radius=16, stroke=4, stroke_fill=INK)
+    icon_bolt(c, cx, y(0.67), 26)
 
 
 def _hand(pressed):
@@ -747,7 +769,7 @@ def register(reg):
 
     # tutorial
     ins = "Instruction_%s.plist"
-    F(ins, "InstructionTezz.png", pic(400, 470, _mascot))
+    F(ins, "InstructionTezz.png", pic(*MASCOT_BOX, _mascot))
     F(ins, "InstructionBalloon.png", pic(900, 440, _speech_balloon))
     F(ins, "InstructionHand.png", pic(200, 240, _hand(False)))
     F(ins, "InstructionHand_Pressed.png", pic(200, 240, _hand(True)))
