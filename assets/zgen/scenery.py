@@ -6,8 +6,9 @@ shows the theme's first picture upside down. So that the course looks continuous
 next, every picture of a theme shares the same edge bands: the ground colour depends on y only through
 cos(2 pi y / H) (the same at the top and the bottom, and unchanged by a vertical flip), decorations stay
 clear of the edges, and the one feature that runs through (stream, road, lava river) crosses both edges
-at the theme's fixed x with a vertical tangent. Bushes are 256 x 1024 points and repeat with a period of
-their height less the overlap, so a column of them is seamless. Transition pictures and bushes fade from
+at the theme's fixed x with a vertical tangent. Bushes are 256 x 1536 points, as tall as a background: the
+course keeps two per side, removed once their top reaches the screen's bottom, so two must cover the whole
+screen height. They repeat with a period of their height less the overlap, so a column of them is seamless. Transition pictures and bushes fade from
 one theme at the bottom into the next at the top.
 """
 import math
@@ -20,7 +21,7 @@ from . import sheets
 from .draw import BlendDraw, Canvas, Gradient, hexc, mix, rgba, shade, blob, regular, star
 
 W, H = 2048, 1536
-BUSH_W, BUSH_H = 256, 1024
+BUSH_W, BUSH_H = 256, 1536
 OVERLAP = 5
 EDGE = 110  # decorations keep this far from the top and bottom edges
 
@@ -441,7 +442,7 @@ def paint_bush(theme, scale, seed=0):
     c = Canvas(BUSH_W, BUSH_H, scale, ss=3)
     P = BUSH_H - OVERLAP
     rng = random.Random(500 + theme * 7 + seed)
-    n = 9
+    n = 13  # about one lump per 118 points of height
     elems = []
     for i in range(n):
         y = (i + rng.uniform(-0.2, 0.2)) * P / n
@@ -541,9 +542,20 @@ def paint_levelup(theme, scale):
     return c.done()
 
 
+def _no_lighter(colour, luma):
+    """The colour darkened, hue kept, until its luminance is at most luma (0-255)."""
+    y = 0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2]
+    return shade(colour, luma / y) if y > luma else colour
+
+
 def vgrad_theme(theme):
+    """The plate of a theme's level-up picture and number badge. White lettering sits on it, so the
+    pale themes (glacier, sky) are darkened to keep the words readable."""
     p = THEMES[theme]
-    return Gradient([(0, shade(p["bush"][2], 1.05)), (1, shade(p["bush"][0], 0.9))])
+    top, bottom = shade(p["bush"][2], 1.05), shade(p["bush"][0], 0.9)
+    if _no_lighter(bottom, 120) != bottom:  # pale bushes all through: take the theme's middle colour
+        top, bottom = p["mid"], shade(p["mid"], 0.6)
+    return Gradient([(0, _no_lighter(top, 150)), (1, _no_lighter(bottom, 95))])
 
 
 def paint_strip(scale):
