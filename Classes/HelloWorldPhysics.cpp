@@ -278,6 +278,12 @@ void HelloWorld::destroyBody(b2Body* body) {
         bodiesToRemove.erase(std::remove(bodiesToRemove.begin(), bodiesToRemove.end(), body), bodiesToRemove.end());
     };
     forget();
+    // Box2D destroys the body's joints with it; forget them so nothing uses them afterwards.
+    for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) {
+        if (edge->joint == ballBoardJoint) ballBoardJoint = nullptr;
+        if (edge->joint == gearJoint) gearJoint = nullptr;
+    }
+    if (body == gearBody) gearBody = nullptr;
     // The sprite must still be alive here: ending contacts during the destruction read it.
     auto* sprite = reinterpret_cast<Sprite*>(body->GetUserData().pointer);
     world->DestroyBody(body);

@@ -222,8 +222,8 @@ void HelloWorld::initializeScene() {
     revivalCount = store().getIntegerForKey("TotalEarnedRevivals");
     tezzCount = store().getIntegerForKey("TotalEarnedTezz");
     magnetCount = store().getIntegerForKey("TotalEarnedMagnets");
-    if (tezzCountLabel) tezzCountLabel->setString(formatString("%d", tezzCount));
-    if (magnetCountLabel) magnetCountLabel->setString(formatString("%d", magnetCount));
+    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
+    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
 
     // 12. Flags and the message label.
     gameStopped = magnetActive = inputLocked = powerUpRequested = false;

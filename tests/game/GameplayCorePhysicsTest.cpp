@@ -209,4 +209,37 @@ TEST_F(GameplayCorePhysicsTest, BoosterHangsUnderBoardsTenAndElevenOnAHinge) {
     EXPECT_EQ(reinterpret_cast<zen::Sprite*>(g->gearBody->GetUserData().pointer), g->gearSprite);
 }
 
+TEST_F(GameplayCorePhysicsTest, DestroyingTheBoardBodyForgetsItsJoints) {
+    gameplay::GameOptions o;
+    o.beforeLaunch = [] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", 11); };
+    HelloWorld* g = startGame(o);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    g->createJoint(false);
+    ASSERT_NE(g->ballBoardJoint, nullptr);
+    ASSERT_NE(g->gearJoint, nullptr);
+    b2Body* gear = g->gearBody;
+    g->destroyBody(g->boardBody);
+    g->boardBody = nullptr;
+    EXPECT_EQ(g->ballBoardJoint, nullptr);
+    EXPECT_EQ(g->gearJoint, nullptr);
+    EXPECT_EQ(g->world->GetJointCount(), 0);
+    g->destroyBody(gear);
+    EXPECT_EQ(g->gearBody, nullptr);
+}
+
+TEST_F(GameplayCorePhysicsTest, LargeStockShowsTheCappedBadgeFromTheStart) {
+    gameplay::GameOptions o;
+    o.beforeLaunch = [] {
+        zen::SettingsStore::instance().setIntegerForKey("FirstLaunch", 1);
+        zen::SettingsStore::instance().setIntegerForKey("TotalEarnedMagnets", 1000);
+        zen::SettingsStore::instance().setIntegerForKey("TotalEarnedTezz", 999);
+    };
+    HelloWorld* g = startGame(o);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->magnetCountLabel->getString(), "999+");
+    EXPECT_EQ(g->tezzCountLabel->getString(), "999");
+}
+
 }  // namespace
