@@ -680,7 +680,7 @@ def register(reg):
     F(icons, "TezzIcon.PNG", pic(150, 150, _icon_disc(icon_bolt, ORANGE)))
     F(icons, "MagnetIcon.PNG", pic(150, 150, _icon_disc(icon_magnet, BLUE)))
     F(icons, "RevivalIcon.PNG", pic(150, 150, _icon_disc(icon_heart, PURPLE)))
-    F(icons, "IconCountHUD.PNG", badge(80, 76))
+    F(icons, "IconCountHUD.PNG", badge(96, 76))  # room for a three-digit count
     F(icons, "IconBackground.PNG", panel(640, 230, radius=60))
     reg.image("Go_%s.PNG", pic(760, 420, _go))
     reg.image("LoadingBackground_%s.png", pic(2048, 1536, _loading_background, ss=2))
@@ -709,8 +709,9 @@ def register(reg):
     # revival
     rev = "Revival_Screen_%s.plist"
     F(rev, "Revival.PNG", pic(420, 420, _revival))
-    F(rev, "RevivalCountHUD.PNG", badge(190, 110))
-    _pair(reg, rev, "AdHud.PNG", button(620, 170, TEAL, lambda c, x, y, p: icon_film(c, x - 235, y, 40, WHITE)))
+    F(rev, "RevivalCountHUD.PNG", badge(250, 110))  # "999+" is 176 points wide at the game's size 60
+    # The game writes "Watch Ad" (about 370 points wide) across the middle; the film icon keeps clear of it.
+    _pair(reg, rev, "AdHud.PNG", button(720, 170, TEAL, lambda c, x, y, p: icon_film(c, x - 285, y, 46, WHITE)))
 
     # game over
     sc = "Score_%s.plist"
