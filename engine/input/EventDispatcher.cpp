@@ -115,7 +115,9 @@ std::vector<EventListener*> EventDispatcher::listenersInPriorityOrder() const {
     return ordered;
 }
 
-void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
+void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& given) {
+    std::vector<Touch*> touches = given;
+    if (filter_ && !touches.empty()) filter_->filterTouches(phase, touches);
     if (touches.empty()) return;
     std::vector<RefPtr<EventListener>> snapshot;
     for (EventListener* l : listenersInPriorityOrder()) snapshot.emplace_back(l);
@@ -188,6 +190,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+    if (filter_ && filter_->filterKey(code, pressed)) return;
     std::vector<RefPtr<EventListener>> snapshot;
     for (EventListener* l : listenersInPriorityOrder()) snapshot.emplace_back(l);
     for (const RefPtr<EventListener>& ref : snapshot) {

@@ -69,6 +69,16 @@ private:
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+/// Sees input ahead of every listener (a modal overlay drawn over the scene).
+class InputFilter {
+public:
+    virtual ~InputFilter() = default;
+    /// Removes from `touches` the ones it takes; those reach no listener.
+    virtual void filterTouches(TouchPhase phase, std::vector<Touch*>& touches) = 0;
+    /// True takes the key event from the listeners.
+    virtual bool filterKey(KeyCode code, bool pressed) = 0;
+};
+
 class EventDispatcher {
 public:
     EventDispatcher() = default;
@@ -87,6 +97,9 @@ public:
     /// Delivers a touch phase. Touches are owned by the caller (the input router).
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
     void dispatchKey(KeyCode code, bool pressed);
+    /// The filter asked first for every touch and key (not owned); null removes it.
+    void setInputFilter(InputFilter* filter) { filter_ = filter; }
+    InputFilter* getInputFilter() const { return filter_; }
 
 private:
     std::vector<EventListener*> listenersInPriorityOrder() const;
@@ -98,6 +111,7 @@ private:
         EventListener* listener;
     };
     std::vector<Claim> claims_;
+    InputFilter* filter_ = nullptr;
 };
 
 }  // namespace zen

@@ -98,6 +98,19 @@ void Director::setNextScene() {
     running_->onEnter();
 }
 
+void Director::setOverlayNode(Node* node) {
+    if (node == overlay_) return;
+    if (node) node->retain();
+    if (Node* old = overlay_) {
+        overlay_ = nullptr;
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    overlay_ = node;
+    if (overlay_) overlay_->onEnter();
+}
+
 void Director::startAnimation() { animating_ = true; }
 
 void Director::drawFrame(float dt) {
@@ -107,15 +120,23 @@ void Director::drawFrame(float dt) {
     actionManager_->update(dt);
     scheduler_->update(dt);
     MainThreadQueue::instance().drain();
-    if (renderingEnabled_ && view_ && renderer_ && running_) {
+    if (renderingEnabled_ && view_ && renderer_ && (running_ || overlay_)) {
         Size visible = getVisibleSize();
         Vec2 origin = getVisibleOrigin();
         renderer_->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                     origin.y + visible.height, -1024.0f, 1024.0f));
         renderer_->clear(Color4F(0, 0, 0, 1));
-        VisitContext context;
-        running_->visit(*renderer_, context);
-        renderer_->render();
+        if (running_) {
+            VisitContext context;
+            running_->visit(*renderer_, context);
+            renderer_->render();
+        }
+        if (overlay_ && overlay_->isVisible()) {
+            // A pass of its own: whatever global z the scene uses, the overlay lands on top.
+            VisitContext context;
+            overlay_->visit(*renderer_, context);
+            renderer_->render();
+        }
         finishPendingRenderTargetWork();
     }
     AutoreleasePool::instance().drain();
@@ -123,6 +144,7 @@ void Director::drawFrame(float dt) {
 }
 
 void Director::reset() {
+    setOverlayNode(nullptr);
     if (next_) {
         Scene* pending = next_;
         next_ = nullptr;

@@ -11,6 +11,7 @@ namespace zen {
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -43,6 +44,13 @@ public:
     /// True when a replacement waits for the next frame.
     bool hasPendingScene() const { return next_ != nullptr; }
 
+    /// A node drawn after the running scene every frame, in a pass of its own so nothing of the
+    /// scene covers it (the message-box overlay). It is not part of any scene: it runs (actions,
+    /// schedules) from now on and stays across scene changes until replaced or reset. Retained;
+    /// null removes it.
+    void setOverlayNode(Node* node);
+    Node* getOverlayNode() const { return overlay_; }
+
     /// Stops and restarts the frame loop (the app keeps pumping events while stopped).
     void stopAnimation() { animating_ = false; }
     void startAnimation();
@@ -54,8 +62,9 @@ public:
     Renderer* getRenderer() const { return renderer_; }
 
     /// One frame with the given dt (seconds): pending scene, actions, scheduler tick (per-frame
-    /// updates, then timers), main-thread queue, render (when enabled and a view exists),
-    /// autorelease pool. Does nothing while the loop is stopped. The caller presents the frame.
+    /// updates, then timers), main-thread queue, render (when enabled and a view exists: the
+    /// scene, then the overlay node), autorelease pool. Does nothing while the loop is stopped.
+    /// The caller presents the frame.
     void drawFrame(float dt);
     /// Skips visiting and drawing in drawFrame (fast simulation); on by default.
     void setRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
@@ -67,9 +76,10 @@ public:
     /// Asks the application loop to end after this frame.
     void end() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
-    /// Destroys the running and pending scenes, every action, schedule and listener, the waiting
-    /// main-thread work, the sprite-frame and texture caches, the renderer and the view, and resets
-    /// the frame count; a later boot starts clean (tests boot many apps in one process).
+    /// Destroys the overlay node, the running and pending scenes, every action, schedule and
+    /// listener, the waiting main-thread work, the sprite-frame and texture caches, the renderer
+    /// and the view, and resets the frame count; a later boot starts clean (tests boot many apps
+    /// in one process).
     void reset();
 
 private:
@@ -81,6 +91,7 @@ private:
     float contentScale_ = 1.0f;
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
+    Node* overlay_ = nullptr;
     bool animating_ = true;
     bool renderingEnabled_ = true;
     bool quitRequested_ = false;
