@@ -1,5 +1,6 @@
-// main — the desktop binary: parses the command line, installs the host's methods and plug-in
-// stand-ins, and runs the game until it quits, the window closes or --frames runs out.
+// main — the desktop binary: parses the command line, installs the host's methods, plug-in
+// stand-ins and the message-box overlay, and runs the game until it quits, the window closes or
+// --frames runs out.
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,7 @@
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/MessageBoxOverlay.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/InputScript.h"
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
     static PlaceholderApp placeholder;
     zen::Application* app = &placeholder;
 #endif
+
+    // Boxes show over the scene in a window and in headless runs alike, so screenshots hold them.
+    zen::installMessageBoxOverlay();
 
     host::Trace trace;
     if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); }))
