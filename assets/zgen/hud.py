@@ -506,25 +506,27 @@ def _banner(word, color, icon=None):
 
 
 def _speech_balloon(c):
-    """The balloon's body leaves its right end free for the tail, which points right at the guide's face
-    (the guide stands to the balloon's lower right, see _mascot)."""
+    """The balloon's body leaves its right end free for the tail, which rises to the right towards the
+    guide's face (the guide stands to the balloon's right, its head level with the balloon's top)."""
     w, h = c.w, c.h
     edge = dict(stroke=7, stroke_fill=hexc("2863c7"))
-    c.fill("poly", [(w * 0.78, h * 0.3), (w * 0.97, h * 0.44), (w * 0.8, h * 0.56)], WHITE, **edge)
+    c.fill("poly", [(w * 0.78, h * 0.26), (w * 0.98, h * 0.14), (w * 0.82, h * 0.5)], WHITE, **edge)
     c.fill("ellipse", (12, 12, w * 0.86, h * 0.9), WHITE, shadow=(0, 8, 8, (0, 0, 0, 70)), **edge)
-    c.fill("poly", [(w * 0.77, h * 0.33), (w * 0.95, h * 0.44), (w * 0.79, h * 0.53)], WHITE)
+    c.fill("poly", [(w * 0.77, h * 0.3), (w * 0.96, h * 0.16), (w * 0.8, h * 0.47)], WHITE)
 
 
-# The guide's figure and the box around it. The box is taller and wider than the figure: the game puts
-# the balloon's centre at (box left - balloon width / 4.5, box top - balloon height / 1.25), so only a
-# box at least 1.3 balloon heights tall keeps the whole balloon on the screen, and the extra width on
-# the left keeps the balloon's body clear of the figure.
-MASCOT_BOX = (560, 600)
+# The game puts the balloon's centre at (guide box left - balloon width / 4.5, guide box top - balloon
+# height / 1.25), the guide's box standing in the lower right corner. So the box must be at least 1.3
+# balloon heights tall for the balloon's bottom to stay on the screen, and the balloon's top (box top
+# - 0.3 balloon heights) must stay under the board, which rests at 0.4 of the screen height (460 points
+# on a 16:9 screen). The extra width on the box's left keeps the balloon's body clear of the figure.
+BALLOON_SIZE = (900, 340)
+MASCOT_BOX = (560, 470)
 MASCOT_FIGURE = (400, 470)
 
 
 def _mascot(c):
-    """The tutorial guide: a little jet-pack moth pilot, standing in the lower right of its box."""
+    """The tutorial guide: a little jet-pack moth pilot, standing at the right of its box."""
     fw, fh = MASCOT_FIGURE
     ox, oy = c.w - fw, c.h - fh
     cx = ox + fw / 2
@@ -771,7 +773,7 @@ def register(reg):
     # tutorial
     ins = "Instruction_%s.plist"
     F(ins, "InstructionTezz.png", pic(*MASCOT_BOX, _mascot))
-    F(ins, "InstructionBalloon.png", pic(900, 440, _speech_balloon))
+    F(ins, "InstructionBalloon.png", pic(*BALLOON_SIZE, _speech_balloon))
     F(ins, "InstructionHand.png", pic(200, 240, _hand(False)))
     F(ins, "InstructionHand_Pressed.png", pic(200, 240, _hand(True)))
     F(ins, "InstructionArrow.png", pic(150, 190, _arrow_down))
