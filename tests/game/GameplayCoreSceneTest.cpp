@@ -48,6 +48,14 @@ TEST_F(GameplayCoreSceneTest, RetryDuringTheIntroDoesNothing) {
     EXPECT_FALSE(g->gameStopped);
     EXPECT_TRUE(driver().audioCalls("stopMusic").empty());
     EXPECT_TRUE(effectsPlayed("preview.mp3").empty());
+
+    // Nor does a pause: the end of the intro would otherwise unlock play under the pause menu.
+    EXPECT_TRUE(driver().pressButton("pause"));
+    EXPECT_EQ(g->messageLabel->getString(), "");
+    EXPECT_TRUE(effectsPlayed("preview.mp3").empty());
+    advanceSeconds(1.0f);
+    EXPECT_FALSE(g->inputLocked);
+    EXPECT_EQ(g->overlayLayer, nullptr);
 }
 
 TEST_F(GameplayCoreSceneTest, RetryWhileTheTutorialHoldsPlayDoesNothing) {
