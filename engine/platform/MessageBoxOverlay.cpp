@@ -171,13 +171,26 @@ void MessageBoxOverlay::update(float dt) {
     closedThisFrame_ = false;
     if (queue_.empty()) return;
     // Only the time the box can be seen counts towards closing it.
-    if (dialog_ || buildDialog()) shownFor_ += dt;
+    if (!dialog_ && !buildDialog()) return;
+    shownFor_ += dt;
+    fitToScreen();
+}
+
+void MessageBoxOverlay::fitToScreen() {
+    if (!dialog_) return;
+    Director* director = Director::getInstance();
+    const Rect area(director->getVisibleOrigin(), director->getVisibleSize());
+    if (area == fittedTo_) return;
+    fittedTo_ = area;
+    dim_->setPosition(area.origin);
+    dim_->setContentSize(area.size);
+    card_->setPosition(area.origin.x + area.size.width / 2, area.origin.y + area.size.height / 2);
 }
 
 void MessageBoxOverlay::closeDialog() {
     if (!dialog_) return;
     Node* dialog = dialog_;
-    dialog_ = nullptr;
+    dialog_ = dim_ = card_ = nullptr;
     // Out through the pool: input that closes it may arrive from inside one of its own callbacks.
     dialog->retain();
     dialog->removeFromParent();
@@ -254,6 +267,9 @@ bool MessageBoxOverlay::buildDialog() {
 
     addChild(dialog);
     dialog_ = dialog;
+    dim_ = dim;
+    card_ = card;
+    fittedTo_ = Rect(origin, visible);
     setVisible(true);
     return true;
 }

@@ -54,6 +54,8 @@ private:
     /// Builds the dialog of the front box (needs a view for the visible size); false when it cannot yet.
     bool buildDialog();
     void closeDialog();
+    /// Keeps the dim covering the screen and the card centred when the visible area changes.
+    void fitToScreen();
     /// Input closes the box when it has been up long enough.
     void dismissByInput();
     /// A box is up, or one was closed by input this frame (the rest of that gesture is taken too).
@@ -61,6 +63,9 @@ private:
 
     std::deque<MessageBoxRecord> queue_;
     Node* dialog_ = nullptr;  // child while a box is drawn
+    Node* dim_ = nullptr;     // in dialog_
+    Node* card_ = nullptr;    // in dialog_
+    Rect fittedTo_;           // visible area (points) the dialog was laid out for
     float shownFor_ = 0;
     bool closedThisFrame_ = false;
     std::set<int> takenTouches_;

@@ -139,6 +139,22 @@ TEST_F(UiMessageBoxOverlay, DrawsAboveTheSceneOneBoxAtATimeWhileTheGameRuns) {
     EXPECT_TRUE(isSceneColour(pixelAt(512, 384)));
 }
 
+TEST_F(UiMessageBoxOverlay, StaysCentredWhenTheVisibleAreaChanges) {
+    ListeningApp app;
+    AppDriver driver(app, rendering());
+    ASSERT_TRUE(driver.booted());
+    driver.advance();
+    showMessageBox("text", "Title");
+    settle(driver);
+    // Half the design width on the same frame: the old centre (1024, 768) is now the top-right corner.
+    Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1024, 768);
+    driver.advance();
+    const Pixel centre = pixelAt(512, 384);
+    EXPECT_GT(centre.r, 230);
+    EXPECT_GT(centre.b, 230);
+    EXPECT_LT(pixelAt(1010, 750).g, kSceneColor.g * 0.7);
+}
+
 TEST_F(UiMessageBoxOverlay, ATapClosesItAndNeverReachesTheGame) {
     ListeningApp app;
     AppDriver driver(app);
@@ -185,17 +201,17 @@ TEST_F(UiMessageBoxOverlay, AKeyClosesOneBoxAndTheGameHearsNeitherItsPressNorIts
     driver.pressKey(KeyCode::Space);
     EXPECT_EQ(getMessageBoxOverlay()->getShownBox()->title, "Two");
     settle(driver);
-    // Left also holds a touch on the left half: one press, one box, and neither the touch nor the
-    // key reaches the game, before or after its release.
-    driver.keyDown(KeyCode::Left);
+    driver.keyDown(KeyCode::Back);
     EXPECT_EQ(getMessageBoxOverlay()->getShownBox()->title, "Three");
     driver.advance();
-    driver.keyUp(KeyCode::Left);
+    driver.keyUp(KeyCode::Back);
     settle(driver);
-    driver.keyDown(KeyCode::Back);
+    // Left also holds a touch on the left half: its press closes the last box, and neither the
+    // touch nor the key reaches the game, before or after the release.
+    driver.keyDown(KeyCode::Left);
     EXPECT_FALSE(getMessageBoxOverlay()->isShowing());
     driver.advance();
-    driver.keyUp(KeyCode::Back);
+    driver.keyUp(KeyCode::Left);
     EXPECT_TRUE(app.pressed.empty());
     EXPECT_TRUE(app.released.empty());
     EXPECT_TRUE(app.began.empty());
