@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "HelloWorldScene.h"
-#include "engine/base/Log.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
 
@@ -16,9 +16,13 @@ namespace {
 constexpr float kPtm = 32.0f;
 constexpr float kBallSpeedLimit = 21.0f;
 
-float degrees(const b2Body* body) { return radiansToDegrees(body->GetAngle()); }
+float degrees(const b2Body* body) {
+    return radiansToDegrees(body->GetAngle());
+}
 
-void setAngle(b2Body* body, float radians) { body->SetTransform(body->GetPosition(), radians); }
+void setAngle(b2Body* body, float radians) {
+    body->SetTransform(body->GetPosition(), radians);
+}
 
 bool isCourseItem(const std::string& name) {
     return name == "hurdle" || name == "ring" || name == "bushLeft" || name == "bushRight" || name == "bag" ||
@@ -143,8 +147,7 @@ void HelloWorld::update(float dt) {
     {
         const float halfW = boardSprite->getBoundingBox().size.width / 2;
         if (boardBody->GetPosition().x * kPtm < 0) moveBody(boardBody, halfW / kPtm, boardBody->GetPosition().y);
-        if (boardBody->GetPosition().x * kPtm > w)
-            moveBody(boardBody, (w - halfW) / kPtm, boardBody->GetPosition().y);
+        if (boardBody->GetPosition().x * kPtm > w) moveBody(boardBody, (w - halfW) / kPtm, boardBody->GetPosition().y);
     }
 
     // 11. Scroll speed-up while both thrusters are held.

@@ -194,8 +194,8 @@ void HelloWorld::onVungleAdViewed(bool completed) {
         // and the game-over timer is gone. Let them choose again.
         if (!completed && self->adRequested && self->gameStopped) {
             self->adRequested = false;
-            self->runAction(Sequence::create(
-                {DelayTime::create(5.0f), CallFunc::create([self] { self->hideRevivalScreen(); })}));
+            self->runAction(
+                Sequence::create({DelayTime::create(5.0f), CallFunc::create([self] { self->hideRevivalScreen(); })}));
         }
     });
 }
@@ -224,7 +224,8 @@ void HelloWorld::displayGameOverScreen() {
     Sprite* page = frameSprite("Background.PNG");
     page->setName("gameOverPage");
     Sprite* plate = frameSprite("ScorePlate.PNG");
-    plate->setPosition(page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(Vec2())) + Vec2(w / 2, h / 1.68f));
+    plate->setPosition(page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(Vec2())) +
+                       Vec2(w / 2, h / 1.68f));
     page->addChild(plate, 1);
 
     if (scoreLabel) {
@@ -269,7 +270,8 @@ void HelloWorld::displayGameOverScreen() {
 
     const Rect holder = backgroundSprite->getBoundingBox();
     page->setPosition(holder.size.width / 2, holder.size.height / 2);
-    plate->setPosition(page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(origin + Vec2(w / 2, h / 1.68f))));
+    plate->setPosition(
+        page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(origin + Vec2(w / 2, h / 1.68f))));
     backgroundSprite->addChild(page);
     backgroundSprite->addChild(menu, 1);
     backgroundSprite->addChild(trophyLeft, 1);
@@ -280,8 +282,8 @@ void HelloWorld::displayGameOverScreen() {
     const Size coinSize = coins->getContentSize();
     coins->setPosition(origin + Vec2(coinSize.width / 2, h - 0.6f * coinSize.height));
     const std::string balance = coinTotal > 99999999 ? "99999999+" : formatString("%d", coinTotal);
-    AnimatedLetterLabel* coinLabel = AnimatedLetterLabel::createWithTTF(balance, kFont, 70, coinSize,
-                                                                         TextHAlignment::Right, TextVAlignment::Center);
+    AnimatedLetterLabel* coinLabel =
+        AnimatedLetterLabel::createWithTTF(balance, kFont, 70, coinSize, TextHAlignment::Right, TextVAlignment::Center);
     if (coinLabel) {
         coinLabel->setPosition(0.4f * coinSize.width, coinSize.height / 2);
         coins->addChild(coinLabel);

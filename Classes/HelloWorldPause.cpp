@@ -1,9 +1,9 @@
 // HelloWorld: pause over a blurred snapshot, the in-game sound switches and the quit confirmation.
 #include "AnimatedLetterLabel.h"
 #include "HelloWorldScene.h"
-#include "engine/base/Log.h"
 #include "TextureBlur.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
@@ -34,7 +34,8 @@ void HelloWorld::pauseGame() {
 
 void HelloWorld::addBlurBackground() {
     const std::string path = FileUtils::instance().getWritablePath() + kSnapshot;
-    RenderTarget* target = RenderTarget::create(static_cast<int>(screenSize.width), static_cast<int>(screenSize.height));
+    RenderTarget* target =
+        RenderTarget::create(static_cast<int>(screenSize.width), static_cast<int>(screenSize.height));
     if (!target) {
         // No offscreen target: go on without the backdrop rather than freeze.
         completionCallback("");

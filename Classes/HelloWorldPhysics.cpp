@@ -268,7 +268,9 @@ bool HelloWorld::IsOverlap(b2World* world, b2Body* body) {
     return callback.result;
 }
 
-void HelloWorld::moveBody(b2Body* body, float x, float y) { body->SetTransform(b2Vec2(x, y), body->GetAngle()); }
+void HelloWorld::moveBody(b2Body* body, float x, float y) {
+    body->SetTransform(b2Vec2(x, y), body->GetAngle());
+}
 
 void HelloWorld::destroyBody(b2Body* body) {
     if (!body || !world) return;

@@ -26,7 +26,9 @@ HelloWorld* HelloWorld::liveScene = nullptr;
 
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
-SettingsStore& store() { return SettingsStore::instance(); }
+SettingsStore& store() {
+    return SettingsStore::instance();
+}
 }  // namespace
 
 Scene* HelloWorld::createScene() {
@@ -35,7 +37,9 @@ Scene* HelloWorld::createScene() {
     return scene;
 }
 
-HelloWorld* HelloWorld::create() { return Layer::createLayer<HelloWorld>(); }
+HelloWorld* HelloWorld::create() {
+    return Layer::createLayer<HelloWorld>();
+}
 
 HelloWorld::HelloWorld() = default;
 
@@ -159,8 +163,7 @@ void HelloWorld::initializeScene() {
     tezzButton->setName("tezzButton");
     const Size tezzSize = tezzButton->getContentSize();
     tezzButton->setPosition(0.6f * tezzSize.width, 0.45f * panelSize.height);
-    magnetButton =
-        MenuItemImage::create("MagnetIcon.PNG", "MagnetIcon.PNG", [this](Ref*) { onMagnetIconClicked(); });
+    magnetButton = MenuItemImage::create("MagnetIcon.PNG", "MagnetIcon.PNG", [this](Ref*) { onMagnetIconClicked(); });
     magnetButton->setName("magnetButton");
     magnetButton->setPosition(tezzButton->getPositionX() + tezzSize.width + 20, 0.45f * panelSize.height);
     Menu* menu = Menu::create({retry, pause, panel, tezzButton, magnetButton});
@@ -205,8 +208,8 @@ void HelloWorld::initializeScene() {
     const Size plateSize = plate->getContentSize();
     plate->setPosition(plateSize.width / 2, h - plateSize.height / 2);
     addChild(plate, 4);
-    scoreLabel = AnimatedLetterLabel::createWithTTF("0", kFont, 70, plateSize, TextHAlignment::Center,
-                                                    TextVAlignment::Center);
+    scoreLabel =
+        AnimatedLetterLabel::createWithTTF("0", kFont, 70, plateSize, TextHAlignment::Center, TextVAlignment::Center);
     if (scoreLabel) {
         scoreLabel->setPosition(plate->getPosition());
         addChild(scoreLabel, 4);
@@ -462,9 +465,13 @@ Sprite* HelloWorld::frameSprite(const std::string& frame) {
     return sprite ? sprite : Sprite::create();
 }
 
-bool HelloWorld::soundOn() { return store().getStringForKey("Music") == "Music_On"; }
+bool HelloWorld::soundOn() {
+    return store().getStringForKey("Music") == "Music_On";
+}
 
-bool HelloWorld::ballSoundOn() { return store().getStringForKey("Ball_Sound") == "Ball_Sound_On"; }
+bool HelloWorld::ballSoundOn() {
+    return store().getStringForKey("Ball_Sound") == "Ball_Sound_On";
+}
 
 void HelloWorld::playEffectOnce(const std::string& file) {
     if (soundOn()) AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
@@ -483,7 +490,9 @@ std::string HelloWorld::bucketName(const char* pattern) const {
     return out;
 }
 
-std::string HelloWorld::badgeText(int count) { return count < 1000 ? formatString("%d", count) : "999+"; }
+std::string HelloWorld::badgeText(int count) {
+    return count < 1000 ? formatString("%d", count) : "999+";
+}
 
 int HelloWorld::jsonInt(const rapidjson::Document* doc, const std::string& key) {
     if (!doc || !doc->IsObject()) return 0;
@@ -532,8 +541,12 @@ Action* HelloWorld::makeCoastingSequence(int moves) const {
 }
 
 // Plug-in events: the game logs what it does not act on.
-void HelloWorld::onVungleAdStarted() { ZLOG_INFO("HelloWorld", "video ad started"); }
-void HelloWorld::onVungleAdFinished() { ZLOG_INFO("HelloWorld", "video ad finished"); }
+void HelloWorld::onVungleAdStarted() {
+    ZLOG_INFO("HelloWorld", "video ad started");
+}
+void HelloWorld::onVungleAdFinished() {
+    ZLOG_INFO("HelloWorld", "video ad finished");
+}
 void HelloWorld::onVungleCacheAvailable(bool available) {
     ZLOG_INFO("HelloWorld", "video ad cached: %s", available ? "yes" : "no");
 }
@@ -547,9 +560,11 @@ void HelloWorld::onFacebookSharedSuccess(const std::string& message) {
 void HelloWorld::onFacebookSharedFailed(const std::string& message) {
     ZLOG_INFO("HelloWorld", "##FB share failed: %s", message.c_str());
     showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
-                      "Failure");
+                   "Failure");
 }
-void HelloWorld::onFacebookSharedCancel() { ZLOG_INFO("HelloWorld", "##FB share cancelled"); }
+void HelloWorld::onFacebookSharedCancel() {
+    ZLOG_INFO("HelloWorld", "##FB share cancelled");
+}
 void HelloWorld::onFacebookPermission(bool granted, const std::string& message) {
     ZLOG_INFO("HelloWorld", "##FB permission %s: %s", granted ? "granted" : "refused", message.c_str());
 }
@@ -562,7 +577,9 @@ void HelloWorld::onFacebookInviteSuccess(const std::string& message) {
 void HelloWorld::onFacebookInviteFailed(const std::string& message) {
     ZLOG_INFO("HelloWorld", "##FB invite failed: %s", message.c_str());
 }
-void HelloWorld::onFacebookInviteCancel() { ZLOG_INFO("HelloWorld", "##FB invite cancelled"); }
+void HelloWorld::onFacebookInviteCancel() {
+    ZLOG_INFO("HelloWorld", "##FB invite cancelled");
+}
 void HelloWorld::onFacebookAPI(const std::string& tag, const std::string& json) {
     ZLOG_INFO("HelloWorld", "##FB api %s: %s", tag.c_str(), json.c_str());
 }

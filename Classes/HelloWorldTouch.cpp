@@ -2,8 +2,8 @@
 // names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
 #include "AnimatedLetterLabel.h"
 #include "HelloWorldScene.h"
-#include "engine/base/Log.h"
 #include "engine/action/Action.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/Director.h"
@@ -291,12 +291,24 @@ void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boos
     sprite->addChild(effect, where == "Center" ? 3 : 1);
 }
 
-void HelloWorld::addBoardFireParticleLeft(Sprite* sprite) { addFireParticle(sprite, "Left", true); }
-void HelloWorld::addBoardFireParticleRight(Sprite* sprite) { addFireParticle(sprite, "Right", true); }
-void HelloWorld::addBoardFireParticleCenter(Sprite* sprite) { addFireParticle(sprite, "Center", true); }
-void HelloWorld::addNormalBoardFireParticleLeft(Sprite* sprite) { addFireParticle(sprite, "Left", false); }
-void HelloWorld::addNormalBoardFireParticleRight(Sprite* sprite) { addFireParticle(sprite, "Right", false); }
-void HelloWorld::addNormalBoardFireParticleCenter(Sprite* sprite) { addFireParticle(sprite, "Center", false); }
+void HelloWorld::addBoardFireParticleLeft(Sprite* sprite) {
+    addFireParticle(sprite, "Left", true);
+}
+void HelloWorld::addBoardFireParticleRight(Sprite* sprite) {
+    addFireParticle(sprite, "Right", true);
+}
+void HelloWorld::addBoardFireParticleCenter(Sprite* sprite) {
+    addFireParticle(sprite, "Center", true);
+}
+void HelloWorld::addNormalBoardFireParticleLeft(Sprite* sprite) {
+    addFireParticle(sprite, "Left", false);
+}
+void HelloWorld::addNormalBoardFireParticleRight(Sprite* sprite) {
+    addFireParticle(sprite, "Right", false);
+}
+void HelloWorld::addNormalBoardFireParticleCenter(Sprite* sprite) {
+    addFireParticle(sprite, "Center", false);
+}
 
 Animation* HelloWorld::createBoardAnimation() {
     std::vector<SpriteFrame*> frames;

@@ -1,8 +1,8 @@
 // HelloWorld: the first game's six-step tutorial (steer left, right, climb, magnet, boost, go).
 #include "AnimatedLetterLabel.h"
 #include "HelloWorldScene.h"
-#include "engine/base/Log.h"
 #include "engine/action/Action.h"
+#include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -44,9 +44,9 @@ void HelloWorld::startTutorial() {
     const Size b = instructionBalloonSprite->getBoundingBox().size;
     instructionBalloonSprite->setPosition(t.getMinX() - b.width / 4.5f, t.getMinY() + t.size.height - b.height / 1.25f);
 
-    instructionLabel = AnimatedLetterLabel::createWithTTF("Welcome...", "arial.ttf", 65,
-                                                          Size(0.56f * b.width, 0.9f * b.height),
-                                                          TextHAlignment::Center, TextVAlignment::Center);
+    instructionLabel =
+        AnimatedLetterLabel::createWithTTF("Welcome...", "arial.ttf", 65, Size(0.56f * b.width, 0.9f * b.height),
+                                           TextHAlignment::Center, TextVAlignment::Center);
     if (instructionLabel) {
         instructionLabel->setTextColor(Color4(40, 99, 199, 255));
         instructionLabel->setMaxLineWidth(0.55f * b.width);
@@ -182,8 +182,8 @@ void HelloWorld::hideTutorialPictures() {
 }
 
 void HelloWorld::removeTutorialPictures() {
-    for (Sprite** picture : {&instructionBalloonSprite, &instructionTezzSprite, &instructionHandSprite,
-                             &instructionArrowSprite}) {
+    for (Sprite** picture :
+         {&instructionBalloonSprite, &instructionTezzSprite, &instructionHandSprite, &instructionArrowSprite}) {
         if (*picture) (*picture)->removeFromParent(true);
         *picture = nullptr;
     }

@@ -37,8 +37,8 @@ TEST_F(GameplayCoreFrameStepTest, HoldsFreezeTheGameAndOnlySomeStopTheScroll) {
         {"gameStopped", [](HelloWorld* h, bool on) { h->gameStopped = on; }, false, true},
         {"playEnabled off", [](HelloWorld* h, bool on) { h->playEnabled = !on; }, false, true},
         {"inputLocked", [](HelloWorld* h, bool on) { h->inputLocked = on; }, false, false},
-        {"Touch to Continue",
-         [](HelloWorld* h, bool on) { h->messageLabel->setString(on ? "Touch to Continue" : ""); }, false, false},
+        {"Touch to Continue", [](HelloWorld* h, bool on) { h->messageLabel->setString(on ? "Touch to Continue" : ""); },
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

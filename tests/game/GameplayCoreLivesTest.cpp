@@ -119,11 +119,11 @@ TEST_F(GameplayCoreLivesTest, BestScoreRules) {
         bool congratulated;
     };
     const Case cases[] = {
-        {0, 0, 0, false},         // a first game of 0
-        {0, 50, 50, false},       // a first game's score is kept silently
-        {100, 150, 150, true},    // a better score
-        {100, 100, 100, false},   // a tie
-        {100, 20, 100, false},    // worse
+        {0, 0, 0, false},        // a first game of 0
+        {0, 50, 50, false},      // a first game's score is kept silently
+        {100, 150, 150, true},   // a better score
+        {100, 100, 100, false},  // a tie
+        {100, 20, 100, false},   // worse
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "best " << c.best << ", score " << c.score);

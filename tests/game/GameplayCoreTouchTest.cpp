@@ -129,8 +129,8 @@ TEST_F(GameplayCoreTouchTest, ASlideAcrossAtSpeedCoastsLonger) {
 TEST_F(GameplayCoreTouchTest, ExhaustLoopFollowsTheBoardAndWhichFingerCompletesThePair) {
     struct Case {
         int board;
-        bool leftLast;           // the left finger completes the pair
-        const char* pairFile;    // null: no sound change at all
+        bool leftLast;         // the left finger completes the pair
+        const char* pairFile;  // null: no sound change at all
         float pairGain;
         const char* singleFile;  // after the last finger is lifted again
         float singleGain;

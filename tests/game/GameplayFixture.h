@@ -30,8 +30,8 @@
 namespace gameplay {
 
 struct GameOptions {
-    bool tutorial = false;  ///< FirstGame = 0 (the tutorial game) instead of 1
-    bool render = false;    ///< draw frames (pixels, captures, blur)
+    bool tutorial = false;     ///< FirstGame = 0 (the tutorial game) instead of 1
+    bool render = false;       ///< draw frames (pixels, captures, blur)
     bool stopInIntro = false;  ///< return as soon as the game is built, while "Go" still locks input
     /// More keys to preset before the launch (after FirstGame is set).
     std::function<void()> beforeLaunch;
