@@ -287,6 +287,12 @@ void ParallaxNode::removeAllChildren(bool cleanup) {
     Node::removeAllChildren(cleanup);
 }
 
+void ParallaxNode::setPosition(const Vec2& p) {
+    Node::setPosition(p);
+    // Actions move the node between visits, and game code reads its children's places right away.
+    updateChildren();
+}
+
 void ParallaxNode::updateChildren() {
     for (const Entry& e : entries_) e.child->setPosition(parallaxPosition(position_, e.ratio, e.offset));
     lastPosition_ = position_;

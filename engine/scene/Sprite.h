@@ -74,8 +74,9 @@ protected:
 };
 
 /// Keeps each child at offset + ratio × the parallax node's own position, as seen from the
-/// parallax node's parent (recomputed every visit): ratio (1, 1) moves a child with the node,
-/// ratio (0, 0) pins it. Children added without a ratio are left alone.
+/// parallax node's parent (recomputed whenever the node moves, so positions read between two
+/// visits are current): ratio (1, 1) moves a child with the node, ratio (0, 0) pins it. Children
+/// added without a ratio are left alone.
 class ParallaxNode : public Node {
 public:
     static ParallaxNode* create();
@@ -83,6 +84,8 @@ public:
     using Node::addChild;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren(bool cleanup = true) override;
+    void setPosition(const Vec2& p) override;
+    using Node::setPosition;
     void visit(Renderer& renderer, const VisitContext& context) override;
 
 protected:
