@@ -1,3 +1,4 @@
+// MoveDown — the scroll layer's backstop removal of children far below the screen.
 #include "MoveDown.h"
 
 #include <box2d/box2d.h>
@@ -15,14 +16,27 @@ void MoveDown::update(float) {
     if (!layer) return;
     const std::vector<Node*> children = layer->getChildren();
     for (Node* child : children) {
+        if (child->getParent() != layer) continue;
         const Vec2 world = layer->convertToWorldSpace(child->getPosition());
-        if (world.y < -child->getBoundingBox().size.height) {
-            // A removed item's body would otherwise stay in the world, linked to a dead sprite.
-            auto* body = static_cast<b2Body*>(child->getUserData());
-            child->retain();
-            layer->removeChild(child, true);
-            if (body && scene_) scene_->destroyBody(body);
-            child->release();
+        if (world.y >= -child->getBoundingBox().size.height) continue;
+        const std::string name = child->getName();
+        // A removed item's body would otherwise stay in the world, linked to a dead sprite.
+        auto* body = static_cast<b2Body*>(child->getUserData());
+        child->retain();
+        layer->removeChild(child, true);
+        if (body && scene_) scene_->destroyBody(body);
+        child->release();
+        if (!scene_) continue;
+        // The course keeps two backgrounds and two bushes a side; one that slipped past the upkeep
+        // (a long stalled frame at speed) still gets its successor, or the column would stay short.
+        if (name == "background") {
+            scene_->addBackground(true);
+        } else if (name == "bushLeft") {
+            scene_->addLeftBush();
+        } else if (name == "bushRight") {
+            scene_->addRightBush();
+        } else if (name == "ring" && scene_->ringForwardSprite) {
+            scene_->ringForwardSprite->setVisible(false);
         }
     }
 }

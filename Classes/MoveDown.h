@@ -11,10 +11,11 @@ public:
     /// `screenHeight` is kept for callers' symmetry; the removal test does not need it.
     explicit MoveDown(float screenHeight);
     static MoveDown* create(float screenHeight);
-    /// The scene whose physics bodies ride on the removed children (so their bodies go too).
+    /// The scene whose course rides on the layer: removed items lose their bodies, and a removed
+    /// background or bush gets its successor. Without a scene, children are only removed.
     void setScene(HelloWorld* scene) { scene_ = scene; }
     void update(float dt) override;
 
 private:
-    HelloWorld* scene_ = nullptr;
+    HelloWorld* scene_ = nullptr;  // not retained: the scene owns the layer
 };
