@@ -26,6 +26,9 @@ void fillSlots(std::vector<int>& slots, size_t size) {
 bool singlePicture(int theme) { return theme == 5 || theme == 10; }
 
 int levelUpSheetHigh(int theme) { return (theme + 1) / 2; }  // 1–2 → 1, 3–4 → 2, ... 9–10 → 5
+
+/// Background and hurdle sheets belong to one theme; level-up and shared sheets are shared.
+bool isThemeSheet(const std::string& sheet) { return sheet.rfind("Background", 0) == 0 || sheet.rfind("Hurdle", 0) == 0; }
 }  // namespace
 
 void HelloWorld::generateRandomBackgroundSequence() {
@@ -91,7 +94,15 @@ std::vector<std::string> HelloWorld::themeSheets(int t, bool preload) const {
 
 void HelloWorld::loadThemeTextures(int t) {
     auto& frames = SpriteFrameCache::instance();
-    for (const std::string& sheet : themeSheets(t, false)) frames.addSpriteFramesWithFile(sheet);
+    // A game left in a later theme keeps that theme's sheets (their shown frames survive the drop of
+    // unused ones at scene start); nothing of this game would drop them before that theme comes back.
+    const std::vector<std::string> wanted = themeSheets(t, false);
+    for (int other = 1; other <= 10; ++other) {
+        if (other == t) continue;
+        for (const std::string& sheet : themeSheets(other, false))
+            if (std::find(wanted.begin(), wanted.end(), sheet) == wanted.end()) frames.removeSpriteFramesFromFile(sheet);
+    }
+    for (const std::string& sheet : wanted) frames.addSpriteFramesWithFile(sheet);
     if (boardSprite && boardSprite->getSpriteFrame())
         frames.addSpriteFrame(boardSprite->getSpriteFrame(), "boardSpriteFrame");
 }
@@ -100,25 +111,47 @@ void HelloWorld::preloadThemeTextures(int next) {
     const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
     const std::string ringSheet =
         formatString(high ? "Background%d_2_%s.plist" : "Background%d_%s.plist", 8, high ? "High" : resolutionBucket.c_str());
-    // Completions check that this very scene is still the one playing: a game left or restarted
-    // while pictures load must not be touched. The sheet is then simply not registered.
     HelloWorld* self = this;
     const unsigned gen = generation;
     for (const std::string& sheet : themeSheets(next, true)) {
         if (SpriteFrameCache::instance().isSheetLoaded(sheet)) continue;
         const std::string picture = sheet.substr(0, sheet.size() - 6) + ".png";
         const bool makesRingForward = next == 8 && sheet == ringSheet;
-        TextureCache::instance().addImageAsync(picture, [self, gen, sheet, makesRingForward](Texture2D* texture) {
-            if (liveScene != self || self->generation != gen || !texture) return;
-            SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, texture);
-            if (makesRingForward && !self->ringForwardSprite) {
-                self->ringForwardSprite = frameSprite("RingForward.png");
-                self->ringForwardSprite->setPosition(0, 0);
-                self->ringForwardSprite->setVisible(false);
-                self->addChild(self->ringForwardSprite, 4);
-            }
+        ++pendingPreloads;
+        TextureCache::instance().addImageAsync(picture, [self, gen, sheet, next, makesRingForward](Texture2D* texture) {
+            // Only the scene that asked, and only while it still plays: a game left or restarted
+            // while its pictures decode registers nothing (its address may even hold a new game).
+            if (liveScene != self || self->generation != gen || !self->isRunning()) return;
+            --self->pendingPreloads;
+            // A theme already left behind stays dropped (a very late picture would make three).
+            const bool wanted = self->theme == next || (self->theme == 10 ? 1 : self->theme + 1) == next ||
+                                !isThemeSheet(sheet);
+            if (texture && wanted) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, texture);
+            if (makesRingForward && wanted && !self->ringForwardSprite) self->createRingForwardSprite();
         });
     }
+}
+
+void HelloWorld::createRingForwardSprite() {
+    if (!SpriteFrameCache::instance().getSpriteFrameByName("RingForward.png")) return;
+    ringForwardSprite = frameSprite("RingForward.png");
+    ringForwardSprite->setPosition(0, 0);
+    ringForwardSprite->setVisible(false);
+    addChild(ringForwardSprite, 4);
+}
+
+void HelloWorld::ensureThemeSheets(int t) {
+    // The level-up needs the new theme's pictures now. A preload still decoding (a slow device, or
+    // a climb faster than the loader) is finished here on the main thread: one slow frame instead of
+    // a course of empty sprites. Its completion later finds the sheet registered and does nothing.
+    auto& frames = SpriteFrameCache::instance();
+    for (const std::string& sheet : themeSheets(t, true)) {
+        if (frames.isSheetLoaded(sheet)) continue;
+        ZLOG_INFO("HelloWorld", "theme %d: '%s' not preloaded in time; loading it now", t, sheet.c_str());
+        frames.addSpriteFramesWithFile(sheet);
+        ++lateThemeSheets;
+    }
+    if (t == 8 && !ringForwardSprite) createRingForwardSprite();
 }
 
 void HelloWorld::removePreviousThemeTextures(int t) {
@@ -138,7 +171,7 @@ void HelloWorld::removePreviousThemeTextures(int t) {
         for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle5_%d_%s.plist", i, b));
     } else if (t == 1) {
         drop(formatString("Background10_%s.plist", b));
-        drop(formatString("LevelUpBackground_5_%s.plist", b));
+        drop(formatString("LevelUpBackground_%d_%s.plist", 5, b));
         for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle10_%d_%s.plist", i, b));
     } else {
         drop(formatString("Background%d_1_%s.plist", p, b));
@@ -177,6 +210,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
             }
             const std::string first = singlePicture(theme) ? formatString("Background%d.png", theme)
                                                            : formatString("Background%d_1.png", theme);
+            ensureThemeSheets(theme);
             backgroundSprite->setSpriteFrame(first);
             generateRandomBackgroundSequence();
         }
