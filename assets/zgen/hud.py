@@ -392,7 +392,9 @@ def _showroom(c, seed):
 
 def _loading_background(c):
     _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11)
-    _title(c, 1024, 520, 220)
+    # The game stands this picture on the screen's bottom edge, so a 16:9 screen shows only its lower
+    # 1152 points; the title sits low enough to stay whole there and still clear "Loading..." at 4:3.
+    _title(c, 1024, 545, 200)
 
 
 def _loading_text(c):
