@@ -115,7 +115,8 @@ TEST_P(CourseBuckets, ACycleOfTenThemesThroughTheUpkeep) {
         for (zen::Node* child : g->scrollLayer->getChildren()) backgrounds += child->getName() == "background";
         ASSERT_EQ(backgrounds, 2) << "background " << n;
         if (g->theme == 8 && g->backgroundIndex >= 1) ringForwardInEight = ringForwardInEight || g->ringForwardSprite;
-        if (g->theme == 9 && g->backgroundIndex >= 4) ringForwardAfterEight = ringForwardAfterEight || g->ringForwardSprite;
+        if (g->theme == 9 && g->backgroundIndex >= 4)
+            ringForwardAfterEight = ringForwardAfterEight || g->ringForwardSprite;
     }
     EXPECT_EQ(order, "1 2 3 4 5 6 7 8 9 10 1");
     EXPECT_LE(most, 2u);
@@ -131,4 +132,35 @@ TEST_P(CourseBuckets, ACycleOfTenThemesThroughTheUpkeep) {
 INSTANTIATE_TEST_SUITE_P(Course, CourseBuckets,
                          ::testing::Values(Bucket{"High", 1440, 1920}, Bucket{"Medium", 1024, 768},
                                            Bucket{"Small", 800, 600}),
+                         [](const auto& info) { return std::string(info.param.word); });
+
+// On a screen taller than a background, the next background's hurdle spot (H + h/2 − offset) can
+// still be on the screen once the oldest background has sunk a little: it is then left out.
+class CourseTallScreen : public CourseBuckets {};
+
+TEST_P(CourseTallScreen, AHurdleWhoseSpotIsStillOnScreenIsLeftOut) {
+    HelloWorld* g = boot();
+    if (!driver_ || !driver_->booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    const float h = g->screenSize.height, H = g->backgroundSprite->getBoundingBox().size.height;
+    ASSERT_GT(h, H + 300) << "not a tall screen";
+    g->clearCourseItems();
+    const struct {
+        int offset;
+        bool placed;
+    } cases[] = {{100, true}, {300, false}};  // spot 1536 + h/2 − offset against h
+    for (const auto& c : cases) {
+        g->clearCourseItems();
+        g->scrollLayer->setPositionY(-static_cast<float>(c.offset));
+        ASSERT_EQ(g->oldestBackgroundOffset(), c.offset);
+        g->backgroundIndex = 3;
+        g->addHurdle(false);
+        int hurdles = 0;
+        for (zen::Node* child : g->scrollLayer->getChildren()) hurdles += child->getName() == "hurdle";
+        EXPECT_EQ(hurdles, c.placed ? 1 : 0)
+            << "offset " << c.offset << ", spot " << H + h / 2 - c.offset << ", h " << h;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Course, CourseTallScreen, ::testing::Values(Bucket{"High", 1440, 1920}),
                          [](const auto& info) { return std::string(info.param.word); });

@@ -175,8 +175,7 @@ TEST_F(CoursePlacement, APickupWithNoRoomGoesToTheStartOfItsRange) {
     zen::Node* item = lastNamed(g, "magnet");
     ASSERT_NE(item, nullptr);
     const zen::Size size = item->getBoundingBox().size;
-    EXPECT_FLOAT_EQ(g->scrollLayer->convertToWorldSpace(item->getPosition()).x,
-                    std::trunc(size.width * 0.5f + 220));
+    EXPECT_FLOAT_EQ(g->scrollLayer->convertToWorldSpace(item->getPosition()).x, std::trunc(size.width * 0.5f + 220));
 }
 
 TEST_F(CoursePlacement, ThePowerUpComesOncePerPlanWhileBagsComeAgain) {

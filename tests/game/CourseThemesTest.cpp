@@ -19,7 +19,9 @@ void finishPreloads() {
     zen::MainThreadQueue::instance().drain();
 }
 
-bool loaded(const std::string& sheet) { return zen::SpriteFrameCache::instance().isSheetLoaded(sheet); }
+bool loaded(const std::string& sheet) {
+    return zen::SpriteFrameCache::instance().isSheetLoaded(sheet);
+}
 
 std::vector<std::string> courseItems(const HelloWorld* g) {
     std::vector<std::string> names;
@@ -30,7 +32,9 @@ std::vector<std::string> courseItems(const HelloWorld* g) {
     return names;
 }
 
-bool loggedMissingFrame(const zen::test::AppDriver& d) { return d.logged("unknown sprite frame"); }
+bool loggedMissingFrame(const zen::test::AppDriver& d) {
+    return d.logged("unknown sprite frame");
+}
 
 }  // namespace
 
@@ -155,8 +159,8 @@ TEST_F(CourseThemes, TheTutorialPlacesTheTransitionButStaysInThemeOneAndPlacesNo
     EXPECT_EQ(g->backgroundIndex, 1);
     std::string transition;
     for (zen::Node* child : g->scrollLayer->getChildren())
-        if (auto* s = dynamic_cast<zen::Sprite*>(child); s && s->getSpriteFrame() &&
-                                                         s->getSpriteFrame()->getName() == "Background12.png")
+        if (auto* s = dynamic_cast<zen::Sprite*>(child);
+            s && s->getSpriteFrame() && s->getSpriteFrame()->getName() == "Background12.png")
             transition = "placed";
     EXPECT_EQ(transition, "placed");
     const std::vector<std::string> items = courseItems(g);

@@ -76,10 +76,10 @@ TEST_F(CourseUpkeep, TheHeightScoreIsTheBestClimbLessAMarginAndNeverFalls) {
     };
     const float climbed = boardBottom - 0.4f * h;  // score = climbed − layer y, once positive
     const Case cases[] = {
-        {0, 0},                              // the lower edge sits below 0.4 h: nothing yet
-        {climbed, 0},                        // exactly at the margin
-        {climbed - 700, 700},                // climbed 700 points past it
-        {climbed - 300, 700},                // fell back: the score stays
+        {0, 0},                // the lower edge sits below 0.4 h: nothing yet
+        {climbed, 0},          // exactly at the margin
+        {climbed - 700, 700},  // climbed 700 points past it
+        {climbed - 300, 700},  // fell back: the score stays
         {climbed - 2500, 2500},
     };
     for (const Case& c : cases) {
