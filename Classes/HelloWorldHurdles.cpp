@@ -30,7 +30,9 @@ void addCentredEffect(Sprite* item, const char* file) {
 
 /// a mod n for a range that may not be positive on odd screens or pictures: the spot then
 /// collapses to the range's start instead of dividing by zero.
-long safeMod(long a, long n) { return n > 0 ? a % n : 0; }
+long safeMod(long a, long n) {
+    return n > 0 ? a % n : 0;
+}
 }  // namespace
 
 int HelloWorld::oldestBackgroundOffset() const {

@@ -103,5 +103,9 @@ void HelloWorld::addBush(bool left) {
     addToScrollLayer(bush, -1, Vec2(x, y0 + h0 - 5));
 }
 
-void HelloWorld::addLeftBush() { addBush(true); }
-void HelloWorld::addRightBush() { addBush(false); }
+void HelloWorld::addLeftBush() {
+    addBush(true);
+}
+void HelloWorld::addRightBush() {
+    addBush(false);
+}

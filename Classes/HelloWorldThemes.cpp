@@ -13,7 +13,9 @@
 using namespace zen;
 
 namespace {
-bool contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool contains(const std::vector<int>& list, int v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
 
 void fillSlots(std::vector<int>& slots, size_t size) {
     while (slots.size() < size) {
@@ -23,12 +25,18 @@ void fillSlots(std::vector<int>& slots, size_t size) {
     }
 }
 
-bool singlePicture(int theme) { return theme == 5 || theme == 10; }
+bool singlePicture(int theme) {
+    return theme == 5 || theme == 10;
+}
 
-int levelUpSheetHigh(int theme) { return (theme + 1) / 2; }  // 1–2 → 1, 3–4 → 2, ... 9–10 → 5
+int levelUpSheetHigh(int theme) {
+    return (theme + 1) / 2;
+}  // 1–2 → 1, 3–4 → 2, ... 9–10 → 5
 
 /// Background and hurdle sheets belong to one theme; level-up and shared sheets are shared.
-bool isThemeSheet(const std::string& sheet) { return sheet.rfind("Background", 0) == 0 || sheet.rfind("Hurdle", 0) == 0; }
+bool isThemeSheet(const std::string& sheet) {
+    return sheet.rfind("Background", 0) == 0 || sheet.rfind("Hurdle", 0) == 0;
+}
 }  // namespace
 
 void HelloWorld::generateRandomBackgroundSequence() {
@@ -100,7 +108,8 @@ void HelloWorld::loadThemeTextures(int t) {
     for (int other = 1; other <= 10; ++other) {
         if (other == t) continue;
         for (const std::string& sheet : themeSheets(other, false))
-            if (std::find(wanted.begin(), wanted.end(), sheet) == wanted.end()) frames.removeSpriteFramesFromFile(sheet);
+            if (std::find(wanted.begin(), wanted.end(), sheet) == wanted.end())
+                frames.removeSpriteFramesFromFile(sheet);
     }
     for (const std::string& sheet : wanted) frames.addSpriteFramesWithFile(sheet);
     if (boardSprite && boardSprite->getSpriteFrame())
@@ -109,8 +118,8 @@ void HelloWorld::loadThemeTextures(int t) {
 
 void HelloWorld::preloadThemeTextures(int next) {
     const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
-    const std::string ringSheet =
-        formatString(high ? "Background%d_2_%s.plist" : "Background%d_%s.plist", 8, high ? "High" : resolutionBucket.c_str());
+    const std::string ringSheet = formatString(high ? "Background%d_2_%s.plist" : "Background%d_%s.plist", 8,
+                                               high ? "High" : resolutionBucket.c_str());
     HelloWorld* self = this;
     const unsigned gen = generation;
     for (const std::string& sheet : themeSheets(next, true)) {
@@ -124,8 +133,8 @@ void HelloWorld::preloadThemeTextures(int next) {
             if (liveScene != self || self->generation != gen || !self->isRunning()) return;
             --self->pendingPreloads;
             // A theme already left behind stays dropped (a very late picture would make three).
-            const bool wanted = self->theme == next || (self->theme == 10 ? 1 : self->theme + 1) == next ||
-                                !isThemeSheet(sheet);
+            const bool wanted =
+                self->theme == next || (self->theme == 10 ? 1 : self->theme + 1) == next || !isThemeSheet(sheet);
             if (texture && wanted) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, texture);
             if (makesRingForward && wanted && !self->ringForwardSprite) self->createRingForwardSprite();
         });
@@ -177,8 +186,7 @@ void HelloWorld::removePreviousThemeTextures(int t) {
         drop(formatString("Background%d_1_%s.plist", p, b));
         drop(formatString("Background%d_2_%s.plist", p, b));
         for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle%d_%d_%s.plist", p, i, b));
-        if (t == 3 || t == 5 || t == 7 || t == 9)
-            drop(formatString("LevelUpBackground_%d_%s.plist", (t - 1) / 2, b));
+        if (t == 3 || t == 5 || t == 7 || t == 9) drop(formatString("LevelUpBackground_%d_%s.plist", (t - 1) / 2, b));
     }
     if (t == 9 && ringForwardSprite) {
         ringForwardSprite->removeFromParent(true);

@@ -7,9 +7,13 @@
 
 using namespace zen;
 
-MoveDown::MoveDown(float screenHeight) : Component("MoveDown") { (void)screenHeight; }
+MoveDown::MoveDown(float screenHeight) : Component("MoveDown") {
+    (void)screenHeight;
+}
 
-MoveDown* MoveDown::create(float screenHeight) { return autoreleased(new MoveDown(screenHeight)); }
+MoveDown* MoveDown::create(float screenHeight) {
+    return autoreleased(new MoveDown(screenHeight));
+}
 
 void MoveDown::update(float) {
     Node* layer = getOwner();
