@@ -11,6 +11,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -138,6 +139,54 @@ struct Renderer::Impl {
 };
 
 namespace {
+
+// Area of a convex polygon clipped to clip space [-1, 1]², as a fraction of the target.
+float clippedFraction(std::vector<Vec2>& poly) {
+    std::vector<Vec2> out;
+    const auto clip = [&](int axis, float sign) {
+        out.clear();
+        const auto inside = [&](const Vec2& p) { return sign * (axis == 0 ? p.x : p.y) <= 1; };
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec2& a = poly[i];
+            const Vec2& b = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) out.push_back(a);
+            if (ia != ib) {
+                const float da = sign * (axis == 0 ? a.x : a.y) - 1, db = sign * (axis == 0 ? b.x : b.y) - 1;
+                const float t = da / (da - db);
+                out.push_back(Vec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+            }
+        }
+        poly.swap(out);
+    };
+    clip(0, 1), clip(0, -1), clip(1, 1), clip(1, -1);
+    float twice = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Vec2& a = poly[i];
+        const Vec2& b = poly[(i + 1) % poly.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::abs(twice) / 2 / 4;  // clip space is 2 × 2
+}
+
+void logBatch(std::vector<BatchRecord>& log, const Batch& b, const Quad* quads, const Mat4& projection) {
+    BatchRecord r;
+    r.texturePath = b.texture->getPath();
+    r.textureWidth = b.texture->getPixelsWide();
+    r.textureHeight = b.texture->getPixelsHigh();
+    r.quads = b.count;
+    std::vector<Vec2> poly;
+    for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+        const Quad& q = quads[i];
+        poly.clear();
+        for (const QuadVertex* v : {&q.bl, &q.br, &q.tr, &q.tl}) poly.push_back(projection.apply(Vec2(v->x, v->y)));
+        r.screens += clippedFraction(poly);
+    }
+    r.blend = b.blend;
+    r.customProgram = b.state != nullptr;
+    log.push_back(std::move(r));
+}
+
 std::vector<Renderer*> gLive;  // construction order
 Renderer* gRendering = nullptr;
 }  // namespace
@@ -428,6 +477,7 @@ void Renderer::render() {
         }
         stats_.quads += b.count;
         stats_.vertices += b.count * 4;
+        if (batchLog_) logBatch(*batchLog_, b, source, projection_);
     }
     ZEN_CHECK_GL();
     d.forgetState();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -40,6 +41,16 @@ struct RenderStats {
     unsigned drawCalls = 0;
     unsigned vertices = 0;
     unsigned quads = 0;
+};
+
+/// One draw call of a render(), for diagnostics (see Renderer::setBatchLog).
+struct BatchRecord {
+    std::string texturePath;  ///< file the texture came from; empty for generated ones
+    int textureWidth = 0, textureHeight = 0;  ///< pixels
+    unsigned quads = 0;
+    float screens = 0;  ///< fraction of the target the quads cover (clipped; overlaps count each time)
+    BlendFunc blend;
+    bool customProgram = false;  ///< drawn with a node's own program state
 };
 
 class Renderer {
@@ -94,6 +105,9 @@ public:
     const RenderStats& getStats() const { return stats_; }
     /// Runs `fn` with the queue set aside (render targets draw their own sub-scene with it).
     void withNestedQueue(const std::function<void()>& fn);
+    /// When set, every render() appends one record per quad draw call to `log` (not owned; null,
+    /// the default, records nothing). Benchmarks use it to see what a frame's calls are.
+    void setBatchLog(std::vector<BatchRecord>* log) { batchLog_ = log; }
 
 private:
     struct Command;
@@ -101,6 +115,7 @@ private:
     Impl* impl_;
     Mat4 projection_;
     RenderStats stats_;
+    std::vector<BatchRecord>* batchLog_ = nullptr;
     int offscreenDepth_ = 0;
 };
 

@@ -1,0 +1,310 @@
+// bench_gameplay_frame — what one displayed gameplay frame costs: the game booted in-process on the
+// offscreen backend at 1920 × 1200 (the High picture bucket), straight into the gameplay scene with
+// the tutorial done (FirstGame = 1), both halves held so the course scrolls. Each frame is split:
+//
+//   sim_ms     director frame without drawing: actions, the scheduler tick (the frame step runs
+//              twice), the main-thread queue, the autorelease pool
+//   visit_ms   visiting the running scene (transforms, quads queued)
+//   draw_ms    Renderer::render() plus glFinish (sorting, upload, GL calls, llvmpipe rasterising)
+//   render_ms  visit_ms + draw_ms;  frame_ms = sim_ms + render_ms;  present_ms = the buffer swap
+//   sim_cpu_ms this thread's CPU time in the simulation; draw_cpu_ms the whole process's CPU time
+//              in the draw (llvmpipe's threads included): work done, steady under machine load
+//   draw_calls, vertices (Renderer::getStats, mean per frame; draw_calls_max the worst frame)
+//
+// The bare GLES 2 loop at 1,000 sprites (bare_quad_loop.h) runs on the same context and frame size
+// in the same process, so both figures come from the same machine load. Counters also carry the core
+// count and LP_NUM_THREADS (0 when unset: llvmpipe then picks its thread count itself).
+//
+// ZORVANE_BENCH_BATCHES=1 in the environment prints, for the last measured frame, every draw call
+// with its texture and quad count (to see why a frame needs the calls it does).
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "HelloWorldScene.h"
+#include "bench/bare_quad_loop.h"
+#include "engine/base/Log.h"
+#include "engine/input/InputRouter.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/SettingsStore.h"
+
+#ifndef ZORVANE_ASSET_DIR
+#define ZORVANE_ASSET_DIR ""
+#endif
+
+using namespace zen;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kFrameW = 1920, kFrameH = 1200;  // above 1080 pixels high: the High bucket
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kWarmupFrames = 120;  // two seconds of holding both halves before measuring
+constexpr int kMeasuredFrames = 600;
+constexpr int kLeftFinger = 11, kRightFinger = 12;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time in ms: this thread's, or the whole process's (llvmpipe's rasteriser threads included).
+// Unlike wall time it barely moves when other jobs load the machine.
+double cpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+HelloWorld* gameLayer() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* g = dynamic_cast<HelloWorld*>(child)) return g;
+    return nullptr;
+}
+
+struct FrameTimes {
+    double sim = 0, visit = 0, draw = 0, present = 0;
+    double simCpu = 0, drawCpu = 0;
+    unsigned drawCalls = 0, vertices = 0;
+};
+
+// The game booted once for the whole process; the bare loop borrows its GL context.
+class GameEnv {
+public:
+    static GameEnv& get() {
+        static GameEnv* env = new GameEnv();  // left alive: teardown order at exit is not measured
+        return *env;
+    }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // One displayed frame as Application::stepFrame runs it, with each part timed.
+    FrameTimes frame() {
+        Director* director = Director::getInstance();
+        GLView* view = director->getOpenGLView();
+        Renderer* renderer = director->getRenderer();
+        FrameTimes t;
+        view->pollEvents();
+
+        auto start = Clock::now();
+        double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        director->setRenderingEnabled(false);
+        director->drawFrame(kDt);
+        director->setRenderingEnabled(true);
+        t.sim = msSince(start);
+        t.simCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
+
+        start = Clock::now();
+        const Size visible = director->getVisibleSize();
+        const Vec2 origin = director->getVisibleOrigin();
+        renderer->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
+                                                   origin.y + visible.height, -1024.0f, 1024.0f));
+        renderer->clear(Color4F(0, 0, 0, 1));
+        VisitContext context;
+        if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, context);
+        t.visit = msSince(start);
+
+        start = Clock::now();
+        cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        renderer->render();
+        finishPendingRenderTargetWork();
+        glFinish();
+        t.draw = msSince(start);
+        t.drawCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+        t.drawCalls = renderer->getStats().drawCalls;
+        t.vertices = renderer->getStats().vertices;
+
+        start = Clock::now();
+        view->swapBuffers();
+        t.present = msSince(start);
+        return t;
+    }
+
+    // Puts both fingers down; `lift` first raises them (to press again after the game stopped).
+    void holdBoth(bool lift = false) {
+        InputRouter* router = Director::getInstance()->getOpenGLView()->getInputRouter();
+        const Size visible = Director::getInstance()->getVisibleSize();
+        const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+        const float y = origin.y + visible.height / 2;
+        if (lift) {
+            router->touchUpAt(kLeftFinger, Vec2(origin.x + visible.width * 0.25f, y));
+            router->touchUpAt(kRightFinger, Vec2(origin.x + visible.width * 0.75f, y));
+        }
+        router->touchDownAt(kLeftFinger, Vec2(origin.x + visible.width * 0.25f, y));
+        router->touchDownAt(kRightFinger, Vec2(origin.x + visible.width * 0.75f, y));
+    }
+
+private:
+    GameEnv() {
+        setLogLevel(LogLevel::Warning);
+        std::string dir = (std::filesystem::temp_directory_path() / "zorvane-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data())) {
+            error_ = "no temporary data folder";
+            return;
+        }
+        dataDir_ = dir + "/";
+        GameApp::selectStartScene("game");
+        AppOptions o;
+        o.view.backend = "offscreen";
+        o.view.frameWidth = kFrameW;
+        o.view.frameHeight = kFrameH;
+        o.dataDir = dataDir_;
+        o.assetDir = ZORVANE_ASSET_DIR;
+        o.render = true;
+        o.recordAudio = true;
+        Application::Hooks hooks;
+        hooks.beforeLaunch = [] { SettingsStore::instance().setIntegerForKey("FirstGame", 1); };
+        app_.setHooks(hooks);
+        if (!app_.boot(o)) {
+            error_ = "the game did not boot (no offscreen GL context?)";
+            return;
+        }
+        // 0.5 s to the build, then 0.7 s of "Go" before touches count.
+        for (int i = 0; i < 600; ++i) {
+            HelloWorld* g = gameLayer();
+            if (g && g->world && !g->inputLocked) break;
+            app_.stepFrame(kDt);
+        }
+        HelloWorld* g = gameLayer();
+        if (!g || !g->world || g->inputLocked) {
+            error_ = "the gameplay scene never got past its intro";
+            return;
+        }
+        holdBoth();
+        for (int i = 0; i < kWarmupFrames; ++i) frame();
+        ok_ = true;
+    }
+
+    GameApp app_;
+    std::string dataDir_;
+    std::string error_;
+    bool ok_ = false;
+};
+
+int envInt(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::atoi(v) : 0;
+}
+
+void addMachineCounters(benchmark::State& state) {
+    state.counters["cores"] = double(sysconf(_SC_NPROCESSORS_ONLN));
+    state.counters["LP_NUM_THREADS"] = envInt("LP_NUM_THREADS");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+// One more frame with the renderer's batch log on: every draw call, and how many screens of
+// pixels each one covers (the fill llvmpipe has to do).
+void printBatches(GameEnv& env) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    std::vector<BatchRecord> log;
+    renderer->setBatchLog(&log);
+    env.frame();
+    renderer->setBatchLog(nullptr);
+    double total = 0;
+    std::fprintf(stderr, "%-4s %-44s %-11s %6s %8s %s\n", "call", "texture", "size", "quads", "screens", "blend");
+    for (size_t i = 0; i < log.size(); ++i) {
+        const BatchRecord& r = log[i];
+        std::string name = r.texturePath.empty() ? "(generated)" : r.texturePath;
+        if (name.size() > 44) name = "..." + name.substr(name.size() - 41);
+        const std::string size = std::to_string(r.textureWidth) + "x" + std::to_string(r.textureHeight);
+        std::fprintf(stderr, "%-4zu %-44s %-11s %6u %8.3f %04x/%04x%s\n", i + 1, name.c_str(), size.c_str(), r.quads,
+                     r.screens, r.blend.src, r.blend.dst, r.customProgram ? " own program" : "");
+        total += r.screens;
+    }
+    std::fprintf(stderr, "%zu calls, %.2f screens of fill\n", log.size(), total);
+}
+
+void BM_GameplayFrame(benchmark::State& state) {
+    GameEnv& env = GameEnv::get();
+    if (!env.ok()) {
+        state.SkipWithError(env.error().c_str());
+        return;
+    }
+    std::vector<FrameTimes> frames;
+    frames.reserve(kMeasuredFrames);
+    for (auto _ : state) {
+        HelloWorld* g = gameLayer();
+        if (!g || g->gameStopped) env.holdBoth(true);
+        frames.push_back(env.frame());
+    }
+    const double n = double(frames.size());
+    FrameTimes sum;
+    unsigned maxCalls = 0;
+    std::vector<double> whole;
+    for (const FrameTimes& f : frames) {
+        sum.sim += f.sim, sum.visit += f.visit, sum.draw += f.draw, sum.present += f.present;
+        sum.simCpu += f.simCpu, sum.drawCpu += f.drawCpu;
+        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices;
+        maxCalls = std::max(maxCalls, f.drawCalls);
+        whole.push_back(f.sim + f.visit + f.draw);
+    }
+    std::sort(whole.begin(), whole.end());
+    std::vector<double> sims;
+    for (const FrameTimes& f : frames) sims.push_back(f.sim);
+    std::sort(sims.begin(), sims.end());
+    state.counters["sim_ms"] = sum.sim / n;
+    state.counters["sim_p95_ms"] = sims[size_t(0.95 * (n - 1))];
+    state.counters["visit_ms"] = sum.visit / n;
+    state.counters["sim_cpu_ms"] = sum.simCpu / n;
+    state.counters["draw_ms"] = sum.draw / n;
+    state.counters["draw_cpu_ms"] = sum.drawCpu / n;
+    state.counters["render_ms"] = (sum.visit + sum.draw) / n;
+    state.counters["frame_ms"] = (sum.sim + sum.visit + sum.draw) / n;
+    state.counters["frame_p95_ms"] = whole[size_t(0.95 * (n - 1))];
+    state.counters["present_ms"] = sum.present / n;
+    state.counters["draw_calls"] = double(sum.drawCalls) / n;
+    state.counters["draw_calls_max"] = maxCalls;
+    state.counters["vertices"] = double(sum.vertices) / n;
+    addMachineCounters(state);
+    if (std::getenv("ZORVANE_BENCH_BATCHES")) printBatches(env);
+    if (HelloWorld* g = gameLayer()) {
+        state.SetLabel("score " + std::to_string(int(g->score)) + ", lives " + std::to_string(g->lives) +
+                       (g->gameStopped ? ", stopped" : ", playing"));
+    }
+}
+
+// The reference on the game's own context and frame size.
+void BM_BareGLES2(benchmark::State& state) {
+    GameEnv& env = GameEnv::get();
+    if (!env.ok()) {
+        state.SkipWithError(env.error().c_str());
+        return;
+    }
+    const int sprites = int(state.range(0));
+    bench::BareQuadLoop loop(sprites, kFrameW, kFrameH);
+    loop.frame();  // first upload
+    const auto start = Clock::now();
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) loop.frame();
+    state.counters["frame_ms"] = msSince(start) / double(state.iterations());
+    state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
+    state.counters["draw_calls"] = 1;
+    state.counters["sprites"] = sprites;
+    addMachineCounters(state);
+    Director::getInstance()->getRenderer()->invalidateStateCache();
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameplayFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareGLES2)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
