@@ -140,6 +140,19 @@ struct Renderer::Impl {
 
 namespace {
 
+// With the default program a fragment is texture × vertex colour, so all-zero colours give zero.
+// Blending zero with these destination factors leaves the target as it was: such quads (a faded-out
+// full-screen flash, say) would cost a whole screen of fill for nothing.
+bool writesNothing(BlendFunc blend, const Quad* quads, size_t count) {
+    if (blend.dst != GL_ONE && blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ONE_MINUS_SRC_COLOR) return false;
+    for (size_t i = 0; i < count; ++i) {
+        for (const QuadVertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
+            if (v->r | v->g | v->b | v->a) return false;
+        }
+    }
+    return true;
+}
+
 // Area of a convex polygon clipped to clip space [-1, 1]², as a fraction of the target.
 float clippedFraction(std::vector<Vec2>& poly) {
     std::vector<Vec2> out;
@@ -220,6 +233,7 @@ void Renderer::setProjection(const Mat4& projection) {
 void Renderer::addQuads(float globalZ, Texture2D* texture, ProgramState* state, BlendFunc blend, const Quad* quads,
                         size_t count) {
     if (!texture || count == 0) return;
+    if (!state && writesNothing(blend, quads, count)) return;
     auto& cmds = impl_->commands;
     const auto first = static_cast<uint32_t>(impl_->quads.size());
     impl_->quads.insert(impl_->quads.end(), quads, quads + count);

@@ -64,6 +64,8 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Queues quads (already in world points) with a texture, program state (null = default) and blend.
+    /// Quads that cannot change a pixel are dropped: default program, every colour zero, and a blend
+    /// that keeps the destination (dst factor ONE, ONE_MINUS_SRC_ALPHA or ONE_MINUS_SRC_COLOR).
     void addQuads(float globalZ, Texture2D* texture, ProgramState* state, BlendFunc blend, const Quad* quads,
                   size_t count);
     /// Queues a function to run at that global z, in order with the quads.
