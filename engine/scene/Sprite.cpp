@@ -288,9 +288,22 @@ void ParallaxNode::removeAllChildren(bool cleanup) {
 }
 
 void ParallaxNode::setPosition(const Vec2& p) {
+    const Vec2 old = position_;
     Node::setPosition(p);
     // Actions move the node between visits, and game code reads its children's places right away.
-    updateChildren();
+    // A child with ratio 1 on an axis keeps its place on that axis (the node carries it), so a move
+    // along such axes only needs the children touched when some ratio there differs from 1.
+    bool affected = false;
+    for (const Entry& e : entries_) {
+        if ((p.x != old.x && e.ratio.x != 1) || (p.y != old.y && e.ratio.y != 1)) {
+            affected = true;
+            break;
+        }
+    }
+    if (affected || lastPosition_ != old)
+        updateChildren();
+    else
+        lastPosition_ = position_;
 }
 
 void ParallaxNode::updateChildren() {
