@@ -28,6 +28,13 @@ void addCentredEffect(Sprite* item, const char* file) {
     item->addChild(effect);
 }
 
+/// Reads a body-shape file into the process-wide cache unless the shape wanted is there already:
+/// parsing a theme's hurdle file takes about a millisecond, too much for every new background.
+void loadShapesFor(const std::string& shape, const std::string& file) {
+    auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
+    if (!shapes->isBodyShapeAvailable(shape)) shapes->addShapesWithFile(file);
+}
+
 /// a mod n for a range that may not be positive on odd screens or pictures: the spot then
 /// collapses to the range's start instead of dividing by zero.
 long safeMod(long a, long n) {
@@ -58,13 +65,13 @@ void HelloWorld::addHurdle(bool first) {
         return;
     }
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
-    shapes->addShapesWithFile(formatString("Hurdle_%d.plist", theme));
 
     if (backgroundIndex == 10) {
         placeMagicWalls(offset);
     } else if (backgroundIndex >= 0 && backgroundIndex < static_cast<int>(backgroundTypes.size())) {
         const int type = backgroundTypes[backgroundIndex];
         const std::string shape = formatString("Hurdle%d_%d", theme, type);
+        loadShapesFor(shape, formatString("Hurdle_%d.plist", theme));
         if (shapes->isBodyShapeAvailable(shape)) {
             const float x = w * 0.5f, y = y0 + h * 0.5f - static_cast<float>(offset);
             if (first || (y >= h && !checkIfHurdleAlreadyExistAtNextBackground(y))) {
@@ -128,7 +135,7 @@ void HelloWorld::placePickup(const char* frame, const char* name, float y0, int 
 
 void HelloWorld::placeMagicWalls(int offset) {
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
-    shapes->addShapesWithFile("MagicWall.plist");
+    loadShapesFor("MagicWall", "MagicWall.plist");
     const int k = static_cast<int>(lrand48() % 9) + 1;
     const int count = jsonInt(magicWallDoc, formatString("Wall%d_Count", k));
     for (int i = 1; i <= count; ++i) {
@@ -161,7 +168,7 @@ void HelloWorld::placeRing(float y0, int offset) {
                      (1536.0 - static_cast<double>(h)) * 0.5235;
     addToScrollLayer(ring, 1, Vec2(x, static_cast<float>(y)));
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
-    shapes->addShapesWithFile("Ring.plist");
+    loadShapesFor("Ring", "Ring.plist");
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position.Set(ring->getPositionX() / kPtm, ring->getPositionY() / kPtm);
