@@ -1,0 +1,316 @@
+// bench_course — what the endless course costs. The game is booted in-process on the offscreen
+// backend at 1920 × 1200 (the High bucket, the biggest sheets), straight into the gameplay scene with
+// the tutorial done, drawing off (simulation only).
+//
+//   BM_PlaceBackground  the upkeep's background swap: the lowest background taken off at half its
+//                       height below the screen and the next one stacked with its hurdle, pickups,
+//                       ring or walls and the level-up bookkeeping (updateHurdle → addBackground →
+//                       addHurdle). Preloads are let finish outside the timing.
+//   BM_UpdateHurdle     one call of the per-frame upkeep with nothing to remove (score, label, scan).
+//   BM_Climb            30,000 frames of a held climb through all ten themes and on into theme 1:
+//                       frame_ms_mean / _p99 / _max over all frames; place_ms_max the worst frame
+//                       that placed a background (place_nopickup_ms_max: of those, the frames that
+//                       collected no coins, which write the store); level_ms_max the worst frame of a theme change;
+//                       late_sheets the sheets a level-up had to load itself (its preload was late).
+//                       While a preload is decoding, frames are paced to 60 per second as on a
+//                       device, so the loader thread has the time it would have there; other frames
+//                       run flat out. hwm_mb_theme3 / hwm_mb_end: peak resident memory (VmHWM) when
+//                       theme 3 begins and at the end; rss_mb_theme3 / rss_mb_end the resident memory
+//                       then; heap_mb_* the same for the malloc heap in use (mallinfo2).
+//                       ZORVANE_BENCH_SLOW=1 lists every climb frame over 2 ms on stderr.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameApp.h"
+#include "HelloWorldScene.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/input/InputRouter.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/SettingsStore.h"
+
+#ifndef ZORVANE_ASSET_DIR
+#define ZORVANE_ASSET_DIR ""
+#endif
+
+using namespace zen;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kFrameW = 1920, kFrameH = 1200;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kLeftFinger = 11, kRightFinger = 12;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+/// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
+double statusMb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return 0;
+}
+
+double heapMb() {
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+/// One game for the process, booted on first use.
+class Game {
+public:
+    static Game& get() {
+        static Game game;
+        return game;
+    }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    HelloWorld* layer() const {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        for (Node* child : scene->getChildren())
+            if (auto* g = dynamic_cast<HelloWorld*>(child)) return g;
+        return nullptr;
+    }
+    void frame() { app_.stepFrame(kDt); }
+    void touch(int id, bool down) {
+        InputRouter* router = Director::getInstance()->getOpenGLView()->getInputRouter();
+        const Size visible = Director::getInstance()->getVisibleSize();
+        const Vec2 at(visible.width * (id == kLeftFinger ? 0.25f : 0.75f), visible.height * 0.5f);
+        down ? router->touchDownAt(id, at) : router->touchUpAt(id, at);
+    }
+    /// A fresh game, past its intro (the previous one is replaced).
+    HelloWorld* newGame() {
+        unsigned old = 0;
+        if (HelloWorld* g = layer()) {
+            old = g->generation;
+            g->playEnabled = true;
+            g->inputLocked = false;
+            g->restart();
+        }
+        for (int i = 0; i < 600; ++i) {
+            frame();
+            HelloWorld* g = layer();
+            if (g && g->generation != old && g->world && !g->inputLocked) return g;
+        }
+        return nullptr;
+    }
+
+private:
+    Game() {
+        setLogLevel(LogLevel::Warning);
+        std::string dir = (std::filesystem::temp_directory_path() / "zorvane-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data())) {
+            error_ = "no temporary data folder";
+            return;
+        }
+        GameApp::selectStartScene("game");
+        AppOptions o;
+        o.view.backend = "offscreen";
+        o.view.frameWidth = kFrameW;
+        o.view.frameHeight = kFrameH;
+        o.dataDir = dir + "/";
+        o.assetDir = ZORVANE_ASSET_DIR;
+        o.render = false;
+        o.recordAudio = true;
+        Application::Hooks hooks;
+        hooks.beforeLaunch = [] { SettingsStore::instance().setIntegerForKey("FirstGame", 1); };
+        app_.setHooks(hooks);
+        if (!app_.boot(o)) {
+            error_ = "the game did not boot (no offscreen GL context?)";
+            return;
+        }
+        for (int i = 0; i < 600; ++i) {
+            HelloWorld* g = layer();
+            if (g && g->world && !g->inputLocked) {
+                ok_ = true;
+                return;
+            }
+            frame();
+        }
+        error_ = "the gameplay scene never got past its intro";
+    }
+
+    GameApp app_;
+    std::string error_;
+    bool ok_ = false;
+};
+
+Node* lowestBackground(HelloWorld* g) {
+    for (Node* child : g->scrollLayer->getChildren())
+        if (child->getName() == "background") return child;
+    return nullptr;
+}
+
+void finishPreloads() {
+    TextureCache::instance().waitForAsyncLoads();
+    MainThreadQueue::instance().drain();
+}
+
+void BM_PlaceBackground(benchmark::State& state) {
+    Game& game = Game::get();
+    if (!game.ok()) return state.SkipWithError(game.error().c_str());
+    HelloWorld* g = game.newGame();
+    if (!g) return state.SkipWithError("no fresh game");
+    g->ballBody->SetType(b2_staticBody);
+    double worst = 0;
+    for (auto _ : state) {
+        Node* lowest = lowestBackground(g);
+        const float y = g->scrollLayer->convertToWorldSpace(lowest->getPosition()).y;
+        g->scrollLayer->setPositionY(g->scrollLayer->getPositionY() - y - lowest->getBoundingBox().size.height / 2);
+        const auto t0 = Clock::now();
+        for (int pass = 0; pass < 4; ++pass) g->updateHurdle(0);  // a bush that goes ends a pass
+        worst = std::max(worst, ms(Clock::now() - t0));
+        state.PauseTiming();
+        finishPreloads();
+        state.ResumeTiming();
+    }
+    state.counters["max_ms"] = worst;
+    state.counters["themes_passed"] = g->theme;
+    state.counters["late_sheets"] = g->lateThemeSheets;
+}
+BENCHMARK(BM_PlaceBackground)->Unit(benchmark::kMicrosecond)->Iterations(110);
+
+void BM_UpdateHurdle(benchmark::State& state) {
+    Game& game = Game::get();
+    if (!game.ok()) return state.SkipWithError(game.error().c_str());
+    HelloWorld* g = game.newGame();
+    if (!g) return state.SkipWithError("no fresh game");
+    for (auto _ : state) g->updateHurdle(0);
+    state.counters["children"] = static_cast<double>(g->scrollLayer->getChildrenCount());
+}
+BENCHMARK(BM_UpdateHurdle)->Unit(benchmark::kMicrosecond);
+
+void BM_Climb(benchmark::State& state) {
+    Game& game = Game::get();
+    if (!game.ok()) return state.SkipWithError(game.error().c_str());
+    for (auto _ : state) {
+        HelloWorld* g = game.newGame();
+        if (!g) return state.SkipWithError("no fresh game");
+        std::vector<double> frames;
+        frames.reserve(30000);
+        const bool slowLog = std::getenv("ZORVANE_BENCH_SLOW") != nullptr;
+        double placeMax = 0, placeQuietMax = 0, levelMax = 0, hwm3 = 0, rss3 = 0, heap3 = 0;
+        int themesSeen = 1, placed = 0, stuck = 0;
+        bool left = false, right = false;
+        int releasedAt = -100;
+        std::vector<int> losses;
+        int lastLives = g->lives;
+        auto set = [&](bool l, bool r) {
+            if (left != l) game.touch(kLeftFinger, l);
+            if (right != r) game.touch(kRightFinger, r);
+            left = l;
+            right = r;
+        };
+        for (int f = 0; f < 30000; ++f) {
+            // The player of the climb test: both halves held, pressed again every 6 s and after a
+            // lost ball, steering under a ring that holds the course; lives kept topped up.
+            if (g->lives < lastLives) losses.push_back(f);
+            if (g->lives < 3) g->lives = 3;
+            lastLives = g->lives;
+            while (!losses.empty() && f - losses.front() > 120) losses.erase(losses.begin());
+            if (losses.size() >= 3) {
+                g->clearCourseItems();
+                g->bodiesToRemove.clear();
+                losses.clear();
+                ++stuck;
+            }
+            const bool waiting = g->messageLabel && g->messageLabel->getString() == "Touch to Continue";
+            const Node* ring = nullptr;
+            const float h = g->screenSize.height, w = g->screenSize.width;
+            for (Node* child : g->scrollLayer->getChildren()) {
+                if (child->getName() != "ring") continue;
+                const Vec2 p = g->scrollLayer->convertToWorldSpace(child->getPosition());
+                if (p.y < 0.65f * h && p.y > -0.1f * h) ring = child;
+            }
+            if ((left || right) && (waiting || f - releasedAt >= 360)) {
+                set(false, false);
+                releasedAt = f;
+            } else if (f - releasedAt >= 2) {
+                if (ring && !waiting) {
+                    const float dx =
+                        g->scrollLayer->convertToWorldSpace(ring->getPosition()).x - g->boardSprite->getPositionX();
+                    set(dx<-0.04f * w, dx> 0.04f * w);
+                } else {
+                    set(true, true);
+                }
+            }
+
+            const int theme = g->theme, index = g->backgroundIndex, coins = g->earnedCoins;
+            const std::string board = g->boardSprite->getName();
+            const bool magnet = g->magnetActive;
+            const bool pending = g->pendingPreloads > 0;
+            const auto t0 = Clock::now();
+            game.frame();
+            const auto t1 = Clock::now();
+            const double frameMs = ms(t1 - t0);
+            frames.push_back(frameMs);
+            if (g->backgroundIndex != index) {
+                ++placed;
+                placeMax = std::max(placeMax, frameMs);
+                // The same frame without a pickup collected (a coin writes the store at once).
+                if (g->earnedCoins == coins) placeQuietMax = std::max(placeQuietMax, frameMs);
+            }
+            if (slowLog && frameMs > 2.0)
+                std::fprintf(stderr, "frame %d: %.2f ms, theme %d→%d, slot %d→%d%s%s%s%s%s\n", f, frameMs, theme,
+                             g->theme, index, g->backgroundIndex, pending ? ", preload pending" : "",
+                             g->earnedCoins != coins ? ", coins" : "", g->magnetActive != magnet ? ", magnet" : "",
+                             g->boardSprite->getName() != board ? ", boost starts or ends" : "",
+                             g->lives < 3 ? ", ball lost" : "");
+            if (g->theme != theme) {
+                levelMax = std::max(levelMax, frameMs);
+                if (++themesSeen == 3) {
+                    hwm3 = statusMb("VmHWM");
+                    rss3 = statusMb("VmRSS");
+                    heap3 = heapMb();
+                }
+            }
+            // A device shows a frame every 16.7 ms; while pictures decode, give the loader that time.
+            if (pending) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+        }
+        set(false, false);
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double v : frames) sum += v;
+        state.counters["frame_ms_mean"] = sum / static_cast<double>(frames.size());
+        state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
+        state.counters["frame_ms_max"] = sorted.back();
+        state.counters["place_ms_max"] = placeMax;
+        state.counters["place_nopickup_ms_max"] = placeQuietMax;
+        state.counters["level_ms_max"] = levelMax;
+        state.counters["backgrounds"] = placed;
+        state.counters["themes_begun"] = themesSeen;
+        state.counters["late_sheets"] = g->lateThemeSheets;
+        state.counters["stuck_cleared"] = stuck;
+        state.counters["hwm_mb_theme3"] = hwm3;
+        state.counters["hwm_mb_end"] = statusMb("VmHWM");
+        state.counters["rss_mb_theme3"] = rss3;
+        state.counters["rss_mb_end"] = statusMb("VmRSS");
+        state.counters["heap_mb_theme3"] = heap3;
+        state.counters["heap_mb_end"] = heapMb();
+    }
+}
+BENCHMARK(BM_Climb)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
