@@ -268,8 +268,11 @@ void HelloWorld::displayGameOverScreen() {
     Sprite* trophyRight = frameSprite("TrophyRight.PNG");
     trophyRight->setPosition(origin + Vec2(0.79f * w, 0.6f * h));
 
-    const Rect holder = backgroundSprite->getBoundingBox();
-    page->setPosition(holder.size.width / 2, holder.size.height / 2);
+    // The page is drawn for a 4:3 screen: centre it on the visible screen and shrink it on wider
+    // screens, whose visible height is lower, so its title is never cut off.
+    page->setPosition(backgroundSprite->convertToNodeSpace(Vec2(w / 2, h / 2)));
+    const float pageHeight = page->getContentSize().height;
+    if (pageHeight > h && pageHeight > 0) page->setScale(h / pageHeight);
     plate->setPosition(
         page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(origin + Vec2(w / 2, h / 1.68f))));
     backgroundSprite->addChild(page);

@@ -95,6 +95,9 @@ void HelloWorld::initializeScene() {
 
     // 3. The first background over the loading picture.
     backgroundSprite->removeAllChildren();
+    // The loading picture stays underneath but is hidden: the first background covers it, and
+    // drawing a covered full-screen picture every frame costs a whole screen of fill.
+    backgroundSprite->setVisible(false);
     backgroundSprite = frameSprite("Background1_1.png");
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
     addChild(backgroundSprite, 0);

@@ -110,6 +110,9 @@ bool SettingsStore::openAt(const std::string& path) {
         problem = "the file is read-only";
     } else {
         sqlite3_busy_timeout(db, 2000);
+        // Write-ahead log with normal sync: each write is still its own committed transaction and
+        // survives the game crashing, but a coin pickup no longer waits on an fsync mid-frame.
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         Statement check(db, "PRAGMA quick_check");
         if (!check.ok()) {
             problem = check.error();
