@@ -7,6 +7,8 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/bare_quad_loop.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -163,75 +165,18 @@ void BM_EngineSprites(benchmark::State& state) {
 
 // The reference: the same motion, quads built straight into one array, one upload, one draw.
 void BM_BareGLES2(benchmark::State& state) {
-    Env& e = env();
-    if (!e.ok) {
+    if (!env().ok) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
     const int n = int(state.range(0));
-    std::vector<Mover> movers = makeMovers(n, kFrameW, kFrameH);
-    Program* program = Program::positionTextureColor();
-    std::vector<QuadVertex> vertices(size_t(n) * 4);
-    std::vector<uint32_t> indices(size_t(n) * 6);
-    for (uint32_t q = 0; q < uint32_t(n); ++q) {
-        const uint32_t b = q * 4, o = q * 6;
-        indices[o] = b, indices[o + 1] = b + 1, indices[o + 2] = b + 2;
-        indices[o + 3] = b + 1, indices[o + 4] = b + 3, indices[o + 5] = b + 2;
-    }
-    GLuint vbo = 0, ibo = 0;
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    const Mat4 mvp = Mat4::orthographic(0, kFrameW, 0, kFrameH, -1024, 1024);
-    const float cellUV = float(kCell) / kAtlas;
-    const float half = kCell / 2.0f;
+    bench::BareQuadLoop loop(n, kFrameW, kFrameH);
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        glViewport(0, 0, kFrameW, kFrameH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        for (int i = 0; i < n; ++i) {
-            Mover& m = movers[size_t(i)];
-            step(m, kFrameW, kFrameH);
-            const float s = scaleOf(m), r = -m.angle * kPi / 180;
-            const float ca = std::cos(r) * s, sa = std::sin(r) * s;
-            const float u0 = float(m.frame % 8) * cellUV, v0 = float(m.frame / 8) * cellUV;
-            const float cx[4] = {-half, half, -half, half}, cy[4] = {-half, -half, half, half};
-            const float us[4] = {u0, u0 + cellUV, u0, u0 + cellUV}, vs[4] = {v0 + cellUV, v0 + cellUV, v0, v0};
-            QuadVertex* v = &vertices[size_t(i) * 4];
-            for (int k = 0; k < 4; ++k) {
-                v[k] = QuadVertex{
-                    m.x + ca * cx[k] - sa * cy[k], m.y + sa * cx[k] + ca * cy[k], 255, 255, 255, 255, us[k], vs[k]};
-            }
-        }
-        glUseProgram(program->getHandle());
-        glUniformMatrix4fv(program->getUniformLocation("u_MVPMatrix"), 1, GL_FALSE, mvp.m);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, e.atlas->getName());
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(QuadVertex)), vertices.data(),
-                     GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        const GLsizei stride = sizeof(QuadVertex);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, x)));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              reinterpret_cast<void*>(offsetof(QuadVertex, r)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, u)));
-        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_INT, nullptr);
-        glFinish();
-    }
+    for (auto _ : state) loop.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["ms_per_frame"] = ms / double(state.iterations());
     state.counters["draw_calls"] = 1;
     state.counters["sprites"] = n;
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
 }
 
 }  // namespace
