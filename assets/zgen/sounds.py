@@ -83,9 +83,9 @@ def triangle(freq, n, harmonics=9):
 def shaped_noise(n, shape, rng):
     """Circular noise of n samples with spectrum magnitude shape(freqs); loops without a seam."""
     freqs = np.fft.rfftfreq(n, 1 / RATE)
-    spec = (rng.standard_normal(len(freqs)) + 1j * rng.standard_normal(len(freqs))) * shape(freqs)
-    spec[0] = 0
-    x = np.fft.irfft(spec, n)
+    spectrum = (rng.standard_normal(len(freqs)) + 1j * rng.standard_normal(len(freqs))) * shape(freqs)
+    spectrum[0] = 0
+    x = np.fft.irfft(spectrum, n)
     return x / (np.max(np.abs(x)) + 1e-12)
 
 
@@ -99,17 +99,17 @@ def band(lo, hi, soft=1.5):
 
 def lowpass(x, cutoff, order=2):
     """Zero-phase circular low-pass through the FFT (also keeps loops seamless)."""
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1 / RATE)
-    spec /= np.sqrt(1 + (f / cutoff) ** (2 * order))
-    return np.fft.irfft(spec, len(x))
+    spectrum /= np.sqrt(1 + (f / cutoff) ** (2 * order))
+    return np.fft.irfft(spectrum, len(x))
 
 
 def highpass(x, cutoff, order=2):
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.maximum(np.fft.rfftfreq(len(x), 1 / RATE), 1e-3)
-    spec /= np.sqrt(1 + (cutoff / f) ** (2 * order))
-    return np.fft.irfft(spec, len(x))
+    spectrum /= np.sqrt(1 + (cutoff / f) ** (2 * order))
+    return np.fft.irfft(spectrum, len(x))
 
 
 def normalise(x, peak=PEAK):
