@@ -299,9 +299,11 @@ bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
     // Hurdles and rings.
     if (boardSprite->getName() == "board") {
         if (scrollLayer->getChildrenCount() == 0) return true;
-        const std::vector<Node*> children = scrollLayer->getChildren();
+        // Held for the pass: the upkeep called inside may remove (and free) later children.
+        const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
         const Vec2 boardPos = boardSprite->getPosition();
-        for (Node* child : children) {
+        for (const RefPtr<Node>& held : children) {
+            Node* child = held.get();
             if (child->getParent() != scrollLayer) continue;  // removed by an earlier updateHurdle
             const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
             const std::string& name = child->getName();
@@ -377,8 +379,10 @@ void HelloWorld::bothThrustStep(float dt) {
         updateHurdle(6 * dt * static_cast<float>(scrollSpeedLevel));
         return;
     }
-    const std::vector<Node*> children = scrollLayer->getChildren();
-    for (Node* child : children) {
+    // Held for the pass: the upkeep called inside may remove (and free) later children.
+    const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
+    for (const RefPtr<Node>& held : children) {
+        Node* child = held.get();
         if (child->getParent() != scrollLayer) continue;
         if (child->getName() == "ring") {
             const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());

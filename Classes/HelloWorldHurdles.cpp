@@ -210,8 +210,10 @@ void HelloWorld::updateHurdle(float dt) {
     if (messageLabel && !messageLabel->getString().empty()) messageLabel->setString("");
 
     // 4. Everything at least half its height below the screen goes.
-    const std::vector<Node*> children = scrollLayer->getChildren();
-    for (Node* child : children) {
+    // Held for the pass: the upkeep called inside may remove (and free) later children.
+    const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
+    for (const RefPtr<Node>& held : children) {
+        Node* child = held.get();
         if (child->getParent() != scrollLayer) continue;
         const float y = scrollLayer->convertToWorldSpace(child->getPosition()).y;
         const float hh = child->getBoundingBox().size.height;
