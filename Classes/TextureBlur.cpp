@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -93,7 +94,8 @@ void TextureBlur::create(Texture2D* texture, int radius, const std::string& file
     float weights[kMaxRadius];
     calculateGaussianWeights(taps, weights);
 
-    auto* job = new BlurJob();
+    // Shared, so a save that never completes (the game shut down first) still frees the job.
+    auto job = std::make_shared<BlurJob>();
     job->callback = std::move(callback);
     auto pass = [&](Texture2D* source, Vec2 direction, RefPtr<Sprite>& sprite, RefPtr<RenderTarget>& target) {
         sprite = Sprite::createWithTexture(source);
@@ -111,7 +113,6 @@ void TextureBlur::create(Texture2D* texture, int radius, const std::string& file
         !pass(job->firstTarget->getTexture(), Vec2(0, 1), job->secondSprite, job->secondTarget)) {
         ZLOG_ERROR(kTag, "could not set up the blur passes for '%s'", fileName.c_str());
         auto done = std::move(job->callback);
-        delete job;
         return finishWithoutBlur(std::move(done));
     }
 
@@ -120,7 +121,10 @@ void TextureBlur::create(Texture2D* texture, int radius, const std::string& file
         // Let the target finish its own call before the job lets go of it.
         runOnMainThread([job] {
             auto done = std::move(job->callback);
-            delete job;
+            job->firstSprite.reset();
+            job->secondSprite.reset();
+            job->firstTarget.reset();
+            job->secondTarget.reset();
             if (done) done();
         });
     });

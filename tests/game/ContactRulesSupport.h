@@ -16,6 +16,14 @@ namespace rewards_test {
 
 constexpr float kPtm = 32.0f;
 
+/// Whether a node is still a child of the scroll layer. Compares pointers only, so it is safe for an
+/// item the game has already removed and freed.
+inline bool onScrollLayer(const HelloWorld* g, const zen::Node* node) {
+    for (const zen::Node* child : g->scrollLayer->getChildren())
+        if (child == node) return true;
+    return false;
+}
+
 enum class Shape { Box, Circle, File };
 
 /// A course item: a frame sprite named `name` on the scroll layer at a screen point, with a static

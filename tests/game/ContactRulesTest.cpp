@@ -248,7 +248,7 @@ TEST_F(ContactRulesTest, CollectionEffectsShowAtTheItemWhicheverFixtureItIs) {
             }
             ballAway(g);
             step();  // the frame step removes the item
-            EXPECT_EQ(item->getParent(), nullptr);
+            EXPECT_FALSE(onScrollLayer(g, item));
             if (!retry) break;
         }
     }
@@ -366,7 +366,7 @@ TEST_F(ContactRulesTest, RingCompletesOnceWhetherItIsDestroyedUnderTheBallOrLeft
         }
         step();
         EXPECT_FALSE(inWorld(g, body));
-        EXPECT_EQ(ring->getParent(), nullptr);
+        EXPECT_FALSE(onScrollLayer(g, ring));
         EXPECT_FALSE(g->ringForwardSprite->isVisible());
         EXPECT_TRUE(g->bodiesToRemove.empty());
         step();
@@ -386,7 +386,7 @@ TEST_F(ContactRulesTest, RingCompletionIsSilentWithSoundOff) {
     ballTo(g, at);
     ballAway(g);
     step();
-    EXPECT_EQ(ring->getParent(), nullptr);
+    EXPECT_FALSE(onScrollLayer(g, ring));
     EXPECT_TRUE(driver().audioCalls("playEffect").empty());
 }
 

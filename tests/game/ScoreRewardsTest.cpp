@@ -186,7 +186,7 @@ TEST_F(ScoreRewardsTest, ChainOfRealHitsIsPaidWhenTwoSecondsPassWithoutAHit) {
     EXPECT_EQ(g->earnedCoinsLabel->getString(), "22");
     EXPECT_EQ(g->coinsPrefixSprite->getPosition(), zen::Vec2(g->screenSize.width / 2, g->screenSize.height / 2));
     // The wall went up on the side that faces the middle of the screen.
-    EXPECT_EQ(wall->getParent(), nullptr);
+    EXPECT_FALSE(onScrollLayer(g, wall));
     EXPECT_FALSE(inWorld(g, body));
     EXPECT_EQ(g->lastMagicWall, nullptr);
     const auto near = effectsFrom(g, "magic wall 1-1.plist");
@@ -242,7 +242,7 @@ TEST_F(ScoreRewardsTest, HitTwoSecondsAfterThePreviousRestartsTheChain) {
     runUntilPaid(g);
     ASSERT_FALSE(g->wallHitActive);
     EXPECT_EQ(g->coinTotal, coins);
-    EXPECT_EQ(wall->getParent(), nullptr);
+    EXPECT_FALSE(onScrollLayer(g, wall));
 }
 
 TEST_F(ScoreRewardsTest, FortySixthHitIsPaidOnTheNextFrameWithoutWaiting) {
@@ -259,7 +259,7 @@ TEST_F(ScoreRewardsTest, FortySixthHitIsPaidOnTheNextFrameWithoutWaiting) {
     ASSERT_EQ(g->wallHitCount, 46);
     step();
     ASSERT_FALSE(g->wallHitActive);
-    EXPECT_EQ(wall->getParent(), nullptr);
+    EXPECT_FALSE(onScrollLayer(g, wall));
     // Class 11: every kind, and nothing for the unknown one.
     EXPECT_EQ(g->coinTotal, coins + 1111);
     EXPECT_EQ(g->magnetCount, magnets + 3);
@@ -285,7 +285,7 @@ TEST_F(ScoreRewardsTest, SingleHitDestroysTheWallAndPaysNothing) {
     driver().clearRecords();
     runUntilPaid(g);
     ASSERT_FALSE(g->wallHitActive);
-    EXPECT_EQ(wall->getParent(), nullptr);
+    EXPECT_FALSE(onScrollLayer(g, wall));
     EXPECT_FALSE(inWorld(g, body));
     EXPECT_EQ(g->coinTotal, coins);
     EXPECT_EQ(g->magnetCount, magnets);
@@ -444,7 +444,7 @@ TEST_F(ScoreRewardsTest, ScriptedRunStoresExactlyTheCoinsCollected) {
     int collected = 0, coins = 0;
     bool bag = false, suitcase = false;
     for (const Placed& p : items) {
-        if (p.item->getParent()) continue;  // still on the course
+        if (onScrollLayer(g, p.item)) continue;  // still on the course
         ++collected;
         coins += p.coins;
         (p.coins == 200 ? bag : suitcase) = true;
@@ -454,7 +454,7 @@ TEST_F(ScoreRewardsTest, ScriptedRunStoresExactlyTheCoinsCollected) {
     EXPECT_EQ(storedCoins(), startStored + coins);
     EXPECT_EQ(g->coinTotal, startStored + coins);
     EXPECT_EQ(g->earnedCoins, coins);
-    EXPECT_NE(items.back().item->getParent(), nullptr) << "the bag out of reach stays";
+    EXPECT_TRUE(onScrollLayer(g, items.back().item)) << "the bag out of reach stays";
 }
 
 }  // namespace
