@@ -41,7 +41,8 @@ void HelloWorld::addBlurBackground() {
         completionCallback("");
         return;
     }
-    target->retain();
+    // The snapshot lives until the blur is done with it (or is dropped with the blur's job).
+    RefPtr<RenderTarget> snapshot(target);
     target->begin();
     target->visit(backgroundSprite);
     target->visit(ballSprite);
@@ -51,8 +52,7 @@ void HelloWorld::addBlurBackground() {
     const unsigned gen = generation;
     TextureBlur::create(
         target->getTexture(), 64, kSnapshot,
-        [self, gen, path, target] {
-            target->release();
+        [self, gen, path, snapshot] {
             if (liveScene != self || self->generation != gen) return;
             self->completionCallback(path);
         },
