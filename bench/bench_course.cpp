@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "GameApp.h"
+#include "bench/gameplay_boot.h"
 #include "HelloWorldScene.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -117,27 +118,7 @@ public:
 private:
     Game() {
         setLogLevel(LogLevel::Warning);
-        std::string dir = (std::filesystem::temp_directory_path() / "zorvane-bench-XXXXXX").string();
-        if (!mkdtemp(dir.data())) {
-            error_ = "no temporary data folder";
-            return;
-        }
-        GameApp::selectStartScene("game");
-        AppOptions o;
-        o.view.backend = "offscreen";
-        o.view.frameWidth = kFrameW;
-        o.view.frameHeight = kFrameH;
-        o.dataDir = dir + "/";
-        o.assetDir = ZORVANE_ASSET_DIR;
-        o.render = false;
-        o.recordAudio = true;
-        Application::Hooks hooks;
-        hooks.beforeLaunch = [] { SettingsStore::instance().setIntegerForKey("FirstGame", 1); };
-        app_.setHooks(hooks);
-        if (!app_.boot(o)) {
-            error_ = "the game did not boot (no offscreen GL context?)";
-            return;
-        }
+        if (bench::bootGameplay(app_, kFrameW, kFrameH, false, error_).empty()) return;
         for (int i = 0; i < 600; ++i) {
             HelloWorld* g = layer();
             if (g && g->world && !g->inputLocked) {

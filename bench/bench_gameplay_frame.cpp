@@ -34,6 +34,7 @@
 #include "GameApp.h"
 #include "HelloWorldScene.h"
 #include "bench/bare_quad_loop.h"
+#include "bench/gameplay_boot.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
@@ -153,28 +154,8 @@ public:
 private:
     GameEnv() {
         setLogLevel(LogLevel::Warning);
-        std::string dir = (std::filesystem::temp_directory_path() / "zorvane-bench-XXXXXX").string();
-        if (!mkdtemp(dir.data())) {
-            error_ = "no temporary data folder";
-            return;
-        }
-        dataDir_ = dir + "/";
-        GameApp::selectStartScene("game");
-        AppOptions o;
-        o.view.backend = "offscreen";
-        o.view.frameWidth = kFrameW;
-        o.view.frameHeight = kFrameH;
-        o.dataDir = dataDir_;
-        o.assetDir = ZORVANE_ASSET_DIR;
-        o.render = true;
-        o.recordAudio = true;
-        Application::Hooks hooks;
-        hooks.beforeLaunch = [] { SettingsStore::instance().setIntegerForKey("FirstGame", 1); };
-        app_.setHooks(hooks);
-        if (!app_.boot(o)) {
-            error_ = "the game did not boot (no offscreen GL context?)";
-            return;
-        }
+        dataDir_ = bench::bootGameplay(app_, kFrameW, kFrameH, true, error_);
+        if (dataDir_.empty()) return;
         // 0.5 s to the build, then 0.7 s of "Go" before touches count.
         for (int i = 0; i < 600; ++i) {
             HelloWorld* g = gameLayer();
