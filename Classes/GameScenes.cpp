@@ -4,8 +4,12 @@
 #include "HelloWorldScene.h"
 
 namespace GameScenes {
-zen::Scene* firstScene() { return game(); }
+zen::Scene* firstScene() { return splash(); }
+zen::Scene* splash() { return game(); }
 zen::Scene* mainMenu() { return game(); }
 zen::Scene* powerUpShop() { return game(); }
+zen::Scene* equipment() { return game(); }
+zen::Scene* settings() { return game(); }
+zen::Scene* credits() { return game(); }
 zen::Scene* game() { return HelloWorld::createScene(); }
 }  // namespace GameScenes
