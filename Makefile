@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps configure build sanitize bench contact-sheet clean
+.PHONY: play test deps configure build sanitize bench contact-sheet install package clean
 
 play: build
 	./$(BUILD)/zorvane
@@ -33,6 +33,16 @@ bench: build
 contact-sheet: build
 	/usr/bin/python3 assets/contact_sheet.py --assets $(BUILD)/assets --out $(BUILD)/contact-sheet.png
 	@echo "wrote $(BUILD)/contact-sheet.png"
+
+# Installs into PREFIX (default /usr/local): binary, assets, desktop entry, icons, metainfo, man page.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A .deb in $(BUILD)/package, its dependencies computed from the binary.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
 
 clean:
 	rm -rf $(BUILD) build-asan

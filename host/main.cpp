@@ -58,20 +58,19 @@ public:
 };
 #endif
 
-// Packaged assets: $ZORVANE_ASSET_DIR, the build tree's folder, or <prefix>/share/zorvane/assets.
+// Packaged assets: $ZORVANE_ASSET_DIR, then <prefix>/share/zorvane/assets beside an installed binary
+// (so a moved prefix still works), then the build tree's folder.
 std::string findAssetDir() {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (const char* env = std::getenv("ZORVANE_ASSET_DIR"); env && *env) return env;
-    const std::string built = ZORVANE_DEFAULT_ASSET_DIR;
-    if (!built.empty() && fs::is_directory(built, ec)) return built;
     char exe[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {
         fs::path installed = fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "../share/zorvane/assets";
         if (fs::is_directory(installed, ec)) return fs::weakly_canonical(installed, ec).string();
     }
-    return built;
+    return ZORVANE_DEFAULT_ASSET_DIR;
 }
 
 void storeSetting(const host::Setting& s) {

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy lame
   fonts-dejavu-core fonts-liberation
+  desktop-file-utils appstream lintian file xz-utils
 )
 missing=()
 for p in "${packages[@]}"; do
