@@ -31,6 +31,21 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             e.kind = dir == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             e.key = zen::keyCodeFromName(name);
             if (e.key == zen::KeyCode::None) return bad("unknown key " + name);
+        } else if (word == "pad") {
+            std::string what, name;
+            if (!(in >> what >> name)) return bad("expected pad down|up BUTTON or pad axis AXIS VALUE");
+            if (what == "down" || what == "up") {
+                e.kind = what == "down" ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp;
+                e.button = zen::padButtonFromName(name);
+                if (e.button == zen::PadButton::Other) return bad("unknown pad button " + name);
+            } else if (what == "axis") {
+                e.kind = InputEvent::Kind::PadAxis;
+                e.axis = zen::padAxisFromName(name);
+                if (e.axis == zen::PadAxis::Other) return bad("unknown pad axis " + name);
+                if (!(in >> e.value) || e.value < -1 || e.value > 1) return bad("an axis value from -1 to 1 follows");
+            } else {
+                return bad("expected pad down|up BUTTON or pad axis AXIS VALUE");
+            }
         } else if (word == "down" || word == "move" || word == "up") {
             e.kind = word == "down" ? InputEvent::Kind::TouchDown
                      : word == "move" ? InputEvent::Kind::TouchMove
@@ -76,6 +91,13 @@ void InputScript::inject(long frame, zen::InputRouter& router) const {
                 break;
             case InputEvent::Kind::KeyDown:
                 router.keyEvent(e.key, true);
+                break;
+            case InputEvent::Kind::PadDown:
+            case InputEvent::Kind::PadUp:
+                router.padButton(e.button, e.kind == InputEvent::Kind::PadDown);
+                break;
+            case InputEvent::Kind::PadAxis:
+                router.padAxis(e.axis, e.value);
                 break;
             case InputEvent::Kind::KeyUp:
                 router.keyEvent(e.key, false);

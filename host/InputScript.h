@@ -2,7 +2,9 @@
 // at the start of a numbered frame (the first frame is 1).
 //
 //   FRAME down|move|up ID X Y
-//   FRAME key down|up NAME       (left, right, a, d, back, escape, space, enter...)
+//   FRAME key down|up NAME       (left, right, a, d, back, escape, space, enter, tab...)
+//   FRAME pad down|up BUTTON     (a, b, x, y, start, back, lb, rb, dpup, dpdown, dpleft, dpright)
+//   FRAME pad axis AXIS VALUE    (leftx, lefty, lt, rt; sticks -1..1 with y down, triggers 0..1)
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/KeyCode.h"
 
 namespace zen {
@@ -19,12 +22,15 @@ class InputRouter;
 namespace host {
 
 struct InputEvent {
-    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
+    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, PadDown, PadUp, PadAxis };
     long frame = 1;
     Kind kind = Kind::TouchDown;
     int id = 0;
     zen::Vec2 point;
     zen::KeyCode key = zen::KeyCode::None;
+    zen::PadButton button = zen::PadButton::Other;
+    zen::PadAxis axis = zen::PadAxis::Other;
+    float value = 0;  ///< axis position
 };
 
 class InputScript {

@@ -2,10 +2,12 @@
 #include "engine/input/InputRouter.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/Scene.h"
 
 namespace zen {
 
@@ -98,26 +100,138 @@ Vec2 InputRouter::halfTouchPoint(bool right) const {
 
 void InputRouter::key(int keyCode, bool pressed) { keyEvent(static_cast<KeyCode>(keyCode), pressed); }
 
+void InputRouter::holdHalf(bool right, int source, bool hold) {
+    std::set<int>& held = right ? rightHolds_ : leftHolds_;
+    const int id = right ? kRightKeyTouch : kLeftKeyTouch;
+    const bool wasHeld = !held.empty();
+    if (hold)
+        held.insert(source);
+    else
+        held.erase(source);
+    if (!wasHeld && !held.empty()) touchDownAt(id, halfTouchPoint(right));
+    if (wasHeld && held.empty()) touchUpAt(id, halfTouchPoint(right));
+}
+
+bool InputRouter::steering() const {
+    const Scene* scene = Director::getInstance()->getRunningScene();
+    return !scene || scene->isKeyboardSteering();
+}
+
 void InputRouter::keyEvent(KeyCode code, bool pressed) {
+    // Keys a box on screen is waiting for are the box's; everything else may move the focus first.
+    const Node* overlay = Director::getInstance()->getOverlayNode();
+    const bool boxShown = overlay && overlay->isVisible();
+    if ((!boxShown || !pressed) && focus_.handleKey(code, pressed)) return;
     // Either key of a side holds that side's touch; it lifts when the last of them is released.
-    if (isLeftKey(code) || isRightKey(code)) {
-        const bool right = isRightKey(code);
-        std::set<KeyCode>& held = right ? rightKeys_ : leftKeys_;
-        const int id = right ? kRightKeyTouch : kLeftKeyTouch;
-        const bool wasHeld = !held.empty();
-        if (pressed)
-            held.insert(code);
-        else
-            held.erase(code);
-        if (!wasHeld && !held.empty()) touchDownAt(id, halfTouchPoint(right));
-        if (wasHeld && held.empty()) touchUpAt(id, halfTouchPoint(right));
-    }
+    if (isLeftKey(code) || isRightKey(code)) holdHalf(isRightKey(code), static_cast<int>(code), pressed);
     if (EventDispatcher* d = dispatcher()) d->dispatchKey(code, pressed);
 }
 
+namespace {
+// Pad controls that hold a half, kept apart from key codes.
+constexpr int kPadShoulder = 1000, kPadTrigger = 1001, kPadDpad = 1002, kPadStick = 1003;
+constexpr float kStickThreshold = 0.5f;
+}  // namespace
+
+void InputRouter::padButton(PadButton button, bool pressed) {
+    const bool steers = steering();
+    switch (button) {
+        case PadButton::LeftShoulder:
+        case PadButton::RightShoulder:
+            holdHalf(button == PadButton::RightShoulder, kPadShoulder, pressed);
+            return;
+        case PadButton::DpadLeft:
+        case PadButton::DpadRight:
+            if (steers) {
+                holdHalf(button == PadButton::DpadRight, kPadDpad, pressed);
+                return;
+            }
+            if (pressed) focus_.move(button == PadButton::DpadLeft ? FocusNavigator::Move::Left : FocusNavigator::Move::Right);
+            return;
+        case PadButton::DpadUp:
+        case PadButton::DpadDown:
+            if (pressed) focus_.move(button == PadButton::DpadUp ? FocusNavigator::Move::Up : FocusNavigator::Move::Down);
+            return;
+        case PadButton::A:
+            keyEvent(KeyCode::Enter, pressed);
+            return;
+        case PadButton::B:
+            keyEvent(KeyCode::Back, pressed);
+            return;
+        case PadButton::Start:
+            keyEvent(steers ? KeyCode::Back : KeyCode::Enter, pressed);
+            return;
+        default:
+            return;
+    }
+}
+
+void InputRouter::padAxis(PadAxis axis, float value) {
+    switch (axis) {
+        case PadAxis::LeftTrigger:
+        case PadAxis::RightTrigger:
+            holdHalf(axis == PadAxis::RightTrigger, kPadTrigger, value > kStickThreshold);
+            return;
+        case PadAxis::LeftX: {
+            const float before = stickX_;
+            stickX_ = value;
+            if (steering()) {
+                holdHalf(false, kPadStick, value < -kStickThreshold);
+                holdHalf(true, kPadStick, value > kStickThreshold);
+            } else if (std::fabs(before) <= kStickThreshold && std::fabs(value) > kStickThreshold) {
+                focus_.move(value < 0 ? FocusNavigator::Move::Left : FocusNavigator::Move::Right);
+            }
+            return;
+        }
+        case PadAxis::LeftY: {
+            const float before = stickY_;
+            stickY_ = value;
+            if (std::fabs(before) <= kStickThreshold && std::fabs(value) > kStickThreshold)
+                focus_.move(value < 0 ? FocusNavigator::Move::Up : FocusNavigator::Move::Down);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+PadButton padButtonFromName(const std::string& name) {
+    static const std::map<std::string, PadButton> kNames = {
+        {"a", PadButton::A},
+        {"b", PadButton::B},
+        {"x", PadButton::X},
+        {"y", PadButton::Y},
+        {"back", PadButton::Back},
+        {"start", PadButton::Start},
+        {"leftshoulder", PadButton::LeftShoulder},
+        {"lb", PadButton::LeftShoulder},
+        {"rightshoulder", PadButton::RightShoulder},
+        {"rb", PadButton::RightShoulder},
+        {"dpup", PadButton::DpadUp},
+        {"dpdown", PadButton::DpadDown},
+        {"dpleft", PadButton::DpadLeft},
+        {"dpright", PadButton::DpadRight},
+    };
+    auto it = kNames.find(name);
+    return it == kNames.end() ? PadButton::Other : it->second;
+}
+
+PadAxis padAxisFromName(const std::string& name) {
+    static const std::map<std::string, PadAxis> kNames = {
+        {"leftx", PadAxis::LeftX},          {"lefty", PadAxis::LeftY},
+        {"rightx", PadAxis::RightX},        {"righty", PadAxis::RightY},
+        {"lefttrigger", PadAxis::LeftTrigger}, {"lt", PadAxis::LeftTrigger},
+        {"righttrigger", PadAxis::RightTrigger}, {"rt", PadAxis::RightTrigger},
+    };
+    auto it = kNames.find(name);
+    return it == kNames.end() ? PadAxis::Other : it->second;
+}
+
 void InputRouter::cancelAll() {
-    leftKeys_.clear();
-    rightKeys_.clear();
+    focus_.dropPress();  // its touch is cancelled below, never released onto the button
+    leftHolds_.clear();
+    rightHolds_.clear();
+    stickX_ = stickY_ = 0;
     if (active_.empty()) return;
     std::vector<int> ids;
     std::vector<Vec2> points;
@@ -153,7 +267,7 @@ KeyCode keyCodeFromName(const std::string& name) {
         {"down", KeyCode::Down},   {"a", KeyCode::A},         {"d", KeyCode::D},
         {"back", KeyCode::Back},   {"escape", KeyCode::Back}, {"backspace", KeyCode::Back},
         {"space", KeyCode::Space}, {"enter", KeyCode::Enter}, {"return", KeyCode::Enter},
-        {"menu", KeyCode::Menu},   {"f11", KeyCode::F11},
+        {"menu", KeyCode::Menu},   {"f11", KeyCode::F11},     {"tab", KeyCode::Tab},
     };
     auto it = kNames.find(n);
     return it == kNames.end() ? KeyCode::None : it->second;

@@ -5,6 +5,13 @@
 // Keys Left / A hold a touch on the left half (25% of the width, mid height), Right / D one on
 // the right half (75%), with touch ids kLeftKeyTouch and kRightKeyTouch, so both keys give two
 // touches at once. Touch objects live from began to ended, so previous and start locations hold.
+//
+// Keyboard and pad without a pointer (FocusNavigator): Tab and the arrows move a focus ring over the
+// buttons, Enter/Space press the focused one; in a scene that steers (Scene::isKeyboardSteering)
+// Left/Right keep holding the halves and only Tab/Up/Down move the focus.
+// Pad: shoulders or triggers hold the left and right halves, and in a steering scene so do the
+// left stick and the D-pad's sides; elsewhere the D-pad and stick move the focus. A presses (Enter),
+// B is the back key, Start is the back key while steering (pause / resume) and Enter elsewhere.
 #pragma once
 
 #include <functional>
@@ -13,6 +20,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/input/FocusNavigator.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/PlatformWindow.h"
@@ -28,7 +37,7 @@ public:
     static constexpr int kRightKeyTouch = 101;
 
     /// The view converts pixels to points; not owned.
-    explicit InputRouter(GLView* view) : view_(view) {}
+    explicit InputRouter(GLView* view) : view_(view), focus_(*this) {}
     ~InputRouter() override;
 
     // --- from the backend, in frame pixels (origin top-left) ---------------------------------
@@ -41,6 +50,8 @@ public:
     void focusGained() override;
     void resized(int widthPixels, int heightPixels) override;
     void quitRequested() override { quit_ = true; }
+    void padButton(PadButton button, bool pressed) override;
+    void padAxis(PadAxis axis, float value) override;
 
     // --- injected, in design points (origin bottom-left) -------------------------------------
     void touchDownAt(int id, Vec2 point);
@@ -51,6 +62,8 @@ public:
     void keyEvent(KeyCode code, bool pressed);
     /// Cancels every active touch and forgets held keys (focus loss: key-ups would never come).
     void cancelAll();
+    /// The keyboard / pad focus over the running scene's buttons.
+    FocusNavigator& focus() { return focus_; }
 
     /// Touches currently down, by id.
     const std::map<int, RefPtr<Touch>>& activeTouches() const { return active_; }
@@ -66,10 +79,16 @@ private:
     void deliver(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& points);
     std::vector<Vec2> toPoints(const std::vector<Vec2>& pixels) const;
     Vec2 halfTouchPoint(bool right) const;
+    /// One source (a key or a pad control) holds or lets go of a half; the half's touch lifts when
+    /// its last source lets go.
+    void holdHalf(bool right, int source, bool held);
+    bool steering() const;
 
     GLView* view_;
     std::map<int, RefPtr<Touch>> active_;
-    std::set<KeyCode> leftKeys_, rightKeys_;
+    std::set<int> leftHolds_, rightHolds_;  // what holds each half: key codes, pad sources
+    FocusNavigator focus_;
+    float stickX_ = 0, stickY_ = 0;
     bool quit_ = false;
     bool foreground_ = true;
     std::function<void(bool)> focusHandler_;

@@ -8,6 +8,7 @@ enum class KeyCode : int {
     Back = 6,
     Menu = 15,
     Enter = 35,
+    Tab = 61,
     Space = 59,
     Left = 26,
     Right = 27,

@@ -8,6 +8,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/InputRouter.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Scheduler.h"
 #include "engine/render/RenderTarget.h"
@@ -129,6 +130,12 @@ void Director::drawFrame(float dt) {
         if (running_) {
             VisitContext context;
             running_->visit(*renderer_, context);
+            renderer_->render();
+        }
+        if (InputRouter* router = view_->getInputRouter()) {
+            // The keyboard / pad focus ring, over the scene and under message boxes.
+            VisitContext context;
+            router->focus().ringNode()->visit(*renderer_, context);
             renderer_->render();
         }
         if (overlay_ && overlay_->isVisible()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Gamepad.h"
 #include "engine/platform/GLView.h"
 
 namespace zen {
@@ -26,6 +27,9 @@ public:
     virtual void focusGained() = 0;
     virtual void resized(int widthPixels, int heightPixels) = 0;
     virtual void quitRequested() = 0;
+    /// A game controller's button or axis (see input/Gamepad.h); hot-plugged pads report too.
+    virtual void padButton(PadButton button, bool pressed) { (void)button, (void)pressed; }
+    virtual void padAxis(PadAxis axis, float value) { (void)axis, (void)value; }
 };
 
 class PlatformWindow {

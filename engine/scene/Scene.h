@@ -9,9 +9,15 @@ namespace zen {
 class Scene : public Node {
 public:
     static Scene* create();
+    /// Whether Left/Right (and a pad's shoulders, stick and D-pad sides) hold the screen halves, as
+    /// in play (on by default). Scenes made only of buttons turn it off: those keys then move the
+    /// focus ring between the buttons.
+    void setKeyboardSteering(bool on) { keyboardSteering_ = on; }
+    bool isKeyboardSteering() const { return keyboardSteering_; }
 
 protected:
     Scene();
+    bool keyboardSteering_ = true;
 };
 
 /// A full-screen node that game scenes derive from. Content size = the visible size; anchor (0, 0).

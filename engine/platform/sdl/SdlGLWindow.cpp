@@ -50,6 +50,8 @@ int keyCodeFromSdl(SDL_Keycode key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return static_cast<int>(KeyCode::Enter);
+        case SDLK_TAB:
+            return static_cast<int>(KeyCode::Tab);
         case SDLK_MENU:
             return static_cast<int>(KeyCode::Menu);
         case SDLK_F11:
