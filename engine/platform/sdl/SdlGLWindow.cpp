@@ -143,7 +143,7 @@ Vec2 SdlGLWindow::mousePixels(int x, int y) const {
 void SdlGLWindow::pumpEvents(InputSink& sink) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (handleOwnEvent(event)) continue;
+        if (handleOwnEvent(event) || handlePadEvent(event, sink)) continue;
         translate(event, sink);
     }
 }

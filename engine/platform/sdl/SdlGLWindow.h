@@ -29,6 +29,8 @@ protected:
                   bool vsync);
     /// A backend's own handling before translation (the sdl window's fullscreen keys); true = consumed.
     virtual bool handleOwnEvent(const SDL_Event& event) { (void)event; return false; }
+    /// A backend's game controllers (the desktop window's); true = the event was a pad's.
+    virtual bool handlePadEvent(const SDL_Event& event, InputSink& sink) { (void)event, (void)sink; return false; }
     SDL_Window* window_ = nullptr;
 
 private:

@@ -5,7 +5,9 @@ namespace zen {
 
 bool SdlWindow::open(const ViewOptions& options, const GLContextAttrs& attrs) {
     // SDL picks the driver (x11, wayland...) or takes SDL_VIDEODRIVER from the environment.
-    return openWith(nullptr, options, attrs, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, true);
+    if (!openWith(nullptr, options, attrs, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, true)) return false;
+    pads_.start();
+    return true;
 }
 
 bool SdlWindow::handleOwnEvent(const SDL_Event& event) {
