@@ -199,7 +199,9 @@ class Song:
     def __init__(self, bpm, key, scale, seed, form, kit=None):
         """form: [(section name, [chord per bar], transpose in semitones)]. A chord is a scale degree
         (0 = tonic) or a pair of degrees, the second taking over half way through the bar."""
-        self.step = seconds(60.0 / bpm / 4)
+        # A sixteenth in whole samples, rounded to a multiple of 64 so the length of the loop has
+        # small factors and the FFTs over the whole track stay quick.
+        self.step = 64 * round(seconds(60.0 / bpm / 4) / 64)
         self.key, self.scale = key, scale
         self.rng = np.random.default_rng(seed)
         self.chords, self.shift, self.sections = [], [], []
