@@ -37,7 +37,7 @@ def loop_exhaust():
     # Slow surges and a fast flutter; both are circular noise too, so the loop has no seam.
     surge = shaped_noise(n, band(0.3, 2.0, 2), rng)
     flutter = shaped_noise(n, band(9, 28, 2), rng)
-    body = roar * (1 + 0.12 * surge + 0.1 * flutter) + rumble * (1.1 + 0.15 * surge) + hiss * 0.12
+    body = roar * (1 + 0.12 * surge + 0.1 * flutter) + rumble * (0.6 + 0.1 * surge) + hiss * 0.2
     return body
 
 
