@@ -38,7 +38,9 @@ TOLERANCE = 2.5                 # dB either side of the target
 PEAK_LIMIT = -1.0               # dBFS
 MUSIC_MIN_LENGTH = 90.0         # seconds, so revivals do not keep replaying the same bars
 SPREAD_LIMIT = {"engine": 4.0, "music": 14.0}
-SEAM_LIMIT = {"engine": 3.0, "music": 6.0}
+# A downbeat inside the tracks measures about -6 to -7 dB on the same scale (its kick lands in the
+# first 50 ms), so the music's seam is held to what any bar line does; a gap or fade would show far lower.
+SEAM_LIMIT = {"engine": 3.0, "music": 8.0}
 JUMP_LIMIT = 1.0
 EFFECT_MAX_LENGTH = 3.0
 

@@ -397,7 +397,7 @@ class Song:
         out = dry + reverb(wet_in, room, damp=4500)
         # Keep the low end tidy: nothing below the bass's fundamental range.
         out = out - lowpass(out, 28, order=2)
-        return level(out, MUSIC_LOUDNESS, circular=True)
+        return level(out, MUSIC_LOUDNESS, circular=True, give=0.0)
 
     def perform(self, plan):
         """plan(section name, bar within it, bar) is called for every bar; sections know their length."""

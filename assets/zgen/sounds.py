@@ -199,7 +199,7 @@ def sfx_ball_broken():
     for k in range(6):
         at = seconds(0.05 + 0.06 * k + rng.uniform(0, 0.03))
         mix_at(tinkles, _bell(96 + int(rng.integers(0, 8)), 0.12, 0.15), at, False)
-    return normalise(fade_out(crack + thud + glass + tinkles, 0.1))
+    return normalise(fade_out(crack * 0.5 + thud * 0.8 + glass * 1.6 + tinkles * 1.4, 0.1))
 
 
 def sfx_bounce():
@@ -273,7 +273,8 @@ def _make(name, work):
     synth, music = SOUNDS[name]
     samples = synth()
     if not music:
-        samples = level(samples, EFFECT_LOUDNESS, circular=name in LOOPS)
+        loop = name in LOOPS   # noise and steady loops lose nothing to the limiter; one-shots may give a little
+        samples = level(samples, EFFECT_LOUDNESS, circular=loop, give=0.0 if loop else 1.5)
     return encode(samples, music, work, name)
 
 

@@ -331,13 +331,17 @@ def limit(x, ceiling, circular=False, block=32, hold=6):
     return np.clip(y, -ceiling, ceiling)
 
 
-def level(x, target, ceiling=0.75, circular=False):
-    """Scales a sound to the target loudness (LUFS) and keeps its peaks under the ceiling."""
+def level(x, target, ceiling=0.75, circular=False, give=1.5):
+    """Scales a sound to the target loudness (LUFS) and keeps its peaks under the ceiling. A peaky
+    sound is allowed to fall up to `give` dB short of the target before the limiter squeezes it."""
     x = x - np.mean(x)
     y = x * 10 ** ((target - loudness(x, circular)) / 20)
+    over = np.max(np.abs(y)) / ceiling
+    if over > 1:
+        y = y / min(over, 10 ** (give / 20))
     for _ in range(3):
         if np.max(np.abs(y)) <= ceiling:
             break
         y = limit(y, ceiling, circular)
-        y = y * 10 ** ((target - loudness(y, circular)) / 20)
+        y = y * 10 ** ((target - give - loudness(y, circular)) / 20)
     return limit(y, ceiling, circular)
