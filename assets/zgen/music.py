@@ -79,6 +79,13 @@ def play(inst, midi, dur, vib=0.0):
         m = len(e)
         f = _vibrato(np.full(m, f0), m, vib)
         return (osc("saw", f * 1.003, m, 3200) + osc("saw", f * 0.997, m, 3200, 0.37)) * 0.5 * e
+    if inst == "brass":                    # saw whose brightness swells in and settles, like a horn
+        e = _env(dur, 0.02, 0.25, 0.75, 0.1)
+        m = len(e)
+        f = _vibrato(np.full(m, f0), m, vib)
+        t = t_axis(m)
+        bright = np.clip(t / 0.04, 0, 1) * (0.35 + 0.65 * np.exp(-t / 0.18))
+        return (osc("saw", f, m, 6000) * bright + osc("saw", f, m, 1300) * (1 - bright)) * e
     if inst == "flute":
         e = _env(dur, 0.045, 0.2, 0.8, 0.12)
         m = len(e)
@@ -576,7 +583,7 @@ def music_game_2():
 
 
 def music_game_3():
-    # Urgent, D minor, 152 bpm: pulse lead over organ stabs, FM bass in octaves, fast drums with toms.
+    # Urgent, D minor, 152 bpm: brass and pulse leads over organ stabs, FM bass in octaves, fast drums with toms.
     i_, III, iv, v, VI, VII = 0, 2, 3, 4, 5, 6
     form = [
         ("intro", [i_, VII, VI, v], 0),
@@ -591,13 +598,13 @@ def music_game_3():
     s = Song(152, 62, MINOR, seed=41, form=form, kit={"kick_hz": 52, "kick_decay": 0.09, "snare_hz": 200})
     s.motifs = _motifs(s)
     _lead_sections(s, {
-        "a": (VERSE, 1, "pulse25", 1.0, False),
+        "a": (VERSE, 1, "brass", 0.9, False),
         "b": ([("B", 3, False), ("B'", 4, False), ("D", 2, False), ("C", 0, True)], 1, "pulse25", 1.0, False),
         "lift": (VERSE2, 1, "square", 0.9, True),
         "break": ([("D", 2, False), ("D'", 0, False), ("D", 2, False), ("C", 0, True)], 0, "saw", 0.9, False),
-        "a2": (VERSE, 1, "pulse25", 1.0, True),
+        "a2": (VERSE, 1, "brass", 0.9, True),
         "c": (CHORUS, 1, "square", 0.9, True),
-        "outro": ([("Ai", 2, False), (None, 0, False), ("A'", 2, False), (None, 0, False)], 1, "pulse25", 0.9,
+        "outro": ([("Ai", 2, False), (None, 0, False), ("A'", 2, False), (None, 0, False)], 1, "brass", 0.9,
                   False),
     })
 
