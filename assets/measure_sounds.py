@@ -28,12 +28,14 @@ import wave
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zgen.sounds import LOOPS, SOUNDS  # noqa: E402
+from zgen.music import MUSIC_LOUDNESS  # noqa: E402
+from zgen.sounds import EFFECT_LOUDNESS, LOOPS, SOUNDS  # noqa: E402
+from zgen.synth import block_powers, k_weight, loudness, lufs  # noqa: E402
 
-# Loudness targets: effects and engine loops sit at one level, music a little under it so the
-# effects read over it.
-TARGET_EFFECT = -16.0
-TARGET_MUSIC = -18.0
+# Loudness targets (the generator levels to them): effects and engine loops sit at one level, music
+# a little under it so the effects read over it.
+TARGET_EFFECT = EFFECT_LOUDNESS
+TARGET_MUSIC = MUSIC_LOUDNESS
 TOLERANCE = 2.5                 # dB either side of the target
 PEAK_LIMIT = -1.0               # dBFS
 MUSIC_MIN_LENGTH = 90.0         # seconds, so revivals do not keep replaying the same bars
@@ -61,60 +63,6 @@ def decode(path, work):
     return x, rate
 
 
-def _biquad_response(b, a, w):
-    z = np.exp(-1j * w)
-    return (b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z)
-
-
-def k_weight(x, rate):
-    """K-weighting (high shelf near 1.7 kHz, high-pass near 38 Hz) applied by its magnitude in the
-    frequency domain; loudness depends on power only, so the phase does not matter."""
-    w = 2 * np.pi * np.fft.rfftfreq(len(x), 1 / rate) / rate
-    # Shelf: +4 dB, 1682 Hz, Q 0.7072.
-    gain, fc, q = 3.999843853973347, 1681.974450955533, 0.7071752369554196
-    big_a = 10 ** (gain / 40)
-    w0 = 2 * np.pi * fc / rate
-    alpha = math.sin(w0) / (2 * q)
-    cos, root = math.cos(w0), 2 * math.sqrt(big_a) * alpha
-    shelf = _biquad_response(
-        [big_a * ((big_a + 1) + (big_a - 1) * cos + root), -2 * big_a * ((big_a - 1) + (big_a + 1) * cos),
-         big_a * ((big_a + 1) + (big_a - 1) * cos - root)],
-        [(big_a + 1) - (big_a - 1) * cos + root, 2 * ((big_a - 1) - (big_a + 1) * cos),
-         (big_a + 1) - (big_a - 1) * cos - root], w)
-    # High-pass: 38 Hz, Q 0.5003.
-    fc, q = 38.13547087602444, 0.5003270373238773
-    w0 = 2 * np.pi * fc / rate
-    alpha, cos = math.sin(w0) / (2 * q), math.cos(w0)
-    high = _biquad_response([(1 + cos) / 2, -(1 + cos), (1 + cos) / 2], [1 + alpha, -2 * cos, 1 - alpha], w)
-    return np.fft.irfft(np.fft.rfft(x) * np.abs(shelf * high), len(x))
-
-
-def _lufs(mean_square):
-    return -0.691 + 10 * np.log10(np.maximum(mean_square, 1e-20))
-
-
-def block_powers(y, rate, circular):
-    block, hop = int(0.4 * rate), int(0.1 * rate)
-    if len(y) <= block:
-        return np.array([np.mean(y * y)])
-    sq = y * y
-    if circular:
-        sq = np.concatenate([sq, sq[:block]])
-        starts = range(0, len(y), hop)
-    else:
-        starts = range(0, len(y) - block + 1, hop)
-    c = np.concatenate([[0.0], np.cumsum(sq)])
-    return np.array([(c[s + block] - c[s]) / block for s in starts])
-
-
-def loudness(powers):
-    powers = powers[_lufs(powers) > -70]
-    if len(powers) == 0:
-        return -70.0
-    powers = powers[_lufs(powers) > _lufs(np.mean(powers)) - 10]
-    return float(_lufs(np.mean(powers)))
-
-
 def db(x):
     return 20 * math.log10(max(x, 1e-9))
 
@@ -124,11 +72,10 @@ def measure(path):
         x, rate = decode(path, work)
     name = os.path.basename(path)
     loop = name in LOOPS
-    y = k_weight(x, rate)
     row = {"name": name, "length": len(x) / rate, "peak": db(np.max(np.abs(x))),
-           "loud": loudness(block_powers(y, rate, loop)), "loop": loop, "music": SOUNDS[name][1]}
+           "loud": loudness(x, loop, rate), "loop": loop, "music": SOUNDS[name][1]}
     if loop:
-        st = _lufs(block_powers(y, rate, True))
+        st = lufs(block_powers(k_weight(x, rate), True, rate))
         row["spread"] = float(np.max(st) - np.min(st))
         edge = int(0.05 * rate)
         rms = lambda s: math.sqrt(float(np.mean(s * s)))
