@@ -114,6 +114,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     args = ap.parse_args()
 
+    # The meter itself: a full-scale 997 Hz sine reads -3.01 LUFS on a standard loudness meter.
+    t = np.arange(44100 * 3) / 44100
+    reference = loudness(np.sin(2 * np.pi * 997 * t))
     names = sorted(SOUNDS)
     missing = [n for n in names if not os.path.isfile(os.path.join(args.assets, n))]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -121,6 +124,8 @@ def main():
 
     print(f"{'sound':42} {'kind':6} {'len s':>6} {'peak':>6} {'LUFS':>6} {'spread':>6} {'seam':>6} {'jump':>5}")
     failed = [f"{n}: missing" for n in missing]
+    if abs(reference + 3.01) > 0.05:
+        failed.append(f"loudness meter reads {reference:.2f} LUFS for a full-scale 997 Hz sine, not -3.01")
     for r in rows:
         kind = "music" if r["music"] else "loop" if r["loop"] else "effect"
         loop_cols = f"{r['spread']:6.1f} {r['seam']:+6.1f} {r['jump']:5.2f}" if r["loop"] else ""

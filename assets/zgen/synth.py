@@ -260,23 +260,21 @@ def _biquad_response(b, a, w):
 
 
 def k_weight(x, rate=RATE):
-    """K-weighting (high shelf near 1.7 kHz, high-pass near 38 Hz) applied by its magnitude in the
-    frequency domain; loudness depends on power only, so the phase does not matter."""
+    """K-weighting (a +4 dB high shelf near 1.7 kHz and a high-pass near 38 Hz, as loudness meters use)
+    applied by its magnitude in the frequency domain; loudness depends on power only, so the phase
+    does not matter."""
     w = 2 * np.pi * np.fft.rfftfreq(len(x), 1 / rate) / rate
-    gain, fc, q = 3.999843853973347, 1681.974450955533, 0.7071752369554196
-    big_a = 10 ** (gain / 40)
-    w0 = 2 * np.pi * fc / rate
-    alpha = np.sin(w0) / (2 * q)
-    cos, root = np.cos(w0), 2 * np.sqrt(big_a) * alpha
-    shelf = _biquad_response(
-        [big_a * ((big_a + 1) + (big_a - 1) * cos + root), -2 * big_a * ((big_a - 1) + (big_a + 1) * cos),
-         big_a * ((big_a + 1) + (big_a - 1) * cos - root)],
-        [(big_a + 1) - (big_a - 1) * cos + root, 2 * ((big_a - 1) - (big_a + 1) * cos),
-         (big_a + 1) - (big_a - 1) * cos - root], w)
-    fc, q = 38.13547087602444, 0.5003270373238773
-    w0 = 2 * np.pi * fc / rate
-    alpha, cos = np.sin(w0) / (2 * q), np.cos(w0)
-    high = _biquad_response([(1 + cos) / 2, -(1 + cos), (1 + cos) / 2], [1 + alpha, -2 * cos, 1 - alpha], w)
+    f0, gain, q = 1681.974450955533, 3.999843853973347, 0.7071752369554196
+    k = np.tan(np.pi * f0 / rate)
+    vh = 10 ** (gain / 20)
+    vb = vh ** 0.4996667741545416
+    a0 = 1 + k / q + k * k
+    shelf = _biquad_response([(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0],
+                             [1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0], w)
+    f0, q = 38.13547087602444, 0.5003270373238773
+    k = np.tan(np.pi * f0 / rate)
+    a0 = 1 + k / q + k * k
+    high = _biquad_response([1, -2, 1], [1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0], w)
     return np.fft.irfft(np.fft.rfft(x) * np.abs(shelf * high), len(x))
 
 
