@@ -306,9 +306,11 @@ class Song:
                     degree = min([tones[0] + 7 * k for k in (0, 1)], key=lambda c: abs(c - degree))
                 midi = self.pitch(degree, octave, bar)
                 note = play(inst, midi, self.dur(length) * 0.9, vib=0.006 if length >= 6 else 0.0)
-                self.add(part, note, bar * 16 + start, gain)
+                # Accents on the beat and a little give in every note, as a player would.
+                touch = gain * (1.0 if start % 4 == 0 else 0.85) * self.rng.uniform(0.9, 1.0)
+                self.add(part, note, bar * 16 + start, touch)
                 if double:
-                    self.add(part, play(inst, midi + 12, self.dur(length) * 0.9), bar * 16 + start, gain * 0.35)
+                    self.add(part, play(inst, midi + 12, self.dur(length) * 0.9), bar * 16 + start, touch * 0.35)
 
     def counter(self, bar, octave, inst, gain=1.0, every=8):
         """A slow second voice on chord tones, moving by the smallest step it can."""
