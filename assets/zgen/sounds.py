@@ -123,9 +123,9 @@ def sfx_magic_wall():
     t = t_axis(n)
     boom = sine(70 + 90 * np.exp(-t / 0.05), n) * np.exp(-t / 0.15)
     shimmer = shaped_noise(n, band(3000, 9000), rng) * np.exp(-t / 0.25) * 0.3
-    buf = boom + shimmer
+    buf = boom * 0.6 + shimmer   # the boom is felt more than heard; kept under the sparkle
     for i, m in enumerate((84, 88, 91, 96, 91, 96)):
-        mix_at(buf, tone(m, 0.05, "pulse", 0.125, 0.35, decay=0.03, sustain=0.2, release=0.03),
+        mix_at(buf, tone(m, 0.05, "pulse", 0.25, 0.3, decay=0.03, sustain=0.2, release=0.03),
                seconds(0.03 * i), False)
     return normalise(fade_out(buf, 0.1))
 
