@@ -49,7 +49,7 @@ EFFECT_MAX_LENGTH = 3.0
 
 def decode(path, work):
     out = os.path.join(work, os.path.basename(path) + ".wav")
-    subprocess.run(["lame", "--decode", "-S", path, out], check=True, stdout=subprocess.DEVNULL,
+    subprocess.run(["lame", "--decode", "--quiet", path, out], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     with wave.open(out, "rb") as w:
         rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
