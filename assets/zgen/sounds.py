@@ -18,7 +18,7 @@ import wave
 import numpy as np
 
 from .music import music_game_1, music_game_2, music_game_3, music_menu
-from .synth import (RATE, band, fade_out, highpass, level, lowpass, mix_at, normalise, note_hz, pulse, seconds,
+from .synth import (RATE, band, fade_out, level, lowpass, mix_at, normalise, note_hz, pulse, seconds,
                     shaped_noise, sine, t_axis, tone, triangle)
 
 EFFECT_LOUDNESS = -16.0   # LUFS, effects and engine loops alike

@@ -147,42 +147,6 @@ def tone(midi, dur, wave="pulse", duty=0.5, gain=1.0, attack=0.005, decay=0.08, 
     return w * e * gain
 
 
-def saw(freq, n, harmonics=24, cutoff=None, phase_seed=0):
-    """Band-limited saw from its harmonics; cutoff (Hz) rolls the upper ones off like a low-pass."""
-    f = np.broadcast_to(np.asarray(freq, float), (n,))
-    ph = 2 * np.pi * np.cumsum(f) / RATE + phase_seed
-    top = min(harmonics, int((RATE / 2) / max(float(np.max(f)), 1.0)))
-    f0 = float(np.mean(f))
-    out = np.zeros(n)
-    for k in range(1, max(top, 1) + 1):
-        a = 1.0 / k
-        if cutoff:
-            a /= np.sqrt(1 + (k * f0 / cutoff) ** 4)
-        out += a * np.sin(k * ph)
-    return out * 0.6
-
-
-def additive(freq, n, partials):
-    """Sum of sines at the given (ratio, amplitude) pairs, skipping those above Nyquist."""
-    f = np.broadcast_to(np.asarray(freq, float), (n,))
-    ph = 2 * np.pi * np.cumsum(f) / RATE
-    top = float(np.max(f))
-    out = np.zeros(n)
-    for ratio, amp in partials:
-        if ratio * top < RATE / 2:
-            out += amp * np.sin(ratio * ph)
-    return out
-
-
-def fm(freq, n, ratio, index, index_decay=None, feedback_phase=0.0):
-    """Two-operator FM; index_decay (s) lets the brightness fall away like a struck tone."""
-    t = t_axis(n)
-    f = np.broadcast_to(np.asarray(freq, float), (n,))
-    ph = 2 * np.pi * np.cumsum(f) / RATE
-    idx = index * (np.exp(-t / index_decay) if index_decay else 1.0)
-    return np.sin(ph + idx * np.sin(ratio * ph + feedback_phase))
-
-
 # --- drums -------------------------------------------------------------------------------------
 
 
