@@ -533,7 +533,7 @@ def music_game_1():
         s.drums(bar, drums, fill=fill, crash_=i == 0 and name in ("chorus", "chorus2", "verse2"))
 
     s.perform(plan)
-    return s.render({"lead": 0.3, "counter": 0.18, "comp": 0.36, "bass": 0.24, "drums": 0.42},
+    return s.render({"lead": 0.3, "counter": 0.18, "comp": 0.3, "bass": 0.24, "drums": 0.42},
                     {"lead": 0.22, "counter": 0.4, "comp": 0.25, "drums": 0.08}, echo=0.2, room=1.3)
 
 
