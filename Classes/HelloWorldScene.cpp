@@ -45,7 +45,6 @@ HelloWorld::HelloWorld() = default;
 
 HelloWorld::~HelloWorld() {
     if (liveScene == this) liveScene = nullptr;
-    delete inventoryDoc;
     delete magicWallDoc;
     delete world;  // bodies, joints and fixtures go with it
     delete contactListener;
@@ -236,11 +235,11 @@ void HelloWorld::initializeScene() {
     addLabelScore();
 
     // 13. Board tuning.
-    inventoryDoc = loadJsonDocument("inventory.json");
-    boardRotationFactor = jsonFloat(inventoryDoc, formatString("Board_%d_RotationFactor", selectedBoard));
-    distanceIncreaseFactor = jsonFloat(inventoryDoc, formatString("Board_%d_DistanceIncreaseFactor", selectedBoard));
-    initialDistanceFactor = jsonInt(inventoryDoc, formatString("Board_%d_InitialDistanceFactor", selectedBoard));
-    maximumDistanceFactor = jsonInt(inventoryDoc, formatString("Board_%d_MaximumDistanceFactor", selectedBoard));
+    boardTuning = InventoryData::load().boardTuning(selectedBoard).value_or(InventoryData::BoardTuning{});
+    boardRotationFactor = boardTuning.rotationFactor;
+    distanceIncreaseFactor = boardTuning.distanceIncreaseFactor;
+    initialDistanceFactor = boardTuning.initialDistanceFactor;
+    maximumDistanceFactor = boardTuning.maximumDistanceFactor;
     distanceFactorRange = maximumDistanceFactor - initialDistanceFactor;
 
     // 14. Play state.
@@ -570,6 +569,7 @@ void HelloWorld::onFacebookSharedCancel() {
 }
 void HelloWorld::onFacebookPermission(bool granted, const std::string& message) {
     ZLOG_INFO("HelloWorld", "##FB permission %s: %s", granted ? "granted" : "refused", message.c_str());
+    if (granted) openPhotoDialog();
 }
 void HelloWorld::onFacebookFriends(bool success, const std::string& message) {
     ZLOG_INFO("HelloWorld", "##FB friends %s: %s", success ? "ok" : "failed", message.c_str());

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "InventoryData.h"
 #include "PluginServices.h"
 #include "engine/action/Action.h"
 #include "engine/input/Touch.h"
@@ -166,7 +167,7 @@ public:
     zen::Sprite* gearSprite = nullptr;
     zen::Size boardSize;
     zen::Rect boardBodyRect;
-    rapidjson::Document* inventoryDoc = nullptr;
+    InventoryData::BoardTuning boardTuning;  ///< the selected board's factors (zero when the file lacks them)
     rapidjson::Document* magicWallDoc = nullptr;
 
     // Equipment, stock and tuning
@@ -275,6 +276,10 @@ public:
     void setHudEnabled(bool enabled);
     /// Capture the screen and share it (game-over share button).
     void onCaptureScreen(zen::Ref* sender);
+    /// Opens the photo-share dialog with the last capture (again after a granted permission).
+    void openPhotoDialog();
+    /// Path of the last screen capture ("" before the first).
+    std::string capturePath;
     /// Revival steps shared by the button and the video reward.
     void reviveNow();
     /// Places the next bush of one side on top of the existing one.
