@@ -204,8 +204,7 @@ void EquipmentUpgrade::showCurrentItem() {
 
 void EquipmentUpgrade::startBallMotion() {
     const Vec2 rest = baseSprite->convertToWorldSpace(Vec2(0, 0.854f * baseSprite->getContentSize().height));
-    // The ball's lowest point lands there (its centre half a ball higher), so it rests on the base's top.
-    const float y = convertToNodeSpace(rest).y + fit * itemSprite->getContentSize().height / 2;
+    const float y = convertToNodeSpace(rest).y;
     itemSprite->runAction(
         RepeatForever::create(JumpTo::create(1.0f, Vec2(0.5f * visibleSize.width, y), visibleSize.height / 3, 1)));
     if (current != 1) itemSprite->runAction(RepeatForever::create(RotateBy::create(3.4f, 360)));

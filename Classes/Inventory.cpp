@@ -165,16 +165,16 @@ void Inventory::addMainInventoryMenu() {
 }
 
 void Inventory::onMagnetPressed() {
-    addPackPage("Magnet", "magnets", "MagnetInventory_%s.plist");
+    addPackPage({"Magnet5.PNG", "Magnet10.PNG", "Magnet15.PNG"}, "magnets", "MagnetInventory_%s.plist");
     page_ = Page::Magnet;
 }
 
 void Inventory::onTezzPressed() {
-    addPackPage("Tezz", "tezz", "TezzInventory_%s.plist");
+    addPackPage({"Tezz5.PNG", "Tezz10.PNG", "Tezz15.PNG"}, "tezz", "TezzInventory_%s.plist");
     page_ = Page::Tezz;
 }
 
-void Inventory::addPackPage(const char* picture, const char* packKey, const char* sheet) {
+void Inventory::addPackPage(const std::array<const char*, 3>& pictures, const char* packKey, const char* sheet) {
     removeChildByName("Menu", true);
     ShopSupport::clickSound();
     auto& frames = SpriteFrameCache::instance();
@@ -188,14 +188,14 @@ void Inventory::addPackPage(const char* picture, const char* packKey, const char
     const int sizes[3] = {5, 10, 15};
     std::vector<MenuItem*> items;
     for (int i = 0; i < 3; ++i) {
-        const std::string file = formatString("%s%d.PNG", picture, sizes[i]);
-        auto* pack = MenuItemImage::create(file, file, nullptr);
+        auto* pack = MenuItemImage::create(pictures[i], pictures[i], nullptr);
         pack->setName(formatString("%s%d", packKey, sizes[i]));
         pack->setScale(fit);
         pack->setPosition(xs[i], 0.65f * h);
         items.push_back(pack);
     }
     items.push_back(ShopSupport::backButton(visibleSize, fit, [this](Ref*) { addMainInventoryMenu(); }));
+    Size buySize, plateSize;
     for (int i = 0; i < 3; ++i) {
         const std::string key = formatString("%s%d", packKey, sizes[i]);
         auto* buy = MenuItemImage::create("Buy.PNG", "Buy_Pressed.PNG", [this](Ref* sender) { onPurchase(sender); });
@@ -203,6 +203,7 @@ void Inventory::addPackPage(const char* picture, const char* packKey, const char
         buy->setScale(fit);
         buy->setPosition(xs[i], 0.2f * h);
         items.push_back(buy);
+        buySize = buy->getContentSize();
 
         auto* plate = MenuItemImage::create("PriceHUD.PNG", "PriceHUD.PNG", nullptr);
         plate->setName(key + "Price");
@@ -217,12 +218,18 @@ void Inventory::addPackPage(const char* picture, const char* packKey, const char
             plate->addChild(label);
         }
         items.push_back(plate);
+        plateSize = plate->getContentSize();
     }
-    if (std::string(picture) == "Tezz") {
+    if (std::string(packKey) == "tezz") {
         auto* middle = MenuItemImage::create("TezzMiddleIcon.PNG", "TezzMiddleIcon.PNG", nullptr);
         middle->setName("TezzMiddleIcon");
-        middle->setScale(fit);
-        middle->setPosition(0.5f * w, 0.25f * h);
+        // In the gap between the middle buy button and its price plate, shrunk to fit it.
+        const float buyTop = 0.2f * h + fit * buySize.height / 2;
+        const float plateBottom = 0.32f * h - fit * plateSize.height / 2;
+        const float gap = plateBottom - buyTop;
+        const float side = middle->getContentSize().height;
+        middle->setScale(side > 0 ? std::min(fit, 0.9f * gap / side) : fit);
+        middle->setPosition(0.5f * w, (buyTop + plateBottom) / 2);
         items.push_back(middle);
     }
     Menu* menu = Menu::createWithArray(items);

@@ -3,6 +3,7 @@
 // coin balance and the counts that stays while the pages change.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "InventoryData.h"
@@ -35,8 +36,9 @@ public:
     static constexpr float kButtonScale = 0.73f;
 
 private:
-    /// One pack page: "Magnet" / "Tezz" pictures and their pack keys "magnets" / "tezz".
-    void addPackPage(const char* picture, const char* packKey, const char* sheet);
+    /// One pack page: the three pack pictures, the power-up's pack key prefix ("magnets" / "tezz")
+    /// and its sheet.
+    void addPackPage(const std::array<const char*, 3>& pictures, const char* packKey, const char* sheet);
 
     zen::Size visibleSize;
     float frameAspectRatio = 0;
