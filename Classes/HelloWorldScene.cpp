@@ -45,6 +45,9 @@ HelloWorld::HelloWorld() = default;
 
 HelloWorld::~HelloWorld() {
     if (liveScene == this) liveScene = nullptr;
+    // Whatever way the scene was left, no service may call a destroyed listener.
+    if (PluginServices::facebook().getListener() == this) PluginServices::facebook().removeListener();
+    if (PluginServices::vungle().getListener() == this) PluginServices::vungle().removeListener();
     delete magicWallDoc;
     delete world;  // bodies, joints and fixtures go with it
     delete contactListener;

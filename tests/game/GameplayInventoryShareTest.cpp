@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameplayFixture.h"
+#include "Inventory.h"
 #include "InventoryData.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/storage/FileUtils.h"
@@ -64,6 +65,28 @@ TEST_F(GameplayInventoryShareTest, AGrantedPermissionReopensTheGameOverShare) {
     zen::MainThreadQueue::instance().drain();
     EXPECT_EQ(titles, (std::vector<std::string>{"My Zorvane Score"}));
     PluginServices::facebook().setBackend(nullptr);
+}
+
+TEST_F(GameplayInventoryShareTest, ThePowerUpsButtonOpensTheShopAndTheGameStopsListening) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(PluginServices::facebook().getListener(), g);
+    g->goToPowerUp();
+    step();
+    step();
+    zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    bool shop = false;
+    for (zen::Node* child : scene->getChildren()) shop |= dynamic_cast<Inventory*>(child) != nullptr;
+    EXPECT_TRUE(shop);
+    // The game is gone: events must not reach it.
+    EXPECT_EQ(PluginServices::facebook().getListener(), nullptr);
+    EXPECT_EQ(PluginServices::vungle().getListener(), nullptr);
+    PluginServices::facebook().notifySharedFailed("late");
+    PluginServices::vungle().notifyAdReward("reward", 1);
+    zen::MainThreadQueue::instance().drain();
+    step();
 }
 
 }  // namespace
