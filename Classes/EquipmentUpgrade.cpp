@@ -47,6 +47,8 @@ EquipmentUpgrade* EquipmentUpgrade::create() {
     return Layer::createLayer<EquipmentUpgrade>();
 }
 
+EquipmentUpgrade::EquipmentUpgrade() : ShareListener(kTag) {}
+
 EquipmentUpgrade::~EquipmentUpgrade() {
     if (liveScene == this) liveScene = nullptr;
     if (PluginServices::facebook().getListener() == this) PluginServices::facebook().removeListener();
@@ -315,43 +317,4 @@ void EquipmentUpgrade::onBackPressed() {
     ShopSupport::clickSound();
     PluginServices::facebook().removeListener();
     Director::getInstance()->replaceScene(GameScenes::mainMenu());
-}
-
-// Social-sharing events: the share results are shown, the rest logged.
-void EquipmentUpgrade::onFacebookLogin(bool success, const std::string& message) {
-    ZLOG_INFO(kTag, "##FB login %s: %s", success ? "ok" : "failed", message.c_str());
-}
-void EquipmentUpgrade::onFacebookSharedSuccess(const std::string& message) {
-    ZLOG_INFO(kTag, "##FB shared: %s", message.c_str());
-    showMessageBox("Successfully shared on facebook", "Success");
-}
-void EquipmentUpgrade::onFacebookSharedFailed(const std::string& message) {
-    ZLOG_INFO(kTag, "##FB share failed: %s", message.c_str());
-    showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
-                   "Failure");
-}
-void EquipmentUpgrade::onFacebookSharedCancel() {
-    ZLOG_INFO(kTag, "##FB share cancelled");
-}
-void EquipmentUpgrade::onFacebookPermission(bool granted, const std::string& message) {
-    ZLOG_INFO(kTag, "##FB permission %s: %s", granted ? "granted" : "refused", message.c_str());
-    if (granted) onDialogPhoto(nullptr);
-}
-void EquipmentUpgrade::onFacebookFriends(bool success, const std::string& message) {
-    ZLOG_INFO(kTag, "##FB friends %s: %s", success ? "ok" : "failed", message.c_str());
-}
-void EquipmentUpgrade::onFacebookInviteSuccess(const std::string& message) {
-    ZLOG_INFO(kTag, "##FB invite sent: %s", message.c_str());
-}
-void EquipmentUpgrade::onFacebookInviteFailed(const std::string& message) {
-    ZLOG_INFO(kTag, "##FB invite failed: %s", message.c_str());
-}
-void EquipmentUpgrade::onFacebookInviteCancel() {
-    ZLOG_INFO(kTag, "##FB invite cancelled");
-}
-void EquipmentUpgrade::onFacebookAPI(const std::string& tag, const std::string& json) {
-    ZLOG_INFO(kTag, "##FB api %s: %s", tag.c_str(), json.c_str());
-}
-void EquipmentUpgrade::onFacebookRequest(bool success, const std::string& message) {
-    ZLOG_INFO(kTag, "##FB request %s: %s", success ? "ok" : "failed", message.c_str());
 }

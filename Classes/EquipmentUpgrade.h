@@ -8,32 +8,20 @@
 #include <string>
 
 #include "InventoryData.h"
-#include "PluginListeners.h"
+#include "ShareListener.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
-class EquipmentUpgrade : public zen::Layer, public FacebookListener {
+class EquipmentUpgrade : public zen::Layer, public ShareListener {
 public:
     static zen::Scene* createScene();
     static EquipmentUpgrade* create();
+    EquipmentUpgrade();
     ~EquipmentUpgrade() override;
 
     bool init() override;
-
-    // social-sharing events
-    void onFacebookLogin(bool success, const std::string& message) override;
-    void onFacebookSharedSuccess(const std::string& message) override;
-    void onFacebookSharedFailed(const std::string& message) override;
-    void onFacebookSharedCancel() override;
-    void onFacebookPermission(bool granted, const std::string& message) override;
-    void onFacebookFriends(bool success, const std::string& message) override;
-    void onFacebookInviteSuccess(const std::string& message) override;
-    void onFacebookInviteFailed(const std::string& message) override;
-    void onFacebookInviteCancel() override;
-    void onFacebookAPI(const std::string& tag, const std::string& json) override;
-    void onFacebookRequest(bool success, const std::string& message) override;
 
     virtual void onBackPressed();
     virtual void scrollLeft();
@@ -53,6 +41,7 @@ public:
 
 private:
     int lastItem() const { return showsBalls() ? InventoryData::kBalls : InventoryData::kBoards; }
+    void reopenPhotoDialog() override { onDialogPhoto(nullptr); }
     bool owned(int n) const;
     std::optional<int> price(int n) const;
     /// Puts item `current` on the page: picture, motion, marker, unlock button and price.

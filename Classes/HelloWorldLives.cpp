@@ -325,12 +325,12 @@ void HelloWorld::onCaptureScreen(Ref*) {
             if (liveScene != self || self->generation != gen) return;
             if (!succeeded || !FileUtils::instance().isFileExist(path)) return;
             self->capturePath = path;
-            self->openPhotoDialog();
+            self->reopenPhotoDialog();
         },
         "screen.png");
 }
 
-void HelloWorld::openPhotoDialog() {
+void HelloWorld::reopenPhotoDialog() {
     if (!capturePath.empty())
         PluginServices::facebook().sharePhoto(capturePath, "My Zorvane Score", "Checkout my score in Zorvane");
 }

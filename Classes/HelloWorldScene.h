@@ -23,6 +23,7 @@
 
 #include "InventoryData.h"
 #include "PluginServices.h"
+#include "ShareListener.h"
 #include "engine/action/Action.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
@@ -34,7 +35,7 @@
 class AnimatedLetterLabel;
 class GameContactListener;
 
-class HelloWorld : public zen::Layer, public FacebookListener, public VungleListener {
+class HelloWorld : public zen::Layer, public ShareListener, public VungleListener {
 public:
     /// Makes an engine scene holding one built HelloWorld layer.
     static zen::Scene* createScene();
@@ -76,18 +77,6 @@ public:
     void onVungleAdViewed(bool completed) override;
     void onVungleAdReward(const std::string& name, int amount) override;
     void onVungleCacheAvailable(bool available) override;
-    // social-sharing events
-    void onFacebookLogin(bool success, const std::string& message) override;
-    void onFacebookSharedSuccess(const std::string& message) override;
-    void onFacebookSharedFailed(const std::string& message) override;
-    void onFacebookSharedCancel() override;
-    void onFacebookPermission(bool granted, const std::string& message) override;
-    void onFacebookFriends(bool success, const std::string& message) override;
-    void onFacebookInviteSuccess(const std::string& message) override;
-    void onFacebookInviteFailed(const std::string& message) override;
-    void onFacebookInviteCancel() override;
-    void onFacebookAPI(const std::string& tag, const std::string& json) override;
-    void onFacebookRequest(bool success, const std::string& message) override;
     virtual void createJoint(bool reposition);
     virtual void addLeftBush();
     virtual void addRightBush();
@@ -277,7 +266,7 @@ public:
     /// Capture the screen and share it (game-over share button).
     void onCaptureScreen(zen::Ref* sender);
     /// Opens the photo-share dialog with the last capture (again after a granted permission).
-    void openPhotoDialog();
+    void reopenPhotoDialog() override;
     /// Path of the last screen capture ("" before the first).
     std::string capturePath;
     /// Revival steps shared by the button and the video reward.
