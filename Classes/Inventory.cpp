@@ -149,14 +149,15 @@ void Inventory::addMainInventoryMenu() {
     tezz->setName("Tezz");
     tezz->setPosition(0.83f * w, 0.72f * h);
     // Drawn for a 4:3 frame; any other shape gets the smaller buttons.
+    auto* back = ShopSupport::backButton(visibleSize, fit, [this](Ref*) { onBackPressed(); });
     float scale = frameAspectRatio != referenceAspectRatio ? kButtonScale : 1.0f;
-    // A low screen shrinks them further so their tops stay below the coin display.
-    const float room = h - ShopSupport::coinDisplayHeight(fit) - 10 - 0.72f * h;
+    // Shrunk further where their tops would reach the back button or the coin display.
+    const float ceiling = std::min(h - ShopSupport::coinDisplayHeight(fit), back->getBoundingBox().getMinY()) - 10;
+    const float room = ceiling - 0.72f * h;
     const float half = magnet->getContentSize().height / 2;
     if (half > 0 && scale * half > room) scale = std::max(0.1f, room / half);
     magnet->setScale(scale);
     tezz->setScale(scale);
-    auto* back = ShopSupport::backButton(visibleSize, fit, [this](Ref*) { onBackPressed(); });
     Menu* menu = Menu::create({magnet, tezz, back});
     menu->setName("Menu");
     menu->setPosition(0, 0);
