@@ -175,9 +175,10 @@ void EquipmentUpgrade::showCurrentItem() {
     if (showsBalls()) {
         if (current == 8 || current == 9) {
             itemSprite->setSpriteFrame(formatString("Ball_%d_1.PNG", current));
-            std::vector<SpriteFrame*> spin = framesOf(current == 8 ? "Ball_8_%d.PNG" : "Ball_9_%d.PNG",
-                                                      current == 8 ? 4 : 6);
-            if (!spin.empty()) itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(spin, 0.08f))));
+            std::vector<SpriteFrame*> spin =
+                framesOf(current == 8 ? "Ball_8_%d.PNG" : "Ball_9_%d.PNG", current == 8 ? 4 : 6);
+            if (!spin.empty())
+                itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(spin, 0.08f))));
         } else {
             itemSprite->setSpriteFrame(formatString("Ball_%d.PNG", current));
         }

@@ -28,7 +28,7 @@ struct Pack {
     const char* countKey;
 };
 constexpr Pack kPacks[] = {
-    {"magnets5", 5, "TotalEarnedMagnets"}, {"magnets10", 10, "TotalEarnedMagnets"},
+    {"magnets5", 5, "TotalEarnedMagnets"},   {"magnets10", 10, "TotalEarnedMagnets"},
     {"magnets15", 15, "TotalEarnedMagnets"}, {"tezz5", 5, "TotalEarnedTezz"},
     {"tezz10", 10, "TotalEarnedTezz"},       {"tezz15", 15, "TotalEarnedTezz"},
 };
@@ -119,7 +119,8 @@ bool Inventory::init() {
     };
     magnetCountLabel =
         badge(magnetIcon, HelloWorld::badgeText(store().getIntegerForKey("TotalEarnedMagnets")), 36, "magnetBadge");
-    tezzCountLabel = badge(tezzIcon, HelloWorld::badgeText(store().getIntegerForKey("TotalEarnedTezz")), 36, "tezzBadge");
+    tezzCountLabel =
+        badge(tezzIcon, HelloWorld::badgeText(store().getIntegerForKey("TotalEarnedTezz")), 36, "tezzBadge");
     revivalCountLabel = badge(revivalIcon, "999+", 26, "revivalBadge");
 
     ShopSupport::startMenuMusic();
@@ -213,7 +214,8 @@ void Inventory::addPackPage(const std::array<const char*, 3>& pictures, const ch
         const std::optional<int> price = inventory.packPrice(key);
         // A pack the data file does not price is shown as not for sale.
         const std::string text = price ? formatString("%d", *price) : "--";
-        if (Label* label = Label::createWithTTF(text, kFont, 70, Size(), TextHAlignment::Center, TextVAlignment::Center)) {
+        if (Label* label =
+                Label::createWithTTF(text, kFont, 70, Size(), TextHAlignment::Center, TextVAlignment::Center)) {
             label->setName("price");
             label->setPosition(0.6f * plate->getContentSize().width, 0.5f * plate->getContentSize().height);
             plate->addChild(label);

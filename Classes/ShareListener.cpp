@@ -13,8 +13,8 @@ void ShareListener::onFacebookSharedSuccess(const std::string& message) {
 }
 void ShareListener::onFacebookSharedFailed(const std::string& message) {
     ZLOG_INFO(logTag_, "##FB share failed: %s", message.c_str());
-    zen::showMessageBox(
-        "Please install facebook app on your device if it is not already installed and try again.", "Failure");
+    zen::showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
+                        "Failure");
 }
 void ShareListener::onFacebookSharedCancel() {
     ZLOG_INFO(logTag_, "##FB share cancelled");

@@ -24,7 +24,8 @@ void clickSound() {
 
 void startMenuMusic() {
     auto& audio = AudioEngine::instance();
-    if (!audio.isBackgroundMusicPlaying() && HelloWorld::soundOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
+    if (!audio.isBackgroundMusicPlaying() && HelloWorld::soundOn())
+        audio.playBackgroundMusic("BackgroundLoop.mp3", true);
     audio.setBackgroundMusicVolume(0.25f);
 }
 
@@ -71,9 +72,9 @@ Label* addCoinDisplay(Node* layer, const Size& visible, float scale, int coins) 
     display->setPosition(visible.width - scale * size.width / 2, visible.height - scale * size.height / 2);
     layer->addChild(display, 1);
     // Right-aligned in a box that ends before the coin picture at the display's right end.
-    Label* label = Label::createWithTTF(formatString("%d", coins), "american-typewriter-bold.ttf", 70,
-                                        Size(0.7f * size.width, size.height), TextHAlignment::Right,
-                                        TextVAlignment::Center);
+    Label* label =
+        Label::createWithTTF(formatString("%d", coins), "american-typewriter-bold.ttf", 70,
+                             Size(0.7f * size.width, size.height), TextHAlignment::Right, TextVAlignment::Center);
     if (!label) return nullptr;
     label->setName("coinLabel");
     label->setPosition(0.36f * size.width, 0.5f * size.height);

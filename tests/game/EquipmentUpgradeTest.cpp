@@ -145,7 +145,8 @@ TEST_F(EquipmentUpgradeTest, BuyingWithExactlyThePriceOwnsAndSelectsTheItemOnce)
     EXPECT_FALSE(unlockShown());
     EXPECT_FALSE(price()->isVisible());
     EXPECT_EQ(driver().find<zen::Label>("coinLabel")->getString(), "0");
-    EXPECT_EQ(boxes(), (std::vector<std::pair<std::string, std::string>>{{"Success", "Your purchase was successful."}}));
+    EXPECT_EQ(boxes(),
+              (std::vector<std::pair<std::string, std::string>>{{"Success", "Your purchase was successful."}}));
     EXPECT_EQ(effectCount("OnEquipmentEarned.mp3"), 1);
     auto* effect = dynamic_cast<zen::ParticleSystem*>(equipment()->getChildren().back());
     ASSERT_NE(effect, nullptr);
@@ -177,14 +178,14 @@ TEST_F(EquipmentUpgradeTest, EachItemShowsItsPictureAndMotion) {
         const char* type;
         int item;
         const char* firstFrame;
-        bool animated;   // the frame changes by itself
+        bool animated;  // the frame changes by itself
         bool spins;
         bool wings;
     };
     const Case cases[] = {
-        {"ball", 1, "Ball_1.PNG", false, false, false}, {"ball", 2, "Ball_2.PNG", false, true, false},
-        {"ball", 8, "Ball_8_1.PNG", true, true, false}, {"ball", 9, "Ball_9_1.PNG", true, true, false},
-        {"board", 7, "Board_7.PNG", false, false, true}, {"board", 8, "Board_8_1.png", true, false, false},
+        {"ball", 1, "Ball_1.PNG", false, false, false},     {"ball", 2, "Ball_2.PNG", false, true, false},
+        {"ball", 8, "Ball_8_1.PNG", true, true, false},     {"ball", 9, "Ball_9_1.PNG", true, true, false},
+        {"board", 7, "Board_7.PNG", false, false, true},    {"board", 8, "Board_8_1.png", true, false, false},
         {"board", 10, "Board_10.PNG", false, false, false},
     };
     for (const Case& c : cases) {

@@ -55,7 +55,8 @@ TEST_F(PowerUpShopTest, BuyingWithExactlyThePriceLeavesNoCoinsAndAddsThePack) {
     EXPECT_EQ(shop()->coinBalance(), 0);
     EXPECT_EQ(coinLabel(), "0");
     EXPECT_EQ(badge("magnetBadge"), "8");
-    EXPECT_EQ(boxes(), (std::vector<std::pair<std::string, std::string>>{{"Success", "Your purchase was successful."}}));
+    EXPECT_EQ(boxes(),
+              (std::vector<std::pair<std::string, std::string>>{{"Success", "Your purchase was successful."}}));
     EXPECT_EQ(effectCount("preview.mp3"), 1);
     EXPECT_EQ(effectCount("OnEquipmentEarned.mp3"), 1);
     // The buy's sparkle over the pack.
@@ -120,10 +121,14 @@ TEST_F(PowerUpShopTest, EveryPageChangeRebuildsTheOneMenuWithAClickAndTheBackKey
         std::vector<const char*> present, absent;
     };
     const std::vector<Step> steps = {
-        {[&] { driver().pressButton("Magnet"); }, Inventory::Page::Magnet,
-         {"magnets5", "magnets10", "magnets15", "back"}, {"Magnet", "Tezz", "tezz5", "TezzMiddleIcon"}},
+        {[&] { driver().pressButton("Magnet"); },
+         Inventory::Page::Magnet,
+         {"magnets5", "magnets10", "magnets15", "back"},
+         {"Magnet", "Tezz", "tezz5", "TezzMiddleIcon"}},
         {[&] { driver().pressButton("back"); }, Inventory::Page::Main, {"Magnet", "Tezz"}, {"magnets5"}},
-        {[&] { driver().pressButton("Tezz"); }, Inventory::Page::Tezz, {"tezz5", "tezz10", "tezz15", "TezzMiddleIcon"},
+        {[&] { driver().pressButton("Tezz"); },
+         Inventory::Page::Tezz,
+         {"tezz5", "tezz10", "tezz15", "TezzMiddleIcon"},
          {"Magnet", "magnets5"}},
         {[&] { driver().pressKey(zen::KeyCode::Back); }, Inventory::Page::Main, {"Magnet", "Tezz"}, {"tezz5"}},
     };

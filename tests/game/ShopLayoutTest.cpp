@@ -16,10 +16,9 @@ struct Box {
 
 Box worldBox(const zen::Node& node, const std::string& name) {
     const zen::Size s = node.getContentSize();
-    const zen::Vec2 corners[4] = {node.convertToWorldSpace(zen::Vec2(0, 0)),
-                                  node.convertToWorldSpace(zen::Vec2(s.width, 0)),
-                                  node.convertToWorldSpace(zen::Vec2(0, s.height)),
-                                  node.convertToWorldSpace(zen::Vec2(s.width, s.height))};
+    const zen::Vec2 corners[4] = {
+        node.convertToWorldSpace(zen::Vec2(0, 0)), node.convertToWorldSpace(zen::Vec2(s.width, 0)),
+        node.convertToWorldSpace(zen::Vec2(0, s.height)), node.convertToWorldSpace(zen::Vec2(s.width, s.height))};
     Box b{name, corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const zen::Vec2& c : corners) {
         b.x0 = std::min(b.x0, c.x);
@@ -34,8 +33,7 @@ bool overlap(const Box& a, const Box& b) {
     return a.x0 < b.x1 - 0.5f && b.x0 < a.x1 - 0.5f && a.y0 < b.y1 - 0.5f && b.y0 < a.y1 - 0.5f;
 }
 
-class ShopLayoutTest : public shoptest::ShopScenesFixture,
-                       public ::testing::WithParamInterface<std::pair<int, int>> {
+class ShopLayoutTest : public shoptest::ShopScenesFixture, public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
     /// The visible menu items of the page and the named displays, checked against each other.
     void expectApartAndOnScreen(zen::Node* layer, const std::vector<std::string>& displays,
