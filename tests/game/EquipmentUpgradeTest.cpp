@@ -3,6 +3,7 @@
 // of the screen, and sells nothing the data file does not price.
 #include <gtest/gtest.h>
 
+#include "GameScenes.h"
 #include "HelloWorldScene.h"
 #include "ShopScenesFixture.h"
 #include "engine/base/MainThreadQueue.h"
@@ -280,6 +281,33 @@ TEST_F(EquipmentUpgradeTest, AnItemWithoutASoundPriceIsNotSold) {
         EXPECT_EQ(boxes()[0].first, "Failure");
         TearDown();
     }
+}
+
+TEST_F(EquipmentUpgradeTest, ABoardBoughtHereDressesTheNextGame) {
+    SceneSetup setup;
+    setup.ints = {{"TotalEarnedCoins", 4500}, {"FirstGame", 1}};
+    if (!bootEquipment("board", setup)) GTEST_SKIP() << "no offscreen GL context";
+    scroll(2);  // board 3 costs 4000 in the shipped file
+    ASSERT_TRUE(driver().pressButton("unlock"));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 500);
+    EXPECT_EQ(store().getIntegerForKey("SelectedBoard"), 3);
+    closeMessageBoxes();
+
+    zen::Director::getInstance()->replaceScene(GameScenes::game());
+    HelloWorld* game = nullptr;
+    for (int i = 0; i < 120 && !(game && game->world); ++i) {
+        driver().advance(kFrame);
+        game = layer<HelloWorld>();
+    }
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->world, nullptr);
+    EXPECT_EQ(game->selectedBoard, 3);
+    EXPECT_EQ(game->coinTotal, 500);
+    const auto tuning = InventoryData::load().boardTuning(3);
+    ASSERT_TRUE(tuning.has_value());
+    EXPECT_FLOAT_EQ(game->boardRotationFactor, tuning->rotationFactor);
+    EXPECT_NE(game->boardSprite->getFrameName().find("Board_3_"), std::string::npos)
+        << game->boardSprite->getFrameName();
 }
 
 TEST_F(EquipmentUpgradeTest, TheBackKeyLeavesTheScene) {
