@@ -323,8 +323,14 @@ void HelloWorld::onCaptureScreen(Ref*) {
     captureScreen(
         [self, gen](bool succeeded, const std::string& path) {
             if (liveScene != self || self->generation != gen) return;
-            if (succeeded && FileUtils::instance().isFileExist(path))
-                PluginServices::facebook().sharePhoto(path, "My Zorvane Score", "Checkout my score in Zorvane");
+            if (!succeeded || !FileUtils::instance().isFileExist(path)) return;
+            self->capturePath = path;
+            self->reopenPhotoDialog();
         },
         "screen.png");
+}
+
+void HelloWorld::reopenPhotoDialog() {
+    if (!capturePath.empty())
+        PluginServices::facebook().sharePhoto(capturePath, "My Zorvane Score", "Checkout my score in Zorvane");
 }

@@ -41,11 +41,13 @@ HelloWorld* HelloWorld::create() {
     return Layer::createLayer<HelloWorld>();
 }
 
-HelloWorld::HelloWorld() = default;
+HelloWorld::HelloWorld() : ShareListener("HelloWorld") {}
 
 HelloWorld::~HelloWorld() {
     if (liveScene == this) liveScene = nullptr;
-    delete inventoryDoc;
+    // Whatever way the scene was left, no service may call a destroyed listener.
+    if (PluginServices::facebook().getListener() == this) PluginServices::facebook().removeListener();
+    if (PluginServices::vungle().getListener() == this) PluginServices::vungle().removeListener();
     delete magicWallDoc;
     delete world;  // bodies, joints and fixtures go with it
     delete contactListener;
@@ -236,11 +238,11 @@ void HelloWorld::initializeScene() {
     addLabelScore();
 
     // 13. Board tuning.
-    inventoryDoc = loadJsonDocument("inventory.json");
-    boardRotationFactor = jsonFloat(inventoryDoc, formatString("Board_%d_RotationFactor", selectedBoard));
-    distanceIncreaseFactor = jsonFloat(inventoryDoc, formatString("Board_%d_DistanceIncreaseFactor", selectedBoard));
-    initialDistanceFactor = jsonInt(inventoryDoc, formatString("Board_%d_InitialDistanceFactor", selectedBoard));
-    maximumDistanceFactor = jsonInt(inventoryDoc, formatString("Board_%d_MaximumDistanceFactor", selectedBoard));
+    boardTuning = InventoryData::load().boardTuning(selectedBoard).value_or(InventoryData::BoardTuning{});
+    boardRotationFactor = boardTuning.rotationFactor;
+    distanceIncreaseFactor = boardTuning.distanceIncreaseFactor;
+    initialDistanceFactor = boardTuning.initialDistanceFactor;
+    maximumDistanceFactor = boardTuning.maximumDistanceFactor;
     distanceFactorRange = maximumDistanceFactor - initialDistanceFactor;
 
     // 14. Play state.
@@ -543,7 +545,7 @@ Action* HelloWorld::makeCoastingSequence(int moves) const {
     return seq;
 }
 
-// Plug-in events: the game logs what it does not act on.
+// Video-ad events the game only logs.
 void HelloWorld::onVungleAdStarted() {
     ZLOG_INFO("HelloWorld", "video ad started");
 }
@@ -552,40 +554,4 @@ void HelloWorld::onVungleAdFinished() {
 }
 void HelloWorld::onVungleCacheAvailable(bool available) {
     ZLOG_INFO("HelloWorld", "video ad cached: %s", available ? "yes" : "no");
-}
-void HelloWorld::onFacebookLogin(bool success, const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB login %s: %s", success ? "ok" : "failed", message.c_str());
-}
-void HelloWorld::onFacebookSharedSuccess(const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB shared: %s", message.c_str());
-    showMessageBox("Successfully shared on facebook", "Success");
-}
-void HelloWorld::onFacebookSharedFailed(const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB share failed: %s", message.c_str());
-    showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
-                   "Failure");
-}
-void HelloWorld::onFacebookSharedCancel() {
-    ZLOG_INFO("HelloWorld", "##FB share cancelled");
-}
-void HelloWorld::onFacebookPermission(bool granted, const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB permission %s: %s", granted ? "granted" : "refused", message.c_str());
-}
-void HelloWorld::onFacebookFriends(bool success, const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB friends %s: %s", success ? "ok" : "failed", message.c_str());
-}
-void HelloWorld::onFacebookInviteSuccess(const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB invite sent: %s", message.c_str());
-}
-void HelloWorld::onFacebookInviteFailed(const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB invite failed: %s", message.c_str());
-}
-void HelloWorld::onFacebookInviteCancel() {
-    ZLOG_INFO("HelloWorld", "##FB invite cancelled");
-}
-void HelloWorld::onFacebookAPI(const std::string& tag, const std::string& json) {
-    ZLOG_INFO("HelloWorld", "##FB api %s: %s", tag.c_str(), json.c_str());
-}
-void HelloWorld::onFacebookRequest(bool success, const std::string& message) {
-    ZLOG_INFO("HelloWorld", "##FB request %s: %s", success ? "ok" : "failed", message.c_str());
 }

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "InventoryData.h"
 #include "PluginServices.h"
+#include "ShareListener.h"
 #include "engine/action/Action.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
@@ -33,7 +35,7 @@
 class AnimatedLetterLabel;
 class GameContactListener;
 
-class HelloWorld : public zen::Layer, public FacebookListener, public VungleListener {
+class HelloWorld : public zen::Layer, public ShareListener, public VungleListener {
 public:
     /// Makes an engine scene holding one built HelloWorld layer.
     static zen::Scene* createScene();
@@ -75,18 +77,6 @@ public:
     void onVungleAdViewed(bool completed) override;
     void onVungleAdReward(const std::string& name, int amount) override;
     void onVungleCacheAvailable(bool available) override;
-    // social-sharing events
-    void onFacebookLogin(bool success, const std::string& message) override;
-    void onFacebookSharedSuccess(const std::string& message) override;
-    void onFacebookSharedFailed(const std::string& message) override;
-    void onFacebookSharedCancel() override;
-    void onFacebookPermission(bool granted, const std::string& message) override;
-    void onFacebookFriends(bool success, const std::string& message) override;
-    void onFacebookInviteSuccess(const std::string& message) override;
-    void onFacebookInviteFailed(const std::string& message) override;
-    void onFacebookInviteCancel() override;
-    void onFacebookAPI(const std::string& tag, const std::string& json) override;
-    void onFacebookRequest(bool success, const std::string& message) override;
     virtual void createJoint(bool reposition);
     virtual void addLeftBush();
     virtual void addRightBush();
@@ -166,7 +156,7 @@ public:
     zen::Sprite* gearSprite = nullptr;
     zen::Size boardSize;
     zen::Rect boardBodyRect;
-    rapidjson::Document* inventoryDoc = nullptr;
+    InventoryData::BoardTuning boardTuning;  ///< the selected board's factors (zero when the file lacks them)
     rapidjson::Document* magicWallDoc = nullptr;
 
     // Equipment, stock and tuning
@@ -275,6 +265,10 @@ public:
     void setHudEnabled(bool enabled);
     /// Capture the screen and share it (game-over share button).
     void onCaptureScreen(zen::Ref* sender);
+    /// Opens the photo-share dialog with the last capture (again after a granted permission).
+    void reopenPhotoDialog() override;
+    /// Path of the last screen capture ("" before the first).
+    std::string capturePath;
     /// Revival steps shared by the button and the video reward.
     void reviveNow();
     /// Places the next bush of one side on top of the existing one.

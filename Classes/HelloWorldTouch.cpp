@@ -277,8 +277,7 @@ void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boos
     ParticleSystem* effect = ParticleSystem::create(file);
     effect->setName(name);
     const float width = sprite->getBoundingBox().size.width;
-    const float exhaust =
-        static_cast<float>(jsonInt(inventoryDoc, formatString("Board_%d_Exhuast_Distance", selectedBoard)));
+    const float exhaust = static_cast<float>(boardTuning.exhaustDistance);
     if (where == "Left") {
         effect->setPosition(exhaust, 0);
     } else if (where == "Right") {

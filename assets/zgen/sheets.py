@@ -146,6 +146,12 @@ HUD_FRAMES = ["GameRetry.PNG", "GameRetry_Pressed.PNG", "GamePause.PNG", "GamePa
               "CoinsPrefix.PNG", "GameBall.PNG", "GameScore.PNG"]
 ALERT_FRAMES = ["Alert.PNG", "Yes.PNG", "Yes_Pressed.PNG", "No.PNG", "No_Pressed.PNG"]
 PICKUP_FRAMES = ["bag.png", "suitcase.png", "magnet.png", "powericon.png", "powerup.png"]
+# The equipment scene's ball and board pictures (objects' frames, like the pickups).
+EQUIPMENT_BALL_FRAMES = ([f"Ball_{n}.PNG" for n in range(1, 8)] + [f"Ball_8_{i}.PNG" for i in range(1, 5)]
+                         + [f"Ball_9_{i}.PNG" for i in range(1, 7)])
+EQUIPMENT_BOARD_FRAMES = ([f"Board_{n}.PNG" for n in range(1, 12) if n != 8]
+                          + ["Board_7WingLeft.PNG", "Board_7WingRight.PNG"]
+                          + [f"Board_8_{i}.png" for i in range(1, 31)])
 
 # scene -> (sheet patterns loaded, frames asked for)
 SCENES = {
@@ -186,6 +192,8 @@ SCENES = {
                    "Select.PNG", "Locked.PNG", "Left.PNG", "Left_Pressed.PNG", "Right.PNG",
                    "Right_Pressed.PNG", "Unlock.PNG", "Unlock_Pressed.PNG", "Back.PNG", "Back_Pressed.PNG",
                    "Share.PNG", "Share_Pressed.PNG"]),
+    "equipment balls": (["BallInventory_%s.plist"], EQUIPMENT_BALL_FRAMES),
+    "equipment boards": (["BoardInventory_%s.plist", "Hawk_%s.plist"], EQUIPMENT_BOARD_FRAMES),
     "settings": (["Settings_%s.plist", "Common_%s.plist"],
                  ["Menu.PNG", "Back.PNG", "Back_Pressed.PNG", "SettingsHighscoreHUD.PNG"] + ALERT_FRAMES),
 }
@@ -203,7 +211,8 @@ def check(manifest, buckets=("High", "Medium", "Small"), owners=("scenery", "hud
     sheets = manifest.get("sheets", {})
     pictures = set(manifest.get("pictures", []))
     objects = "objects" in owners
-    skip = set() if objects else set(PICKUP_FRAMES + ["MagicWall_1.PNG"])
+    skip = set() if objects else set(PICKUP_FRAMES + ["MagicWall_1.PNG"] + EQUIPMENT_BALL_FRAMES
+                                     + EQUIPMENT_BOARD_FRAMES)
     problems = []
     for bucket in buckets:
         for scene, (loaded, frames) in SCENES.items():

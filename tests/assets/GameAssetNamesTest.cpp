@@ -201,6 +201,12 @@ const std::vector<Pattern>& patterns() {
          [](bool) {
              return each({10, 11});
          }},
+        // The equipment scene's item frames: balls 8 and 9 animate through 4 and 6 frames.
+        {"Ball_%d.PNG", [](bool) { return each(range(1, 7)); }},
+        {"Ball_%d_1.PNG", [](bool) { return each({8, 9}); }},
+        {"Ball_8_%d.PNG", [](bool) { return each(range(1, 4)); }},
+        {"Ball_9_%d.PNG", [](bool) { return each(range(1, 6)); }},
+        {"Board_%d.PNG", [](bool) { return each(without(range(1, 11), {8})); }},
         {"MagicWall_%d.PNG", [](bool) { return each(range(1, 6)); }},
         // Side exhausts of the boards outside the two shared families: board 9 (7 and 8 have none,
         // 10 and 11 fire from the booster).
