@@ -368,6 +368,11 @@ def _menu_background(c):
            stroke_fill=hexc("2a5a9a"))
 
 
+def _settings_background(c):
+    """The menu's sky without its title: the settings buttons sit where the title would be."""
+    _sky_backdrop(c, hexc("5aa8ff"), hexc("bfe6ff"), 3)
+
+
 def _game_over_background(c):
     c.fill("rect", (0, 0, c.w, c.h), (14, 20, 48, 170))
     c.fill("rrect", (180, 90, 1868, 1446), (28, 42, 92, 200), stroke=8, stroke_fill=hexc("9fc4ff"), radius=90)
@@ -764,7 +769,7 @@ def register(reg):
 
     # settings and credits
     st = "Settings_%s.plist"
-    F(st, "Menu.PNG", pic(2048, 1536, _menu_background, ss=2))
+    F(st, "Menu.PNG", pic(2048, 1536, _settings_background, ss=2))
     F(st, "SettingsHighscoreHUD.PNG", plate(420, 130, color=hexc("ffffff", 230), rim=BLUE))
     normal, pressed = button(640, 180, BLUE)
     reg.image("SettingsButton_%s.PNG", normal)
