@@ -36,10 +36,10 @@ bool Credit::init() {
 
     Sprite* background = MenuHelpers::picture("Menu.PNG");
     background->setName("background");
-    MenuHelpers::placeBackground(background, false);
+    MenuHelpers::placeBackground(background, MenuHelpers::Align::Centre);
     addChild(background);
 
-    // In the background's own coordinates.
+    // Placed in the background's own coordinates (it is centred on the screen).
     Sprite* first = MenuHelpers::picture(bucketName("Credit1_%s.png"));
     Sprite* second = MenuHelpers::picture(bucketName("Credit2_%s.png"));
     first->setName("credit1");
@@ -47,32 +47,38 @@ bool Credit::init() {
     const float h1 = first->getContentSize().height, h2 = second->getContentSize().height;
     const Size frame = Director::getInstance()->getOpenGLView()->getFrameSize();
     const bool exactly4by3 = frame.width * 1536.0f == frame.height * 2048.0f;
-    const float x = 0.5f * background->getContentSize().width;
+    const Size bg = background->getContentSize();
     float y1 = exactly4by3 ? 0.65f * h : 1536 - 0.5f * h1 - 140;
     float y2 = (y1 - 0.5f * h1) - 0.25f * h2 - 50;
 
-    // The visible area in the background's coordinates (it is centred on the screen).
-    const Size bg = background->getContentSize();
-    const float scale = background->getScale();
-    const float visibleTop = 0.5f * bg.height + 0.5f * h / scale, visibleBottom = 0.5f * bg.height - 0.5f * h / scale;
+    // A screen too short for the pair, or a background scaled up to cover a tall one: the pair is
+    // sized for the screen and centred on it, so both pictures stay whole and unstretched.
+    const float b = background->getScale();
     const float margin = 40;
-    const float top = y1 + 0.5f * h1, bottom = y2 - 0.5f * h2;
-    if (top > visibleTop - margin || bottom < visibleBottom + margin) {
-        const float room = visibleTop - visibleBottom - 2 * margin;
-        const float s = std::min(1.0f, room / (top - bottom));
-        const float centre = 0.5f * (visibleTop + visibleBottom), middle = 0.5f * (top + bottom);
-        y1 = centre + (y1 - middle) * s;
-        y2 = centre + (y2 - middle) * s;
-        first->setScale(s);
-        second->setScale(s);
+    auto toScreen = [&](float y) { return 0.5f * h + (y - 0.5f * bg.height) * b; };
+    const float top = toScreen(y1) + 0.5f * h1 * b, bottom = toScreen(y2) - 0.5f * h2 * b;
+    float s = b;  // on-screen size of the pictures
+    if (top > h - margin || bottom < margin || b != 1) {
+        s = std::min(1.0f, (h - 2 * margin) / ((top - bottom) / b));
+        const float middle = 0.5f * (top + bottom);
+        auto place = [&](float y) {
+            const float onScreen = 0.5f * h + (toScreen(y) - middle) / b * s;
+            return 0.5f * bg.height + (onScreen - 0.5f * h) / b;
+        };
+        y1 = place(y1);
+        y2 = place(y2);
     }
-    first->setPosition(x, y1);
-    second->setPosition(x, y2);
+    first->setScale(s / b);
+    second->setScale(s / b);
+    first->setPosition(0.5f * bg.width, y1);
+    second->setPosition(0.5f * bg.width, y2);
     background->addChild(first);
     background->addChild(second);
 
     auto* back = MenuItemImage::create("Back.PNG", "Back_Pressed.PNG", [this](Ref*) { goToSettingsScene(); });
-    back->setPosition(MenuHelpers::visiblePoint(0.05f, 1, Vec2(0, -100)));
+    const float k = MenuHelpers::contentScale();
+    back->setPosition(MenuHelpers::visiblePoint(0.05f, 1, Vec2(0, -100 * k)));
+    back->setScale(k);
     Menu* menu = Menu::create({back});
     menu->setName("Menu");
     menu->setPosition(0, 0);

@@ -44,20 +44,25 @@ void setImages(MenuItemImage* button, const std::string& normal, const std::stri
 Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
 Vec2 visibleOrigin() { return Director::getInstance()->getVisibleOrigin(); }
 
+float contentScale() { return std::min(1.0f, visibleSize().height / 1536.0f); }
+
 Vec2 visiblePoint(float fx, float fy, Vec2 offset) {
     const Size s = visibleSize();
     const Vec2 o = visibleOrigin();
     return Vec2(o.x + fx * s.width + offset.x, o.y + fy * s.height + offset.y);
 }
 
-void placeBackground(Sprite* background, bool topAligned) {
+void placeBackground(Sprite* background, Align align) {
     const Size s = visibleSize();
     const Vec2 o = visibleOrigin();
     const Size picture = background->getContentSize();
     float scale = 1;
     if (picture.width > 0 && picture.height > 0) scale = std::max({1.0f, s.width / picture.width, s.height / picture.height});
     background->setScale(scale);
-    const float y = topAligned ? o.y + s.height - 0.5f * picture.height * scale : o.y + 0.5f * s.height;
+    const float half = 0.5f * picture.height * scale;
+    const float y = align == Align::Top      ? o.y + s.height - half
+                    : align == Align::Bottom ? o.y + half
+                                             : o.y + 0.5f * s.height;
     background->setPosition(o.x + 0.5f * s.width, y);
 }
 
@@ -67,6 +72,7 @@ Sprite* createAlert(Node* parent, const std::string& message, std::function<void
     alert->setName("alert");
     const Vec2 centre = visiblePoint(0.5f, 0.5f);
     alert->setPosition(parent ? parent->convertToNodeSpace(centre) : centre);
+    alert->setScale(contentScale());
     const Size a = alert->getContentSize();
     if (Label* text = Label::createWithTTF(message, "american-typewriter-bold.ttf", 60, Size(),
                                            TextHAlignment::Center, TextVAlignment::Center)) {

@@ -29,12 +29,17 @@ void setImages(zen::MenuItemImage* button, const std::string& normal, const std:
 /// The visible area: its size and lower-left corner in design points.
 zen::Size visibleSize();
 zen::Vec2 visibleOrigin();
+/// Size of the menu pictures on this screen: 1 on a 4:3 screen (or taller), less on shorter ones, so
+/// that a layout by fractions of the height keeps its pieces apart.
+float contentScale();
 /// A point given as fractions of the visible area plus an offset in points.
 zen::Vec2 visiblePoint(float fx, float fy, zen::Vec2 offset = zen::Vec2());
 
-/// Places a full-screen picture: centred across, with its top edge on the top of the visible area (or
-/// its centre on the visible centre). A picture shorter than the visible area is scaled up to cover it.
-void placeBackground(zen::Sprite* background, bool topAligned);
+/// Where a full-screen picture meets a visible area shorter than itself.
+enum class Align { Top, Centre, Bottom };
+/// Places a full-screen picture centred across, its top edge, centre or bottom edge on that of the
+/// visible area. A picture smaller than the visible area is scaled up to cover it.
+void placeBackground(zen::Sprite* background, Align align);
 
 /// The confirmation alert: "Alert.PNG" named "alert" at the centre of the visible area (in `parent`'s
 /// space), the message in "american-typewriter-bold.ttf" size 60, and "Yes" / "No" buttons named

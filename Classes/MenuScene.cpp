@@ -69,29 +69,39 @@ bool MenuScene::init() {
     TextureCache::instance().removeAllTextures();
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("GameMenu_%s.plist"));
 
-    // 4. Background, its top edge on the top of the screen.
+    // 4. Background and the title under the top row. The sky is cut at its top on screens shorter
+    // than 4:3, so the hills stay behind the bottom row; every piece shrinks with the height, so the
+    // layout keeps its gaps.
     Sprite* background = MenuHelpers::picture("Menu.PNG");
     background->setName("background");
-    MenuHelpers::placeBackground(background, true);
+    MenuHelpers::placeBackground(background, MenuHelpers::Align::Bottom);
     addChild(background);
+    const float k = MenuHelpers::contentScale();
+    Sprite* title = MenuHelpers::picture("MenuTitle.PNG");
+    title->setName("title");
+    title->setScale(k);
+    title->setPosition(visiblePoint(0.5f, 1, Vec2(0, -340 * k)));
+    addChild(title);
 
     // 5. Buttons.
-    auto button = [](const char* normal, const char* pressed, Vec2 at, MenuItem::Callback cb) {
+    auto button = [k](const char* normal, const char* pressed, Vec2 at, MenuItem::Callback cb) {
         MenuItemImage* item = MenuItemImage::create(normal, pressed, std::move(cb));
         item->setPosition(at);
+        item->setScale(k);
         return item;
     };
+    const Vec2 topRow(0, -100 * k);
     const bool musicOn = store().getStringForKey("Music") == "Music_On";
     const bool ballSoundOn = store().getStringForKey("Ball_Sound") == "Ball_Sound_On";
-    MenuItemImage* settings = button("Settings.PNG", "Settings_Pressed.PNG", visiblePoint(0.92f, 1, Vec2(0, -100)),
+    MenuItemImage* settings = button("Settings.PNG", "Settings_Pressed.PNG", visiblePoint(0.92f, 1, topRow),
                                      [this](Ref*) { onAboutPressed(); });
     MenuItemImage* music =
         button(musicOn ? "Music.PNG" : "Music_Pressed.PNG", musicOn ? "Music_Pressed.PNG" : "Music.PNG",
-               visiblePoint(0.72f, 1, Vec2(0, -100)), [this](Ref* s) { toggleMusicOption(s); });
+               visiblePoint(0.72f, 1, topRow), [this](Ref* s) { toggleMusicOption(s); });
     music->setName(musicOn ? "Music_On" : "Music_Off");
     MenuItemImage* ballSound = button(ballSoundOn ? "Ball_Sound.PNG" : "Ball_Sound_Pressed.PNG",
                                       ballSoundOn ? "Ball_Sound_Pressed.PNG" : "Ball_Sound.PNG",
-                                      visiblePoint(0.82f, 1, Vec2(0, -100)), [this](Ref* s) { toggleBallSoundOption(s); });
+                                      visiblePoint(0.82f, 1, topRow), [this](Ref* s) { toggleBallSoundOption(s); });
     ballSound->setName(ballSoundOn ? "Ball_Sound_On" : "Ball_Sound_Off");
     MenuItemImage* playButton =
         button("Play.PNG", "Play_Pressed.PNG", visiblePoint(0.5f, 0.5f), [this](Ref* s) { play(s); });
@@ -112,6 +122,7 @@ bool MenuScene::init() {
     for (const auto& [file, item] : effects) {
         if (ParticleSystem* effect = ParticleSystem::create(file)) {
             effect->setPosition(item->getPosition());
+            effect->setScale(k);
             addChild(effect);
         }
     }
@@ -127,6 +138,7 @@ bool MenuScene::init() {
     for (const auto& [text, at] : captions) {
         if (Label* caption = Label::createWithTTF(text, kFont, 70)) {
             caption->setPosition(at);
+            caption->setScale(k);
             addChild(caption, 1);
         }
     }

@@ -47,9 +47,11 @@ bool Settings::init() {
 
     Sprite* background = MenuHelpers::picture("Menu.PNG");
     background->setName("background");
-    MenuHelpers::placeBackground(background, true);
+    MenuHelpers::placeBackground(background, MenuHelpers::Align::Bottom);  // as in the main menu
     addChild(background);
 
+    // Shorter screens than 4:3 shrink every piece with the height.
+    const float k = MenuHelpers::contentScale();
     const std::pair<const char*, Vec2> buttons[] = {{"Reset", visiblePoint(0.5f, 0.75f)},
                                                     {"About", visiblePoint(0.5f, 0.15f)}};
     for (const auto& [title, at] : buttons) {
@@ -60,13 +62,15 @@ bool Settings::init() {
         button->setTitleText(title);
         button->setTitleFont(kFont, 70);
         button->setPosition(at);
+        button->setScale(k);
         button->addTouchEventListener([this](Ref* sender, Button::TouchEventType type) { buttonTouched(sender, type); });
         addChild(button);
         settingsButtons.push_back(button);
     }
 
     auto* back = MenuItemImage::create("Back.PNG", "Back_Pressed.PNG", [this](Ref*) { onBackPressed(); });
-    back->setPosition(visiblePoint(0.05f, 1, Vec2(0, -100)));
+    back->setPosition(visiblePoint(0.05f, 1, Vec2(0, -100 * k)));
+    back->setScale(k);
     Menu* menu = Menu::create({back});
     menu->setName("Menu");
     menu->setPosition(0, 0);
@@ -75,9 +79,10 @@ bool Settings::init() {
     // Best score. On the shortest screens the plate comes down just enough to stay whole.
     Sprite* plate = MenuHelpers::picture("SettingsHighscoreHUD.PNG");
     plate->setName("highscorePlate");
+    plate->setScale(k);
     const Size p = plate->getContentSize();
     Vec2 at = visiblePoint(0.86f, 0.94f);
-    at.y = std::min(at.y, MenuHelpers::visibleOrigin().y + h - 0.5f * p.height - 12);
+    at.y = std::min(at.y, MenuHelpers::visibleOrigin().y + h - 0.5f * p.height * k - 12);
     plate->setPosition(at);
     addChild(plate);
     bestScoreLabel = Label::createWithTTF(bestScoreText(), kFont, 70, Size(), TextHAlignment::Center,
@@ -90,7 +95,8 @@ bool Settings::init() {
     if (Label* caption = Label::createWithTTF("Highscore", kFont, 70)) {
         caption->setName("highscoreCaption");
         caption->setTextColor(Color4(0, 0, 255, 255));
-        caption->setPosition(at.x, at.y - p.height / 1.6f);
+        caption->setScale(k);
+        caption->setPosition(at.x, at.y - p.height * k / 1.6f);
         addChild(caption);
     }
 

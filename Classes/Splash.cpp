@@ -39,6 +39,8 @@ bool Splash::init() {
 
     logo = MenuHelpers::picture(bucketName("Quillmoth1_%s.png"));
     logo->setPosition(0.5f * w, 0.55f * h);
+    const float k = MenuHelpers::contentScale();  // shorter screens than 4:3 get a smaller logo
+    logo->setScale(k);
 
     addChild(background);
     background->addChild(logo);
@@ -46,6 +48,7 @@ bool Splash::init() {
                                                            TextHAlignment::Center, TextVAlignment::Center)) {
         caption->setName("caption");
         caption->setPosition(0.5f * w, 0.35f * h);
+        caption->setScale(k);
         background->addChild(caption);
         caption->animateSwell(1.8f);
     }
@@ -99,6 +102,8 @@ void Splash::changeSprite() {
     Rect rect = wide ? Rect(0, 0, w, h) : Rect(0, 0, 2048, 1536);
     rect.size.width = std::min(rect.size.width, picture.width);
     rect.size.height = std::min(rect.size.height, picture.height);
+    // A screen shorter than the wide picture sees its middle, so the title and the board both show.
+    if (wide) rect.origin.y = 0.5f * (picture.height - rect.size.height);
     const float s = texture->getContentScale();
     background->setSpriteFrame(SpriteFrame::create(texture, Rect(rect.origin * s, rect.size * s), false, Vec2(),
                                                    rect.size * s));

@@ -363,14 +363,13 @@ def _title(c, x, y, size, text="ZORVANE"):
 
 def _menu_background(c):
     _sky_backdrop(c, hexc("5aa8ff"), hexc("bfe6ff"), 3)
-    _title(c, 1024, 300, 230)
-    c.text("ride the jet board, keep the ball aloft", 1024, 450, 52, "serif", fill=WHITE, stroke=3,
+
+
+def _menu_title(c):
+    """The game's name over the main menu; a picture of its own so the menu can size it to the screen."""
+    _title(c, c.w / 2, 140, 230)
+    c.text("ride the jet board, keep the ball aloft", c.w / 2, 290, 52, "serif", fill=WHITE, stroke=3,
            stroke_fill=hexc("2a5a9a"))
-
-
-def _settings_background(c):
-    """The menu's sky without its title: the settings buttons sit where the title would be."""
-    _sky_backdrop(c, hexc("5aa8ff"), hexc("bfe6ff"), 3)
 
 
 def _game_over_background(c):
@@ -738,6 +737,7 @@ def register(reg):
     # main menu
     mm = "GameMenu_%s.plist"
     F(mm, "Menu.PNG", pic(2048, 1536, _menu_background, ss=2))
+    F(mm, "MenuTitle.PNG", pic(1400, 360, _menu_title))
     _pair(reg, mm, "Settings.PNG", icon_button_round(icon_gear, hexc("7a86a8"), 150))
     _pair(reg, mm, "Music.PNG", button(150, 160, BLUE, with_icon(icon_music, 0.3), shape="circle", slash=True))
     _pair(reg, mm, "Ball_Sound.PNG", button(150, 160, PURPLE, with_icon(icon_ball_sound, 0.3), shape="circle",
@@ -769,8 +769,9 @@ def register(reg):
 
     # settings and credits
     st = "Settings_%s.plist"
-    F(st, "Menu.PNG", pic(2048, 1536, _settings_background, ss=2))
-    F(st, "SettingsHighscoreHUD.PNG", plate(420, 130, color=hexc("ffffff", 230), rim=BLUE))
+    F(st, "Menu.PNG", pic(2048, 1536, _menu_background, ss=2))
+    # dark enough for the best score, written in white on it
+    F(st, "SettingsHighscoreHUD.PNG", plate(420, 130, color=hexc("2a4a9a", 235), rim=WHITE))
     normal, pressed = button(640, 180, BLUE)
     reg.image("SettingsButton_%s.PNG", normal)
     reg.image("SettingsButton_Pressed_%s.PNG", pressed)
