@@ -80,7 +80,7 @@ bool MenuScene::init() {
     Sprite* title = MenuHelpers::picture("MenuTitle.PNG");
     title->setName("title");
     title->setScale(k);
-    title->setPosition(visiblePoint(0.5f, 1, Vec2(0, -340 * k)));
+    title->setPosition(visiblePoint(0.5f, 1, Vec2(0, -338 * k)));
     addChild(title);
 
     // 5. Buttons.

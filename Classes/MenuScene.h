@@ -21,7 +21,7 @@ public:
 
     /// Link the invite shares, and the picture its preview shows.
     static constexpr const char* kAppLink = "https://zorvane.org/app";
-    static constexpr const char* kInvitePreviewLink = "https://zorvane.org/invite.png";
+    static constexpr const char* kInvitePreviewLink = "https://zorvane.org/invite-preview";
 
     virtual void toggleMusicOption(zen::Ref* sender);
     virtual void toggleBallSoundOption(zen::Ref* sender);

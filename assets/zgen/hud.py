@@ -367,8 +367,8 @@ def _menu_background(c):
 
 def _menu_title(c):
     """The game's name over the main menu; a picture of its own so the menu can size it to the screen."""
-    _title(c, c.w / 2, 140, 230)
-    c.text("ride the jet board, keep the ball aloft", c.w / 2, 290, 52, "serif", fill=WHITE, stroke=3,
+    _title(c, c.w / 2, 112, 230)
+    c.text("ride the jet board, keep the ball aloft", c.w / 2, 262, 52, "serif", fill=WHITE, stroke=3,
            stroke_fill=hexc("2a5a9a"))
 
 
@@ -737,7 +737,7 @@ def register(reg):
     # main menu
     mm = "GameMenu_%s.plist"
     F(mm, "Menu.PNG", pic(2048, 1536, _menu_background, ss=2))
-    F(mm, "MenuTitle.PNG", pic(1400, 360, _menu_title))
+    F(mm, "MenuTitle.PNG", pic(1290, 300, _menu_title))
     _pair(reg, mm, "Settings.PNG", icon_button_round(icon_gear, hexc("7a86a8"), 150))
     _pair(reg, mm, "Music.PNG", button(150, 160, BLUE, with_icon(icon_music, 0.3), shape="circle", slash=True))
     _pair(reg, mm, "Ball_Sound.PNG", button(150, 160, PURPLE, with_icon(icon_ball_sound, 0.3), shape="circle",
