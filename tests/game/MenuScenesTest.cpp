@@ -43,7 +43,8 @@ protected:
     }
 
     /// Boots the app into a start scene ("" = the normal launch) on a window of that size.
-    bool boot(const std::string& scene, int width = 1024, int height = 768, std::map<std::string, std::string> keys = {}) {
+    bool boot(const std::string& scene, int width = 1024, int height = 768, std::map<std::string, std::string> keys = {},
+              bool fresh = false, bool render = false) {
         EXPECT_TRUE(GameApp::selectStartScene(scene));
         zen::HostBridge::instance().unregisterAll();
         host::registerHostMethods();
@@ -51,9 +52,10 @@ protected:
         zen::test::DriverOptions o;
         o.frameWidth = width;
         o.frameHeight = height;
-        o.beforeLaunch = [keys] {
+        o.render = render;
+        o.beforeLaunch = [keys, fresh] {
             auto& store = zen::SettingsStore::instance();
-            store.setIntegerForKey("LastYear", 9999);  // no daily box over the scenes
+            if (!fresh) store.setIntegerForKey("LastYear", 9999);  // no daily box over the scenes
             for (const auto& [key, value] : keys) store.setStringForKey(key, value);
         };
         driver_ = std::make_unique<zen::test::AppDriver>(*app_, o);
@@ -393,6 +395,32 @@ TEST_F(MenuHomeTest, GameOverHomeLeadsToTheMainMenu) {
     driver().tap(zen::test::AppDriver::worldCentre(*home));
     step();
     EXPECT_TRUE(onMainMenu());
+}
+
+TEST_F(MenuScenesTest, AFreshLaunchGoesThroughTheSplashToTheMenuIntoATutorialGameAndBackToTheMenu) {
+    if (!boot("", 1280, 720, {}, true, true)) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(layer<Splash>(), nullptr);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 5000);
+    EXPECT_EQ(store().getIntegerForKey("FirstGame"), 0);
+    advanceSeconds(7.7f);
+    ASSERT_NE(layer<MenuScene>(), nullptr);
+    EXPECT_EQ(count("playMusic", "BackgroundLoop.mp3"), 1);
+
+    ASSERT_TRUE(press("Play.PNG"));
+    HelloWorld* g = layer<HelloWorld>();
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < 600 && !(g->world && !g->inputLocked); ++i) step();
+    ASSERT_NE(g->world, nullptr);
+    EXPECT_TRUE(g->tutorialActive);
+
+    // A tutorial game loses no lives: leave it through the pause menu.
+    g->pauseGame();
+    for (int i = 0; i < 120 && !driver().findNode("pauseMenu"); ++i) step();
+    ASSERT_TRUE(press("home"));
+    ASSERT_TRUE(press("yes"));
+    ASSERT_NE(layer<MenuScene>(), nullptr);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 5000);
+    EXPECT_EQ(count("playMusic", "BackgroundLoop.mp3"), 2);  // the game stopped it; the menu starts it again
 }
 
 // --- settings and credits -------------------------------------------------------------------------
