@@ -22,7 +22,9 @@ Scene* Credit::createScene() {
     return scene;
 }
 
-Credit* Credit::create() { return Layer::createLayer<Credit>(); }
+Credit* Credit::create() {
+    return Layer::createLayer<Credit>();
+}
 
 bool Credit::init() {
     if (!Layer::init()) return false;

@@ -15,7 +15,9 @@ using namespace zen;
 
 namespace MenuHelpers {
 
-bool soundOn() { return SettingsStore::instance().getStringForKey("Music") == "Music_On"; }
+bool soundOn() {
+    return SettingsStore::instance().getStringForKey("Music") == "Music_On";
+}
 
 void playClickSound() {
     if (soundOn()) AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -41,10 +43,16 @@ void setImages(MenuItemImage* button, const std::string& normal, const std::stri
     button->setSelectedImage(picture(pressed));
 }
 
-Size visibleSize() { return Director::getInstance()->getVisibleSize(); }
-Vec2 visibleOrigin() { return Director::getInstance()->getVisibleOrigin(); }
+Size visibleSize() {
+    return Director::getInstance()->getVisibleSize();
+}
+Vec2 visibleOrigin() {
+    return Director::getInstance()->getVisibleOrigin();
+}
 
-float contentScale() { return std::min(1.0f, visibleSize().height / 1536.0f); }
+float contentScale() {
+    return std::min(1.0f, visibleSize().height / 1536.0f);
+}
 
 Vec2 visiblePoint(float fx, float fy, Vec2 offset) {
     const Size s = visibleSize();
@@ -57,7 +65,8 @@ void placeBackground(Sprite* background, Align align) {
     const Vec2 o = visibleOrigin();
     const Size picture = background->getContentSize();
     float scale = 1;
-    if (picture.width > 0 && picture.height > 0) scale = std::max({1.0f, s.width / picture.width, s.height / picture.height});
+    if (picture.width > 0 && picture.height > 0)
+        scale = std::max({1.0f, s.width / picture.width, s.height / picture.height});
     background->setScale(scale);
     const float half = 0.5f * picture.height * scale;
     const float y = align == Align::Top      ? o.y + s.height - half
@@ -66,16 +75,15 @@ void placeBackground(Sprite* background, Align align) {
     background->setPosition(o.x + 0.5f * s.width, y);
 }
 
-Sprite* createAlert(Node* parent, const std::string& message, std::function<void()> onYes,
-                    std::function<void()> onNo) {
+Sprite* createAlert(Node* parent, const std::string& message, std::function<void()> onYes, std::function<void()> onNo) {
     Sprite* alert = picture("Alert.PNG");
     alert->setName("alert");
     const Vec2 centre = visiblePoint(0.5f, 0.5f);
     alert->setPosition(parent ? parent->convertToNodeSpace(centre) : centre);
     alert->setScale(contentScale());
     const Size a = alert->getContentSize();
-    if (Label* text = Label::createWithTTF(message, "american-typewriter-bold.ttf", 60, Size(),
-                                           TextHAlignment::Center, TextVAlignment::Center)) {
+    if (Label* text = Label::createWithTTF(message, "american-typewriter-bold.ttf", 60, Size(), TextHAlignment::Center,
+                                           TextVAlignment::Center)) {
         text->setMaxLineWidth(0.9f * a.width);
         text->setPosition(0.5f * a.width, 0.7f * a.height);
         alert->addChild(text);

@@ -29,7 +29,9 @@ namespace {
 constexpr const char* kTag = "MenuScene";
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 
-SettingsStore& store() { return SettingsStore::instance(); }
+SettingsStore& store() {
+    return SettingsStore::instance();
+}
 }  // namespace
 
 Scene* MenuScene::createScene() {
@@ -38,7 +40,9 @@ Scene* MenuScene::createScene() {
     return scene;
 }
 
-MenuScene* MenuScene::create() { return Layer::createLayer<MenuScene>(); }
+MenuScene* MenuScene::create() {
+    return Layer::createLayer<MenuScene>();
+}
 
 MenuScene::~MenuScene() {
     // Whatever way the menu went, no service may keep calling a destroyed scene.
@@ -105,8 +109,8 @@ bool MenuScene::init() {
     ballSound->setName(ballSoundOn ? "Ball_Sound_On" : "Ball_Sound_Off");
     MenuItemImage* playButton =
         button("Play.PNG", "Play_Pressed.PNG", visiblePoint(0.5f, 0.5f), [this](Ref* s) { play(s); });
-    MenuItemImage* invite = button("Invite.PNG", "Invite_Pressed.PNG", visiblePoint(0.07f, 0.87f),
-                                   [this](Ref* s) { onInviteFriends(s); });
+    MenuItemImage* invite =
+        button("Invite.PNG", "Invite_Pressed.PNG", visiblePoint(0.07f, 0.87f), [this](Ref* s) { onInviteFriends(s); });
     MenuItemImage* ball =
         button("Ball.PNG", "Ball_Pressed.PNG", visiblePoint(0.2f, 0.22f), [this](Ref*) { onBallPressed(); });
     MenuItemImage* board =
@@ -152,7 +156,9 @@ bool MenuScene::init() {
     return true;
 }
 
-bool MenuScene::alertOpen() const { return getChildByName("alert") != nullptr; }
+bool MenuScene::alertOpen() const {
+    return getChildByName("alert") != nullptr;
+}
 
 void MenuScene::play(Ref*) {
     if (alertOpen()) return;
@@ -240,7 +246,9 @@ void MenuScene::menuCloseCallback(Ref*) {
     ReachabilityHelper::closeAndroidApp();
 }
 
-void MenuScene::hideAlertView() { removeChildByName("alert"); }
+void MenuScene::hideAlertView() {
+    removeChildByName("alert");
+}
 
 // --- service events: only invite results can come from this menu ------------------------------
 
@@ -250,7 +258,9 @@ void MenuScene::onFacebookInviteSuccess(const std::string& message) {
 void MenuScene::onFacebookInviteFailed(const std::string& message) {
     ZLOG_INFO(kTag, "##FB invite failed: %s", message.c_str());
 }
-void MenuScene::onFacebookInviteCancel() { ZLOG_INFO(kTag, "##FB invite cancelled"); }
+void MenuScene::onFacebookInviteCancel() {
+    ZLOG_INFO(kTag, "##FB invite cancelled");
+}
 void MenuScene::onFacebookLogin(bool success, const std::string& message) {
     ZLOG_INFO(kTag, "##FB login %s: %s", success ? "succeeded" : "failed", message.c_str());
 }
@@ -263,7 +273,9 @@ void MenuScene::onFacebookSharedFailed(const std::string& message) {
     showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
                    "Failure");
 }
-void MenuScene::onFacebookSharedCancel() { ZLOG_INFO(kTag, "##FB share cancelled"); }
+void MenuScene::onFacebookSharedCancel() {
+    ZLOG_INFO(kTag, "##FB share cancelled");
+}
 void MenuScene::onFacebookRequest(bool success, const std::string& message) {
     ZLOG_INFO(kTag, "##FB request %s: %s", success ? "succeeded" : "failed", message.c_str());
 }
@@ -279,8 +291,12 @@ void MenuScene::onFacebookAPI(const std::string& tag, const std::string& json) {
 void MenuScene::onVungleCacheAvailable(bool available) {
     ZLOG_INFO(kTag, "video ad %s", available ? "ready" : "not ready");
 }
-void MenuScene::onVungleAdStarted() { ZLOG_INFO(kTag, "video ad started"); }
-void MenuScene::onVungleAdFinished() { ZLOG_INFO(kTag, "video ad finished"); }
+void MenuScene::onVungleAdStarted() {
+    ZLOG_INFO(kTag, "video ad started");
+}
+void MenuScene::onVungleAdFinished() {
+    ZLOG_INFO(kTag, "video ad finished");
+}
 void MenuScene::onVungleAdViewed(bool completed) {
     ZLOG_INFO(kTag, "video ad viewed (%s)", completed ? "to the end" : "not to the end");
 }

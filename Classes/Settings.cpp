@@ -33,7 +33,9 @@ Scene* Settings::createScene() {
     return scene;
 }
 
-Settings* Settings::create() { return Layer::createLayer<Settings>(); }
+Settings* Settings::create() {
+    return Layer::createLayer<Settings>();
+}
 
 bool Settings::init() {
     if (!Layer::init()) return false;
@@ -63,7 +65,8 @@ bool Settings::init() {
         button->setTitleFont(kFont, 70);
         button->setPosition(at);
         button->setScale(k);
-        button->addTouchEventListener([this](Ref* sender, Button::TouchEventType type) { buttonTouched(sender, type); });
+        button->addTouchEventListener(
+            [this](Ref* sender, Button::TouchEventType type) { buttonTouched(sender, type); });
         addChild(button);
         settingsButtons.push_back(button);
     }
@@ -85,8 +88,8 @@ bool Settings::init() {
     at.y = std::min(at.y, MenuHelpers::visibleOrigin().y + h - 0.5f * p.height * k - 12);
     plate->setPosition(at);
     addChild(plate);
-    bestScoreLabel = Label::createWithTTF(bestScoreText(), kFont, 70, Size(), TextHAlignment::Center,
-                                          TextVAlignment::Center);
+    bestScoreLabel =
+        Label::createWithTTF(bestScoreText(), kFont, 70, Size(), TextHAlignment::Center, TextVAlignment::Center);
     if (bestScoreLabel) {
         bestScoreLabel->setName("bestScore");
         bestScoreLabel->setPosition(0.5f * p.width, 0.5f * p.height);

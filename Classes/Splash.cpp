@@ -23,7 +23,9 @@ Scene* Splash::createScene() {
     return scene;
 }
 
-Splash* Splash::create() { return Layer::createLayer<Splash>(); }
+Splash* Splash::create() {
+    return Layer::createLayer<Splash>();
+}
 
 bool Splash::init() {
     if (!Layer::init()) return false;
@@ -105,8 +107,8 @@ void Splash::changeSprite() {
     // A screen shorter than the wide picture sees its middle, so the title and the board both show.
     if (wide) rect.origin.y = 0.5f * (picture.height - rect.size.height);
     const float s = texture->getContentScale();
-    background->setSpriteFrame(SpriteFrame::create(texture, Rect(rect.origin * s, rect.size * s), false, Vec2(),
-                                                   rect.size * s));
+    background->setSpriteFrame(
+        SpriteFrame::create(texture, Rect(rect.origin * s, rect.size * s), false, Vec2(), rect.size * s));
     const float cover = std::max({1.0f, w / rect.size.width, h / rect.size.height});
     background->setScale(cover);
     const float H = rect.size.height * cover;

@@ -43,8 +43,8 @@ protected:
     }
 
     /// Boots the app into a start scene ("" = the normal launch) on a window of that size.
-    bool boot(const std::string& scene, int width = 1024, int height = 768, std::map<std::string, std::string> keys = {},
-              bool fresh = false, bool render = false) {
+    bool boot(const std::string& scene, int width = 1024, int height = 768,
+              std::map<std::string, std::string> keys = {}, bool fresh = false, bool render = false) {
         EXPECT_TRUE(GameApp::selectStartScene(scene));
         zen::HostBridge::instance().unregisterAll();
         host::registerHostMethods();
@@ -151,8 +151,10 @@ TEST_F(MenuScenesTest, SplashTitleIsTheWidePictureOnlyOnFramesWiderThanFourByThr
         int width, height;
         const char* picture;
     };
-    const Case cases[] = {{1024, 768, "Zorvane_Medium.png"},      {1280, 720, "Zorvane_Wide_Medium.png"},
-                          {1720, 720, "Zorvane_Wide_Medium.png"}, {1280, 800, "Zorvane_Wide_Medium.png"},
+    const Case cases[] = {{1024, 768, "Zorvane_Medium.png"},
+                          {1280, 720, "Zorvane_Wide_Medium.png"},
+                          {1720, 720, "Zorvane_Wide_Medium.png"},
+                          {1280, 800, "Zorvane_Wide_Medium.png"},
                           {768, 1024, "Zorvane_Medium.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -225,10 +227,14 @@ TEST_F(MenuScenesTest, MenuButtonsLeadToTheirScenesWithAClick) {
         ASSERT_TRUE(press(c.button));
         EXPECT_TRUE(c.arrived());
         EXPECT_EQ(clicks(), 1);
-        if (c.equipmentType) EXPECT_EQ(store().getStringForKey("equipmentType"), c.equipmentType);
+        if (c.equipmentType) {
+            EXPECT_EQ(store().getStringForKey("equipmentType"), c.equipmentType);
+        }
         EXPECT_NE(PluginServices::facebook().getListener(), menu);
         EXPECT_NE(PluginServices::vungle().getListener(), menuAds);  // no service calls a destroyed menu
-        if (std::string(c.button) == "Play.PNG") EXPECT_EQ(count("stopMusic"), 1);
+        if (std::string(c.button) == "Play.PNG") {
+            EXPECT_EQ(count("stopMusic"), 1);
+        }
         TearDown();
     }
 }
@@ -531,9 +537,8 @@ TEST_F(MenuScenesTest, MenuPiecesStayOnScreenAndApartOnEveryWindowShape) {
         int width, height;
     };
     const Shape shapes[] = {{1024, 768}, {1280, 720}, {1720, 720}, {768, 1024}};
-    const std::vector<std::string> menuPieces = {"title",    "Settings.PNG", "Music_On",  "Ball_Sound_On",
-                                                 "Play.PNG", "Invite.PNG",   "Ball.PNG",  "Board.PNG",
-                                                 "Powerups.PNG"};
+    const std::vector<std::string> menuPieces = {"title",      "Settings.PNG", "Music_On",  "Ball_Sound_On", "Play.PNG",
+                                                 "Invite.PNG", "Ball.PNG",     "Board.PNG", "Powerups.PNG"};
     const std::vector<std::string> settingsPieces = {"Reset", "About", "Back.PNG", "highscorePlate"};
     const std::vector<std::string> creditPieces = {"credit1", "Back.PNG"};
     auto check = [this](const std::vector<std::string>& names) {
@@ -592,7 +597,9 @@ TEST_F(MenuScenesTest, EveryStartSceneNameOpensItsScene) {
         SCOPED_TRACE(c.name);
         if (!boot(c.name)) GTEST_SKIP() << "no offscreen GL context";
         EXPECT_TRUE(c.opened());
-        if (c.equipmentType) EXPECT_EQ(store().getStringForKey("equipmentType"), c.equipmentType);
+        if (c.equipmentType) {
+            EXPECT_EQ(store().getStringForKey("equipmentType"), c.equipmentType);
+        }
         TearDown();
     }
     if (!boot("")) GTEST_SKIP() << "no offscreen GL context";
