@@ -44,11 +44,18 @@ bool Splash::init() {
     const float k = MenuHelpers::contentScale();  // shorter screens than 4:3 get a smaller logo
     logo->setScale(k);
 
+    // A screen taller than the picture: the picture's own top colour fills the rest.
+    if (background->getSpriteFrame() && background->getSpriteFrame()->getOriginalSize().height < h) {
+        ColorLayer* backing = ColorLayer::create(Color4(253, 246, 232, 255), w, h);
+        backing->setPosition(origin);
+        addChild(backing, -1);
+    }
     addChild(background);
     background->addChild(logo);
     if (auto* caption = AnimatedLetterLabel::createWithTTF("Quillmoth", "Hoefler Text Black.ttf", 100, Size(w, 400),
                                                            TextHAlignment::Center, TextVAlignment::Center)) {
         caption->setName("caption");
+        caption->setTextColor(Color4(74, 59, 143, 255));  // the logo's purple: white would vanish on the cream
         caption->setPosition(0.5f * w, 0.35f * h);
         caption->setScale(k);
         background->addChild(caption);

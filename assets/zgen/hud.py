@@ -421,7 +421,7 @@ def _quillmoth_bg(c):
 
 def _quillmoth_logo(c):
     cx, cy = c.w / 2, c.h / 2
-    c.fill("ellipse", (40, 40, c.w - 40, c.h - 40), Gradient([(0, hexc("4a3b8f")), (1, hexc("2a1f5a"))]), stroke=10,
+    c.fill("ellipse", (70, 70, c.w - 70, c.h - 70), Gradient([(0, hexc("4a3b8f")), (1, hexc("2a1f5a"))]), stroke=10,
            stroke_fill=hexc("e8c88a"), shadow=(0, 12, 12, (0, 0, 0, 90)))
     wing = Gradient([(0, hexc("ffd27a")), (1, hexc("e0823a"))])
     for sx in (-1, 1):
