@@ -174,16 +174,50 @@ void GameApp::setStartSceneFactory(std::function<zen::Scene*()> factory) {
     startSceneFactory() = std::move(factory);
 }
 
+namespace {
+/// A start scene of the command line, and how to make it.
+struct StartScene {
+    const char* name;
+    zen::Scene* (*make)();
+};
+
+zen::Scene* equipmentOf(const char* type) {
+    store().setStringForKey("equipmentType", type);
+    return GameScenes::equipment();
+}
+
+const StartScene kStartScenes[] = {
+    {"splash", GameScenes::splash},
+    {"menu", GameScenes::mainMenu},
+    {"shop", GameScenes::powerUpShop},
+    {"equipment-ball", [] { return equipmentOf("ball"); }},
+    {"equipment-board", [] { return equipmentOf("board"); }},
+    {"settings", GameScenes::settings},
+    {"credits", GameScenes::credits},
+    {"game", GameScenes::game},
+};
+}  // namespace
+
+std::vector<std::string> GameApp::startSceneNames() {
+    std::vector<std::string> names;
+    for (const StartScene& s : kStartScenes) names.push_back(s.name);
+    return names;
+}
+
 bool GameApp::selectStartScene(const std::string& name) {
-    if (name == "game") {
-        setStartSceneFactory([] { return GameScenes::game(); });
-        return true;
-    }
     if (name.empty() || name == "default") {
         setStartSceneFactory(nullptr);
         return true;
     }
-    ZLOG_ERROR(kTag, "unknown start scene '%s' (known: game, default)", name.c_str());
+    for (const StartScene& s : kStartScenes) {
+        if (name == s.name) {
+            setStartSceneFactory(s.make);
+            return true;
+        }
+    }
+    std::string known;
+    for (const std::string& n : startSceneNames()) known += (known.empty() ? "" : ", ") + n;
+    ZLOG_ERROR(kTag, "unknown start scene '%s' (known: %s)", name.c_str(), known.c_str());
     return false;
 }
 

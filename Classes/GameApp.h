@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Application.h"
 
@@ -61,9 +62,12 @@ public:
     static void setLocalTimeSource(std::function<std::tm()> source);
     /// Factory of the first scene; empty restores the default (the game's first scene).
     static void setStartSceneFactory(std::function<zen::Scene*()> factory);
-    /// Picks the first scene by name: "game" (the gameplay scene) or "default"/"" (the normal start).
-    /// False for an unknown name (the choice is left unchanged).
+    /// Picks the first scene by name: one of startSceneNames(), or "default"/"" (the normal start,
+    /// the splash). "equipment-ball" / "equipment-board" store "equipmentType" first. False for an
+    /// unknown name, which logs the known ones (the choice is left unchanged).
     static bool selectStartScene(const std::string& name);
+    /// The names selectStartScene() knows, in the order --help lists them.
+    static std::vector<std::string> startSceneNames();
     /// Makes the first scene: the chosen factory, or a plain placeholder scene when it gives none.
     static zen::Scene* makeStartScene();
 };

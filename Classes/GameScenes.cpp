@@ -1,17 +1,30 @@
-// Scene routing. Menus that are not built yet lead back into a fresh game, so every button works.
+// Scene routing: the one place that knows which scene class makes each screen.
 #include "GameScenes.h"
 
+#include "Credit.h"
 #include "EquipmentUpgrade.h"
 #include "HelloWorldScene.h"
 #include "Inventory.h"
+#include "MenuScene.h"
+#include "Settings.h"
+#include "Splash.h"
+#include "engine/scene/Scene.h"
 
 namespace GameScenes {
+namespace {
+// Screens made only of buttons: Left and Right move the keyboard focus there instead of steering.
+zen::Scene* buttonScreen(zen::Scene* scene) {
+    if (scene) scene->setKeyboardSteering(false);
+    return scene;
+}
+}  // namespace
+
 zen::Scene* firstScene() { return splash(); }
-zen::Scene* splash() { return game(); }
-zen::Scene* mainMenu() { return game(); }
-zen::Scene* powerUpShop() { return Inventory::createScene(); }
-zen::Scene* equipment() { return EquipmentUpgrade::createScene(); }
-zen::Scene* settings() { return game(); }
-zen::Scene* credits() { return game(); }
+zen::Scene* splash() { return buttonScreen(Splash::createScene()); }
+zen::Scene* mainMenu() { return buttonScreen(MenuScene::createScene()); }
+zen::Scene* powerUpShop() { return buttonScreen(Inventory::createScene()); }
+zen::Scene* equipment() { return buttonScreen(EquipmentUpgrade::createScene()); }
+zen::Scene* settings() { return buttonScreen(Settings::createScene()); }
+zen::Scene* credits() { return buttonScreen(Credit::createScene()); }
 zen::Scene* game() { return HelloWorld::createScene(); }
 }  // namespace GameScenes

@@ -147,7 +147,9 @@ std::string usage(const std::string& program) {
         << "  --dump FILE          at exit, write the scene's node tree and every setting as JSON\n"
         << "  --trace FILE         write sounds, message boxes, host calls and scene changes as JSON lines\n"
         << "  --screenshot FILE    save the last frame as a PNG\n"
-        << "  --scene NAME         start in another scene (game: the gameplay scene)\n"
+        << "  --scene NAME         start in another scene instead of the splash:\n"
+        << "                         splash, menu, shop, equipment-ball, equipment-board,\n"
+        << "                         settings, credits, game\n"
         << "  --demo-ads           the video-ad stand-in always has an ad ready\n"
         << "  --leaderboard        print the local leaderboard and exit\n"
         << "  --help               this text\n";

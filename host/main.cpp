@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
         return rc;
     }
     if (!GameApp::selectStartScene(options.startScene)) {
-        std::cerr << "zorvane: unknown scene " << options.startScene << "\n";
+        std::cerr << "zorvane: unknown scene " << options.startScene << "; known scenes:";
+        for (const std::string& name : GameApp::startSceneNames()) std::cerr << " " << name;
+        std::cerr << "\n";
         return 2;
     }
     host::registerHostMethods();

@@ -363,8 +363,12 @@ def _title(c, x, y, size, text="ZORVANE"):
 
 def _menu_background(c):
     _sky_backdrop(c, hexc("5aa8ff"), hexc("bfe6ff"), 3)
-    _title(c, 1024, 300, 230)
-    c.text("ride the jet board, keep the ball aloft", 1024, 450, 52, "serif", fill=WHITE, stroke=3,
+
+
+def _menu_title(c):
+    """The game's name over the main menu; a picture of its own so the menu can size it to the screen."""
+    _title(c, c.w / 2, 112, 230)
+    c.text("ride the jet board, keep the ball aloft", c.w / 2, 262, 52, "serif", fill=WHITE, stroke=3,
            stroke_fill=hexc("2a5a9a"))
 
 
@@ -417,7 +421,7 @@ def _quillmoth_bg(c):
 
 def _quillmoth_logo(c):
     cx, cy = c.w / 2, c.h / 2
-    c.fill("ellipse", (40, 40, c.w - 40, c.h - 40), Gradient([(0, hexc("4a3b8f")), (1, hexc("2a1f5a"))]), stroke=10,
+    c.fill("ellipse", (70, 70, c.w - 70, c.h - 70), Gradient([(0, hexc("4a3b8f")), (1, hexc("2a1f5a"))]), stroke=10,
            stroke_fill=hexc("e8c88a"), shadow=(0, 12, 12, (0, 0, 0, 90)))
     wing = Gradient([(0, hexc("ffd27a")), (1, hexc("e0823a"))])
     for sx in (-1, 1):
@@ -733,6 +737,7 @@ def register(reg):
     # main menu
     mm = "GameMenu_%s.plist"
     F(mm, "Menu.PNG", pic(2048, 1536, _menu_background, ss=2))
+    F(mm, "MenuTitle.PNG", pic(1290, 300, _menu_title))
     _pair(reg, mm, "Settings.PNG", icon_button_round(icon_gear, hexc("7a86a8"), 150))
     _pair(reg, mm, "Music.PNG", button(150, 160, BLUE, with_icon(icon_music, 0.3), shape="circle", slash=True))
     _pair(reg, mm, "Ball_Sound.PNG", button(150, 160, PURPLE, with_icon(icon_ball_sound, 0.3), shape="circle",
@@ -765,7 +770,8 @@ def register(reg):
     # settings and credits
     st = "Settings_%s.plist"
     F(st, "Menu.PNG", pic(2048, 1536, _menu_background, ss=2))
-    F(st, "SettingsHighscoreHUD.PNG", plate(420, 130, color=hexc("ffffff", 230), rim=BLUE))
+    # dark enough for the best score, written in white on it
+    F(st, "SettingsHighscoreHUD.PNG", plate(420, 130, color=hexc("2a4a9a", 235), rim=WHITE))
     normal, pressed = button(640, 180, BLUE)
     reg.image("SettingsButton_%s.PNG", normal)
     reg.image("SettingsButton_Pressed_%s.PNG", pressed)

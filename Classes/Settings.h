@@ -1,0 +1,35 @@
+// Settings — the best score, a reset of progress (with a confirmation), and the way to the credits.
+#pragma once
+
+#include <vector>
+
+#include "engine/input/KeyCode.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+
+class Settings : public zen::Layer {
+public:
+    static zen::Scene* createScene();
+    static Settings* create();
+
+    bool init() override;
+
+    /// Back button and back key: the main menu.
+    virtual void onBackPressed();
+
+    /// A push button's touch: only an ended touch acts, by the button's title ("Reset", "About").
+    void buttonTouched(zen::Ref* sender, zen::Button::TouchEventType type);
+    /// "Yes" on the reset alert: the tutorial runs again and the best score is 0; nothing else changes.
+    void confirmReset();
+    /// Closes the reset alert and lets the push buttons take touches again.
+    void hideAlertView();
+
+    zen::Size visibleSize;
+    std::vector<zen::Button*> settingsButtons;
+    zen::Label* bestScoreLabel = nullptr;
+
+protected:
+    void setButtonsEnabled(bool enabled);
+    void showResetAlert();
+};
