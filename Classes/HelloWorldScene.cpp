@@ -253,6 +253,7 @@ void HelloWorld::initializeScene() {
     ballBoardJoint = nullptr;
     boardDescending = true;
     theme = 1;
+    applyBarColor();
     backgroundIndex = 0;
     savedBackgroundIndex = 0;
     earnedCoins = 0;

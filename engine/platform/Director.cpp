@@ -125,7 +125,8 @@ void Director::drawFrame(float dt) {
         Vec2 origin = getVisibleOrigin();
         renderer_->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                     origin.y + visible.height, -1024.0f, 1024.0f));
-        renderer_->clear(Color4F(0, 0, 0, 1));
+        // The whole frame, bars included, is cleared; the scene then draws inside the viewport.
+        renderer_->clear(running_ ? running_->getBarColor() : Color4F(0, 0, 0, 1));
         if (running_) {
             VisitContext context;
             running_->visit(*renderer_, context);

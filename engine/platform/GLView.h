@@ -1,8 +1,10 @@
 // GLView — the drawing surface: a window (sdl backend) or an offscreen GLES context (offscreen
 // backend), plus the design-resolution policy that maps design points to frame pixels.
 //
-// Fixed-width policy: the design width fills the frame width; the visible design height follows
-// the frame's aspect ratio (visible height = frame height × design width / frame width).
+// Fixed-width policy: the visible area is always the design width wide; its height follows the
+// frame's aspect ratio (frame height × design width / frame width), kept inside an allowed range of
+// heights when one is set. A frame whose shape falls outside the range shows the nearest allowed
+// area at the largest scale that fits, centred, with bars around it (the viewport rectangle).
 #pragma once
 
 #include <memory>
@@ -49,12 +51,20 @@ public:
     /// Applies the fixed-width policy for a design size in points.
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return design_; }
+    /// Visible heights allowed, in points (0 = no bound on that side). A frame taller or wider than
+    /// the range allows shows the nearest allowed area, centred, with bars.
+    void setVisibleHeightRange(float minHeight, float maxHeight);
     /// Visible part of the design space, in points (fixed width: width = design width).
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     /// Pixels per design point.
     float getScale() const;
-    /// Frame pixel (origin top-left, as windows report) to design point (origin bottom-left).
+    /// Where the visible area lands in the frame, in whole pixels, origin bottom-left (GL's
+    /// viewport). The whole frame when the frame's shape is inside the range.
+    Rect getViewportRect() const;
+    /// Frame pixel (origin top-left, as windows report) to design point (origin bottom-left),
+    /// through the viewport. A pixel on a bar is clamped to the nearest edge of the visible area,
+    /// so a finger that slides onto a bar keeps its side and a touch never lands off screen.
     Vec2 pixelToPoint(float px, float py) const;
     /// Handles window events, turning them into touches and keys; false once the window closed.
     bool pollEvents();
@@ -70,6 +80,7 @@ private:
     void onFrameResized(int width, int height);
     std::string name_;
     Size design_{2048, 1536};
+    float minVisibleHeight_ = 0, maxVisibleHeight_ = 0;
     std::unique_ptr<PlatformWindow> window_;
     std::unique_ptr<InputRouter> router_;
 };

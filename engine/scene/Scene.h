@@ -10,8 +10,16 @@ class Scene : public Node {
 public:
     static Scene* create();
 
+    /// The colour of the whole frame before the scene draws: it shows on the bars around the
+    /// visible area when the window's shape is outside the allowed range. Black by default.
+    void setBarColor(const Color4F& color) { barColor_ = color; }
+    const Color4F& getBarColor() const { return barColor_; }
+
 protected:
     Scene();
+
+private:
+    Color4F barColor_{0, 0, 0, 1};
 };
 
 /// A full-screen node that game scenes derive from. Content size = the visible size; anchor (0, 0).
