@@ -61,6 +61,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    if (view_) view_->setSceneVisibleHeight(running_->getContentSize().height);
     running_->onEnter();
 }
 
@@ -95,6 +96,8 @@ void Director::setNextScene() {
         old->release();  // the same scene again: keep it running, drop the extra hold
         return;
     }
+    // The frame shows the area the scene was laid out for, whatever the window did meanwhile.
+    if (view_) view_->setSceneVisibleHeight(running_->getContentSize().height);
     running_->onEnter();
 }
 
@@ -121,7 +124,7 @@ void Director::drawFrame(float dt) {
     scheduler_->update(dt);
     MainThreadQueue::instance().drain();
     if (renderingEnabled_ && view_ && renderer_ && (running_ || overlay_)) {
-        Size visible = getVisibleSize();
+        Size visible = view_->getShownSize();
         Vec2 origin = getVisibleOrigin();
         renderer_->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                     origin.y + visible.height, -1024.0f, 1024.0f));

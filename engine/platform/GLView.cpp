@@ -82,19 +82,23 @@ Size GLView::getVisibleSize() const {
     return Size(design_.width, height);
 }
 
+Size GLView::getShownSize() const {
+    return sceneHeight_ > 0 ? Size(design_.width, sceneHeight_) : getVisibleSize();
+}
+
 Vec2 GLView::getVisibleOrigin() const { return Vec2(0, 0); }
 
 float GLView::getScale() const {
     const Size frame = getFrameSize();
     if (frame.width <= 0 || frame.height <= 0) return 1.0f;
-    const Size visible = getVisibleSize();
+    const Size visible = getShownSize();
     return std::min(frame.width / visible.width, frame.height / visible.height);
 }
 
 Rect GLView::getViewportRect() const {
     const Size frame = getFrameSize();
     if (frame.width <= 0 || frame.height <= 0) return Rect();
-    const Size visible = getVisibleSize();
+    const Size visible = getShownSize();
     const float scale = getScale();
     // Whole pixels, never wider than the frame; the side that fits fills the frame exactly.
     const float w = std::min(frame.width, std::round(visible.width * scale));
@@ -105,7 +109,7 @@ Rect GLView::getViewportRect() const {
 Vec2 GLView::pixelToPoint(float px, float py) const {
     const Rect viewport = getViewportRect();
     if (viewport.size.width <= 0 || viewport.size.height <= 0) return Vec2(px, py);
-    const Size visible = getVisibleSize();
+    const Size visible = getShownSize();
     const float frameHeight = getFrameSize().height;
     const float x = (px - viewport.origin.x) * visible.width / viewport.size.width;
     const float y = (frameHeight - py - viewport.origin.y) * visible.height / viewport.size.height;

@@ -292,7 +292,7 @@ void Renderer::setupScreen() {
     GLView* view = director->getOpenGLView();
     if (!view) return;
     const Rect viewport = view->getViewportRect();
-    const Size visible = view->getVisibleSize();
+    const Size visible = view->getShownSize();
     const Vec2 origin = view->getVisibleOrigin();
     glViewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
                static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));

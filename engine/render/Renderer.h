@@ -84,7 +84,7 @@ public:
     /// points the viewport at the GLView's viewport rectangle and the projection at its visible size.
     void render();
     /// Viewport = the GLView's viewport rectangle (the whole frame unless it has bars), projection =
-    /// ortho over the visible design area (no-op without a view).
+    /// ortho over the area it shows (no-op without a view).
     void setupScreen();
     /// Render targets bracket their drawing with these (the screen set-up is skipped inside).
     void beginOffscreen() { ++offscreenDepth_; }

@@ -4,6 +4,7 @@
 //
 // Set ZORVANE_SHAPES_DIR to a folder to keep a PNG of every checked picture.
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,17 +61,12 @@ struct Frame {
     }
 };
 
-class WindowShapesTest : public GameplayFixture, public ::testing::WithParamInterface<Shape> {
+// Pixel checks over the running game, for whatever shape the window has now.
+class ShapeCheck : public GameplayFixture {
 protected:
-    HelloWorld* start() {
-        gameplay::GameOptions o;
-        o.render = true;
-        o.frameWidth = GetParam().frameWidth;
-        o.frameHeight = GetParam().frameHeight;
-        return startGame(o);
-    }
+    static zen::Size frameSize() { return zen::Director::getInstance()->getOpenGLView()->getFrameSize(); }
 
-    /// Draws one frame over a sentinel clear and reads the whole framebuffer back.
+    /// Draws one frame over a sentinel clear and reads the whole frame back.
     Frame drawFrame() {
         zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
         const zen::Color4F bars = scene->getBarColor();
@@ -78,8 +74,8 @@ protected:
         // The frame is read before it is presented: after a swap the back buffer is undefined.
         zen::Director::getInstance()->drawFrame(kFrame);
         Frame f;
-        f.width = GetParam().frameWidth;
-        f.height = GetParam().frameHeight;
+        f.width = static_cast<int>(frameSize().width);
+        f.height = static_cast<int>(frameSize().height);
         f.rgba.resize(size_t(f.width) * f.height * 4);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -88,16 +84,16 @@ protected:
         return f;
     }
 
-    /// Inside the viewport nothing is sentinel; outside it everything is.
-    void checkCoverage(const Frame& f, const std::string& state) {
-        SCOPED_TRACE(state);
-        const Shape& s = GetParam();
+    /// Inside the viewport (pixels from the bottom left) nothing is sentinel; outside it everything is.
+    void checkCoverage(const Frame& f, const zen::Rect& vp, const std::string& name) {
+        SCOPED_TRACE(name);
+        const int vx = int(vp.origin.x), vy = int(vp.origin.y), vw = int(vp.size.width), vh = int(vp.size.height);
         int unpaintedRows = 0, firstRow = -1, unpaintedColumns = 0, firstColumn = -1, paintedBars = 0;
         std::vector<int> columnHits(f.width, 0);
         for (int y = 0; y < f.height; ++y) {
             bool rowHit = false;
             for (int x = 0; x < f.width; ++x) {
-                const bool inside = x >= s.vpX && x < s.vpX + s.vpW && y >= s.vpY && y < s.vpY + s.vpH;
+                const bool inside = x >= vx && x < vx + vw && y >= vy && y < vy + vh;
                 const bool sentinel = f.isSentinel(x, y);
                 if (inside && sentinel) {
                     rowHit = true;
@@ -112,10 +108,10 @@ protected:
         EXPECT_EQ(unpaintedRows, 0) << "rows with unpainted pixels, the first " << firstRow << " from the top";
         EXPECT_EQ(unpaintedColumns, 0) << "columns with unpainted pixels, the first " << firstColumn;
         EXPECT_EQ(paintedBars, 0) << "pixels drawn outside the visible area";
-        save(f, state);
+        save(f, name);
     }
 
-    void save(const Frame& f, const std::string& state) {
+    static void save(const Frame& f, const std::string& name) {
         const char* dir = std::getenv("ZORVANE_SHAPES_DIR");
         if (!dir || !*dir) return;
         zen::Image image;
@@ -126,7 +122,23 @@ protected:
         for (int y = 0; y < f.height; ++y)
             std::memcpy(&image.rgba[row * y], &f.rgba[row * (f.height - 1 - y)], row);
         for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-        image.savePNG(std::string(dir) + "/" + GetParam().name + "-" + state + ".png");
+        image.savePNG(std::string(dir) + "/" + name + ".png");
+    }
+};
+
+class WindowShapesTest : public ShapeCheck, public ::testing::WithParamInterface<Shape> {
+protected:
+    HelloWorld* start() {
+        gameplay::GameOptions o;
+        o.render = true;
+        o.frameWidth = GetParam().frameWidth;
+        o.frameHeight = GetParam().frameHeight;
+        return startGame(o);
+    }
+    void checkCoverage(const Frame& f, const std::string& state) {
+        const Shape& s = GetParam();
+        ShapeCheck::checkCoverage(f, zen::Rect(float(s.vpX), float(s.vpY), float(s.vpW), float(s.vpH)),
+                                  std::string(s.name) + "-" + state);
     }
 
     template <class Pred>
@@ -217,5 +229,61 @@ TEST_P(WindowShapesTest, PlayPauseRevivalAndGameOverCoverTheVisibleArea) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapesTest, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A window resized while playing: the frame keeps showing the area the game was laid out for,
+// fitted to the new shape with bars, and touches follow; the next game is laid out for the new shape.
+class WindowResizeTest : public ShapeCheck {};
+
+TEST_F(WindowResizeTest, AResizedWindowShowsTheRunningGameWholeAndTheNextOneFitsTheNewShape) {
+    gameplay::GameOptions o;
+    o.render = true;
+    HelloWorld* g = startGame(o);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    zen::GLView* view = zen::Director::getInstance()->getOpenGLView();
+    // Smaller than the first frame: the offscreen surface keeps its size and the frame is its corner.
+    struct Case {
+        const char* name;
+        int width, height;
+        float visibleHeight;  // what a game built now lays out for
+        zen::Rect viewport;   // where the running game (laid out for 1536) lands
+    } cases[] = {
+        {"64x27", 1024, 432, 864, zen::Rect(224, 0, 576, 432)},
+        {"taller", 800, 768, 1536, zen::Rect(0, 84, 800, 600)},
+        {"4x3", 1024, 768, 1536, zen::Rect(0, 0, 1024, 768)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_SetWindowSize(window, c.width, c.height);
+        step();  // the resize event is pumped
+        ASSERT_EQ(frameSize(), zen::Size(float(c.width), float(c.height))) << "the offscreen window cannot resize";
+        EXPECT_NEAR(view->getVisibleSize().height, c.visibleHeight, 0.5f);
+        EXPECT_EQ(view->getShownSize(), g->screenSize);
+        EXPECT_EQ(view->getViewportRect(), c.viewport);
+        const zen::Vec2 centre = view->pixelToPoint(c.viewport.origin.x + c.viewport.size.width / 2,
+                                                    c.height - c.viewport.origin.y - c.viewport.size.height / 2);
+        EXPECT_NEAR(centre.x, 1024, 2);
+        EXPECT_NEAR(centre.y, 768, 2);
+        checkCoverage(drawFrame(), c.viewport, std::string("resized-") + c.name);
+    }
+
+    // The next game, built on a 64:27 window, is laid out for it and fills it.
+    SDL_SetWindowSize(window, 1024, 432);
+    step();
+    g->restart();
+    for (int i = 0; i < 120 && (game() == g || !game() || !game()->world); ++i) step();
+    HelloWorld* next = game();
+    ASSERT_NE(next, g);
+    ASSERT_NE(next, nullptr);
+    EXPECT_FLOAT_EQ(next->screenSize.height, 864);
+    EXPECT_EQ(view->getViewportRect(), zen::Rect(0, 0, 1024, 432));
+    checkCoverage(drawFrame(), zen::Rect(0, 0, 1024, 432), "resized-next");
+}
 
 }  // namespace
