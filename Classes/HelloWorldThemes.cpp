@@ -8,8 +8,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
-#include "engine/scene/Scene.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 
 using namespace zen;
 

@@ -33,7 +33,8 @@ struct GameOptions {
     bool tutorial = false;     ///< FirstGame = 0 (the tutorial game) instead of 1
     bool render = false;       ///< draw frames (pixels, captures, blur)
     bool stopInIntro = false;  ///< return as soon as the game is built, while "Go" still locks input
-    int frameWidth = 1024, frameHeight = 768;  ///< window size in pixels
+    /// Window size in pixels.
+    int frameWidth = 1024, frameHeight = 768;
     /// More keys to preset before the launch (after FirstGame is set).
     std::function<void()> beforeLaunch;
 };

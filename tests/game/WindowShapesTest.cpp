@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AnimatedLetterLabel.h"
 #include "GameplayFixture.h"
 #include "PluginServices.h"
 #include "engine/platform/GLView.h"
@@ -40,7 +43,9 @@ const Shape kShapes[] = {
     {"portrait", 800, 1280, 1536, 0, 340, 800, 600},
 };
 
-void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.name;
+}
 
 constexpr uint8_t kSentinel[3] = {255, 0, 255};
 
@@ -119,8 +124,7 @@ protected:
         image.height = f.height;
         image.rgba.resize(f.rgba.size());
         const size_t row = size_t(f.width) * 4;
-        for (int y = 0; y < f.height; ++y)
-            std::memcpy(&image.rgba[row * y], &f.rgba[row * (f.height - 1 - y)], row);
+        for (int y = 0; y < f.height; ++y) std::memcpy(&image.rgba[row * y], &f.rgba[row * (f.height - 1 - y)], row);
         for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
         image.savePNG(std::string(dir) + "/" + name + ".png");
     }
@@ -166,8 +170,8 @@ TEST_P(WindowShapesTest, TheViewportAndTouchesFollowTheWindowShape) {
         float px, py, x, y;
     };
     const Case cases[] = {
-        {float(s.vpX), top + s.vpH, 0, 0},                                     // bottom left corner
-        {float(s.vpX + s.vpW), top, 2048, s.visibleHeight},                    // top right corner
+        {float(s.vpX), top + s.vpH, 0, 0},                                      // bottom left corner
+        {float(s.vpX + s.vpW), top, 2048, s.visibleHeight},                     // top right corner
         {s.vpX + s.vpW / 2.0f, top + s.vpH / 2.0f, 1024, s.visibleHeight / 2},  // centre
         {0, 0, 0, s.visibleHeight},                            // the frame's corner: on a bar it is clamped
         {float(s.frameWidth), float(s.frameHeight), 2048, 0},  // and the opposite one
@@ -177,6 +181,75 @@ TEST_P(WindowShapesTest, TheViewportAndTouchesFollowTheWindowShape) {
         EXPECT_NEAR(p.x, c.x, 2.0f) << "pixel " << c.px << "," << c.py;
         EXPECT_NEAR(p.y, c.y, 2.0f) << "pixel " << c.px << "," << c.py;
     }
+}
+
+/// A node's box in world points.
+zen::Rect worldBox(const zen::Node* n) {
+    const zen::Size size = n->getContentSize();
+    const zen::Vec2 a = n->convertToWorldSpace(zen::Vec2(0, 0)),
+                    b = n->convertToWorldSpace(zen::Vec2(size.width, size.height));
+    return zen::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+bool inside(const zen::Rect& r, const zen::Rect& area) {
+    return r.getMinX() >= area.getMinX() - 0.5f && r.getMaxX() <= area.getMaxX() + 0.5f &&
+           r.getMinY() >= area.getMinY() - 0.5f && r.getMaxY() <= area.getMaxY() + 0.5f;
+}
+
+TEST_P(WindowShapesTest, HudAndGameOverPiecesStayOnScreenAndApart) {
+    HelloWorld* g = start();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    const zen::Rect screen(0, 0, g->screenSize.width, g->screenSize.height);
+
+    // The heads-up display: every piece on the screen, none over another.
+    struct Piece {
+        const char* name;
+        zen::Rect box;
+    };
+    std::vector<Piece> hud = {{"score", worldBox(g->scoreLabel)},
+                              {"retry", worldBox(driver().findNode("retry"))},
+                              {"pause", worldBox(driver().findNode("pause"))},
+                              {"power-ups", worldBox(driver().findNode("powerupsPanel"))},
+                              {"life 1", worldBox(g->lifeIcon1)},
+                              {"life 2", worldBox(g->lifeIcon2)},
+                              {"life 3", worldBox(g->lifeIcon3)}};
+    for (size_t i = 0; i < hud.size(); ++i) {
+        EXPECT_TRUE(inside(hud[i].box, screen)) << hud[i].name << " leaves the screen";
+        for (size_t j = i + 1; j < hud.size(); ++j)
+            EXPECT_FALSE(hud[i].box.intersectsRect(hud[j].box)) << hud[i].name << " overlaps " << hud[j].name;
+    }
+
+    // The game-over page: the coin balance clear of the page's framed panel, the buttons on the
+    // page, and the page with its dim strips covering the whole screen.
+    g->gameStopped = true;
+    g->displayGameOverScreen();
+    zen::Node* page = driver().findNode("gameOverPage");
+    ASSERT_NE(page, nullptr);
+    const zen::Rect pageBox = worldBox(page);
+    EXPECT_TRUE(inside(pageBox, screen));
+    const zen::Vec2 panelLow = page->convertToWorldSpace(zen::Vec2(180, 90));
+    const zen::Vec2 panelHigh = page->convertToWorldSpace(zen::Vec2(1868, 1446));
+    const zen::Rect panel(panelLow.x, panelLow.y, panelHigh.x - panelLow.x, panelHigh.y - panelLow.y);
+    zen::Node* coins = nullptr;
+    for (zen::Node* child : g->backgroundSprite->getChildren())
+        if (child->getChildrenCount() > 0 && dynamic_cast<AnimatedLetterLabel*>(child->getChildren()[0])) coins = child;
+    ASSERT_NE(coins, nullptr);
+    EXPECT_TRUE(inside(worldBox(coins), screen));
+    EXPECT_FALSE(worldBox(coins).intersectsRect(panel)) << "the coin balance overlaps the page's frame";
+    for (const char* name : {"home", "retry", "powerups", "share"}) {
+        zen::Node* button = nullptr;
+        for (zen::Node* n : driver().findNodes(name))
+            if (n->getParent() && n->getParent()->getName() == "gameOverMenu") button = n;
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(inside(worldBox(button), pageBox)) << name << " is off the page";
+    }
+    float covered = pageBox.size.width * pageBox.size.height;
+    for (zen::Node* strip : driver().findNodes("gameOverDim"))
+        covered += worldBox(strip).size.width * worldBox(strip).size.height;
+    EXPECT_NEAR(covered, screen.size.width * screen.size.height, 0.002f * screen.size.width * screen.size.height)
+        << "the page and its dim strips leave part of the screen undimmed";
+    EXPECT_FALSE(g->messageLabel->isVisible()) << "a second title behind the page";
 }
 
 TEST_P(WindowShapesTest, PlayPauseRevivalAndGameOverCoverTheVisibleArea) {
