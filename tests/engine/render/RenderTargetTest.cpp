@@ -4,6 +4,8 @@
 
 #include "GLFixture.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/DrawPrimitives.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -97,6 +99,27 @@ TEST_F(RenderTargetTest, ScreenCaptureIsWrittenAfterTheRenderAndIsOpaque) {
     const Image image = loadPNG(path);
     ASSERT_EQ(image.width, kSize);
     EXPECT_TRUE(near(at(image, 5, 60), Pixel{0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(image, 5, 3), Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTargetTest, ScreenCaptureHoldsTheViewportWithoutTheBars) {
+    // A square frame limited to a 2:1 area: bars above and below, and the capture is the picture only.
+    GLView* view = Director::getInstance()->getOpenGLView();
+    view->setVisibleHeightRange(0, kSize / 2.0f);
+    ASSERT_EQ(view->getViewportRect(), Rect(0, kSize / 4.0f, kSize, kSize / 2.0f));
+    RefPtr<Node> root(Node::create());
+    root->addChild(ColorLayer::create(Color4(0, 255, 0, 255), kSize, kSize / 4.0f));  // the lower half of it
+    bool ok = false;
+    std::string path;
+    captureScreen([&](bool succeeded, const std::string& p) { ok = succeeded, path = p; }, "screen.png");
+    renderScene(root);
+    finishPendingRenderTargetWork();
+    MainThreadQueue::instance().drain();
+    ASSERT_TRUE(ok);
+    const Image image = loadPNG(path);
+    ASSERT_EQ(image.width, kSize);
+    ASSERT_EQ(image.height, kSize / 2);
+    EXPECT_TRUE(near(at(image, 5, kSize / 2 - 3), Pixel{0, 255, 0, 255}));  // rows run top-down
     EXPECT_TRUE(near(at(image, 5, 3), Pixel{0, 0, 0, 255}));
 }
 
