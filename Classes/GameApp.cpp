@@ -88,6 +88,7 @@ bool GameApp::onLaunched() {
     director->setAnimationInterval(1.0 / 60.0);
     const zen::Size frame = view->getFrameSize();
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    view->setVisibleHeightRange(kMinVisibleHeight, kMaxVisibleHeight);
     const Bucket bucket = bucketForFrameHeight(frame.height);
     director->setContentScaleFactor(bucket.contentScale);
     ZLOG_INFO(kTag, "frame %.0f x %.0f px: bucket %s, content scale %g", frame.width, frame.height, bucket.word,

@@ -24,6 +24,9 @@ public:
     /// Package identifier of the host application (part of the external asset folder).
     static constexpr const char* kHostPackage = ZORVANE_HOST_PACKAGE;
     static constexpr float kDesignWidth = 2048, kDesignHeight = 1536;
+    /// Visible heights every screen is laid out for: from the widest common monitor shape, 64:27
+    /// (2560 × 1080), to 4:3. Other window shapes show the nearest of these with bars.
+    static constexpr float kMinVisibleHeight = kDesignWidth * 27 / 64, kMaxVisibleHeight = kDesignHeight;
     /// Coins granted once per calendar day.
     static constexpr int kDailyCoins = 100000;
 

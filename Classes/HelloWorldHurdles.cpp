@@ -217,8 +217,11 @@ void HelloWorld::updateHurdle(float dt) {
         if (child->getParent() != scrollLayer) continue;
         const float y = scrollLayer->convertToWorldSpace(child->getPosition()).y;
         const float hh = child->getBoundingBox().size.height;
-        if (y > -hh / 2) continue;
         const std::string name = child->getName();
+        // Stacked pieces overlap their successor by 5 points; one goes as soon as its top is down
+        // to that overlap, else the piece above falls short of a 4:3 screen's top for a frame.
+        const bool stacked = name == "background" || name == "bushLeft" || name == "bushRight";
+        if (y > -hh / 2 + (stacked ? 5.0f : 0.0f)) continue;
         child->retain();
         auto* body = static_cast<b2Body*>(child->getUserData());
         scrollLayer->removeChild(child, true);

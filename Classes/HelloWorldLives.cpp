@@ -1,5 +1,6 @@
 // HelloWorld: three lives, the revival offer over a blurred snapshot, and the game-over screen with
 // the best score and the leaderboard submission.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +12,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/particle/ParticleSystem.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
@@ -79,12 +82,16 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     Sprite* backdrop = imageSprite(path);
     backdrop->setPosition(w / 2, h / 2);
     backdrop->setName("revivalScreen");
+    // The offer is laid out for a 4:3 screen; a lower screen shows it scaled about the centre so
+    // the pulsing button, the ad button and the hint keep clear of each other.
+    const float k = std::min(1.0f, h / 1536.0f);
+    auto at = [w, h, k](float fy) { return Vec2(w / 2, h / 2 + k * (fy - 0.5f) * 1536.0f); };
     addChild(backdrop, 5);
     overlayLayer = backdrop;
 
     auto* reviveButton = MenuItemImage::create("Revival.PNG", "Revival.PNG", [this](Ref*) { revive(); });
     reviveButton->setName("revive");
-    reviveButton->setPosition(w / 2, h / 2);
+    reviveButton->setPosition(at(0.5f));
     std::vector<MenuItem*> items{reviveButton};
     if (Label* count = Label::createWithTTF("999+", kFont, 60, Size(), TextHAlignment::Center)) {
         auto* badge = MenuItemImage::create("RevivalCountHUD.PNG", "RevivalCountHUD.PNG", [this](Ref*) { revive(); });
@@ -104,7 +111,8 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     if (PluginServices::vungle().isCacheAvailable()) {
         auto* ad = MenuItemImage::create("AdHud.PNG", "AdHud_Pressed.PNG", [this](Ref* s) { onShowAds(s); });
         ad->setName("watchAd");
-        ad->setPosition(w / 2, h / 4);
+        ad->setPosition(at(0.25f));
+        ad->setScale(k);
         if (Label* text = Label::createWithTTF("Watch Ad", kFont, 70, Size(), TextHAlignment::Center)) {
             auto* adLabel = MenuItemLabel::create(text, [this](Ref* s) { onShowAds(s); });
             adLabel->setPosition(ad->getContentSize().width / 2, ad->getContentSize().height / 2);
@@ -121,9 +129,11 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     menu->setPosition(backdrop->convertToNodeSpace(Vec2(0, 0)));
     overlayLayer->addChild(menu, 1);
     if (Label* hint = Label::createWithTTF("To Continue your adventure", kFont, 70, Size(), TextHAlignment::Center)) {
-        hint->setPosition(backdrop->convertToNodeSpace(Vec2(w / 2, 0.1f * h)));
+        hint->setScale(k);
+        hint->setPosition(backdrop->convertToNodeSpace(at(0.1f)));
         overlayLayer->addChild(hint, 1);
     }
+    reviveButton->setScale(k);  // after its badge was placed from its unscaled box
     reviveButton->runAction(
         RepeatForever::create(Sequence::create({ScaleBy::create(0.5f, 1.2f), ScaleBy::create(0.5f, 2.0f / 3.0f)})));
     runAction(Sequence::create({DelayTime::create(5.0f), CallFunc::create([this] { hideRevivalScreen(); })}));
@@ -221,17 +231,49 @@ void HelloWorld::displayGameOverScreen() {
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Common_%s.plist"));
 
     backgroundSprite->setLocalZOrder(5);
+    if (messageLabel) messageLabel->setVisible(false);  // the page has its own title
+
+    // The page is a 4:3 picture: a dim over all of it and a framed panel inside. It is scaled so
+    // the panel's frame stays below the coin balance in the top-left corner, and stands on the
+    // screen's bottom edge; everything on it is placed in the page's own points and scales along.
+    Sprite* coins = frameSprite("CoinHUD.PNG");
+    const Size coinSize = coins->getContentSize();
+    const float coinsDepth = 0.6f * coinSize.height + coinSize.height / 2 + 16;  // below the screen top
     Sprite* page = frameSprite("Background.PNG");
     page->setName("gameOverPage");
+    const Size pageSize = page->getContentSize();
+    const float pw = pageSize.width > 0 ? pageSize.width : w, ph = pageSize.height > 0 ? pageSize.height : h;
+    constexpr float kPanelTop = 90;  // the panel's frame, below the page's top edge
+    const float k = std::min({1.0f, w / pw, (h - coinsDepth) / (ph - kPanelTop)});
+    // The page's edges land on whole pixels, so the dim strips beside it meet it without a seam.
+    float pixels = 1;  // per point
+    if (GLView* view = Director::getInstance()->getOpenGLView()) pixels = view->getViewportRect().size.width / w;
+    if (pixels <= 0) pixels = 1;
+    const float side = std::round((w - k * pw) / 2 * pixels) / pixels, top = std::round(k * ph * pixels) / pixels;
+    page->setScaleX((w - 2 * side) / pw);
+    page->setScaleY(top / ph);
+    page->setPosition(backgroundSprite->convertToNodeSpace(Vec2(w / 2, top / 2)));
+    backgroundSprite->addChild(page);
+    // The page's dim, carried on over the rest of the screen.
+    const Color4 dim(14, 20, 48, 170);
+    for (const Rect& strip : {Rect(0, 0, side, top), Rect(w - side, 0, side, top), Rect(0, top, w, h - top)}) {
+        if (strip.size.width < 0.5f || strip.size.height < 0.5f) continue;
+        ColorLayer* layer = ColorLayer::create(dim, strip.size.width, strip.size.height);
+        layer->setName("gameOverDim");
+        layer->setPosition(backgroundSprite->convertToNodeSpace(strip.origin));
+        backgroundSprite->addChild(layer);
+    }
+
+    const Vec2 scoreAt(pw / 2, ph / 1.68f);
     Sprite* plate = frameSprite("ScorePlate.PNG");
-    plate->setPosition(page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(Vec2())) +
-                       Vec2(w / 2, h / 1.68f));
+    plate->setName("scorePlate");
+    plate->setPosition(scoreAt);
     page->addChild(plate, 1);
 
     if (scoreLabel) {
         scoreLabel->setString(formatString("%.0f", score));
-        scoreLabel->setPosition(w / 2, h / 1.68f);
-        scoreLabel->setFontSize(120);
+        scoreLabel->setPosition(convertToNodeSpace(page->convertToWorldSpace(scoreAt)));
+        scoreLabel->setFontSize(120 * k);
         scoreLabel->setLocalZOrder(6);
         scoreLabel->animateInSwell(1.0f);
     }
@@ -246,44 +288,31 @@ void HelloWorld::displayGameOverScreen() {
         store.setFloatForKey("PreviousBest", score);
     }
 
-    // Everything below is placed in screen points inside the background holder.
-    const Vec2 origin = backgroundSprite->convertToNodeSpace(Vec2(0, 0));
     auto home = MenuItemImage::create("Home.PNG", "Home_Pressed.PNG", [this](Ref*) { goToMainMenu(); });
     home->setName("home");
-    home->setPosition(0.25f * w, 0.2f * h);
+    home->setPosition(0.25f * pw, 0.2f * ph);
     auto retry = MenuItemImage::create("Retry.PNG", "Retry_Pressed.PNG", [this](Ref*) { restart(); });
     retry->setName("retry");
-    retry->setPosition(0.5f * w, 0.3f * h);
+    retry->setPosition(0.5f * pw, 0.3f * ph);
     auto shop = MenuItemImage::create("Powerups.PNG", "Powerups_Pressed.PNG", [this](Ref*) { goToPowerUp(); });
     shop->setName("powerups");
-    shop->setPosition(0.75f * w, 0.2f * h);
+    shop->setPosition(0.75f * pw, 0.2f * ph);
     auto share = MenuItemImage::create("Share.PNG", "Share_Pressed.PNG", [this](Ref* s) { onCaptureScreen(s); });
     share->setName("share");
-    share->setPosition(retry->getPositionX() + 20, 0.09f * h);
+    share->setPosition(retry->getPositionX() + 20, 0.09f * ph);
     Menu* menu = Menu::create({home, retry, shop, share});
     menu->setName("gameOverMenu");
-    menu->setPosition(origin);
+    menu->setPosition(0, 0);
     Sprite* trophyLeft = frameSprite("TrophyLeft.PNG");
-    trophyLeft->setPosition(origin + Vec2(0.21f * w, 0.6f * h));
+    trophyLeft->setPosition(0.21f * pw, 0.6f * ph);
     Sprite* trophyRight = frameSprite("TrophyRight.PNG");
-    trophyRight->setPosition(origin + Vec2(0.79f * w, 0.6f * h));
+    trophyRight->setPosition(0.79f * pw, 0.6f * ph);
+    page->addChild(menu, 1);
+    page->addChild(trophyLeft, 1);
+    page->addChild(trophyRight, 1);
 
-    // The page is drawn for a 4:3 screen: centre it on the visible screen and shrink it on wider
-    // screens, whose visible height is lower, so its title is never cut off.
-    page->setPosition(backgroundSprite->convertToNodeSpace(Vec2(w / 2, h / 2)));
-    const float pageHeight = page->getContentSize().height;
-    if (pageHeight > h && pageHeight > 0) page->setScale(h / pageHeight);
-    plate->setPosition(
-        page->convertToNodeSpace(backgroundSprite->convertToWorldSpace(origin + Vec2(w / 2, h / 1.68f))));
-    backgroundSprite->addChild(page);
-    backgroundSprite->addChild(menu, 1);
-    backgroundSprite->addChild(trophyLeft, 1);
-    backgroundSprite->addChild(trophyRight, 1);
-
-    Sprite* coins = frameSprite("CoinHUD.PNG");
     coins->setFlippedX(true);
-    const Size coinSize = coins->getContentSize();
-    coins->setPosition(origin + Vec2(coinSize.width / 2, h - 0.6f * coinSize.height));
+    coins->setPosition(backgroundSprite->convertToNodeSpace(Vec2(coinSize.width / 2, h - 0.6f * coinSize.height)));
     const std::string balance = coinTotal > 99999999 ? "99999999+" : formatString("%d", coinTotal);
     AnimatedLetterLabel* coinLabel =
         AnimatedLetterLabel::createWithTTF(balance, kFont, 70, coinSize, TextHAlignment::Right, TextVAlignment::Center);
@@ -293,16 +322,15 @@ void HelloWorld::displayGameOverScreen() {
     }
     backgroundSprite->addChild(coins, 1);
 
-    auto effectAt = [this](const char* file, Vec2 at) {
+    auto effectAt = [page](const char* file, Vec2 at) {
         ParticleSystem* effect = ParticleSystem::create(file);
         effect->setPosition(at);
-        backgroundSprite->addChild(effect, 2);
+        page->addChild(effect, 2);
     };
-    const Vec2 scoreAt = backgroundSprite->convertToNodeSpace(Vec2(w / 2, h / 1.68f));
     effectAt("score page.plist", scoreAt);
     for (MenuItem* item : {static_cast<MenuItem*>(retry), static_cast<MenuItem*>(shop), static_cast<MenuItem*>(share),
                            static_cast<MenuItem*>(home)})
-        effectAt("score page elements.plist", origin + item->getPosition());
+        effectAt("score page elements.plist", item->getPosition());
     effectAt("score page trophy left.plist", trophyLeft->getPosition() + Vec2(0, 100));
     effectAt("score page trophy right.plist", trophyRight->getPosition() + Vec2(-30, 100));
 
@@ -312,6 +340,13 @@ void HelloWorld::displayGameOverScreen() {
 
 void HelloWorld::scoreParticle() {
     ParticleSystem* effect = ParticleSystem::create("score page.plist");
+    Node* page = backgroundSprite->getChildByName("gameOverPage");
+    Node* plate = page ? page->getChildByName("scorePlate") : nullptr;
+    if (plate) {
+        effect->setPosition(plate->getPosition());
+        page->addChild(effect, 2);
+        return;
+    }
     effect->setPosition(backgroundSprite->convertToNodeSpace(Vec2(screenSize.width / 2, screenSize.height / 1.68f)));
     backgroundSprite->addChild(effect, 2);
 }

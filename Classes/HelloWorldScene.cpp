@@ -33,7 +33,10 @@ SettingsStore& store() {
 
 Scene* HelloWorld::createScene() {
     Scene* scene = Scene::create();
-    if (HelloWorld* layer = HelloWorld::create()) scene->addChild(layer);
+    if (HelloWorld* layer = HelloWorld::create()) {
+        scene->addChild(layer);
+        layer->applyBarColor();  // the loading picture already has the first theme's bars
+    }
     return scene;
 }
 
@@ -255,6 +258,7 @@ void HelloWorld::initializeScene() {
     ballBoardJoint = nullptr;
     boardDescending = true;
     theme = 1;
+    applyBarColor();
     backgroundIndex = 0;
     savedBackgroundIndex = 0;
     earnedCoins = 0;

@@ -119,6 +119,8 @@ public:
     virtual void loadThemeTextures(int theme);
     virtual void removePreviousThemeTextures(int theme);
     virtual void preloadThemeTextures(int theme);
+    /// Colours the bars around the visible area (odd window shapes) to suit the current theme.
+    void applyBarColor();
     virtual bool checkIfHurdleAlreadyExistAtNextBackground(float y);
     /// Action of the revival screen's "Watch Ad" button.
     virtual void onShowAds(zen::Ref* sender);

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 
 using namespace zen;
 
@@ -195,6 +196,16 @@ void HelloWorld::removePreviousThemeTextures(int t) {
     TextureCache::instance().removeAllTextures();
 }
 
+void HelloWorld::applyBarColor() {
+    // The theme's ground colour, darkened: bars beside or above the course read as its surroundings.
+    static const Color3 kBars[10] = {{54, 80, 43}, {94, 74, 48}, {86, 96, 100}, {31, 21, 23}, {12, 36, 61},
+                                     {28, 60, 24}, {15, 17, 33}, {60, 86, 102}, {25, 18, 38}, {6, 8, 23}};
+    auto* scene = dynamic_cast<Scene*>(getParent());
+    if (!scene) return;
+    const Color3& c = kBars[(theme >= 1 && theme <= 10 ? theme : 1) - 1];
+    scene->setBarColor(Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));
+}
+
 void HelloWorld::changeSplashLayerOpacity() {
     if (flashLayer) flashLayer->setOpacity(0);
 }
@@ -209,6 +220,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         TextureCache::instance().removeAllTextures();
         if (boardSprite->getName() == "board" && !tutorialActive) {
             theme = theme == 10 ? 1 : theme + 1;
+            applyBarColor();
             if (soundOn()) {
                 const char* music = theme == 4   ? "Game 4-7.mp3"
                                     : theme == 1 ? "Game 1-3.mp3"

@@ -94,7 +94,7 @@ void InputRouter::touchCancelAt(int id, Vec2 point) { deliver(Phase::Cancelled, 
 
 Vec2 InputRouter::halfTouchPoint(bool right) const {
     if (!view_) return {};
-    const Size visible = view_->getVisibleSize();
+    const Size visible = view_->getShownSize();
     return {visible.width * (right ? 0.75f : 0.25f), visible.height * 0.5f};
 }
 

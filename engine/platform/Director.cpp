@@ -62,6 +62,7 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    if (view_) view_->setSceneVisibleHeight(running_->getContentSize().height);
     running_->onEnter();
 }
 
@@ -96,6 +97,8 @@ void Director::setNextScene() {
         old->release();  // the same scene again: keep it running, drop the extra hold
         return;
     }
+    // The frame shows the area the scene was laid out for, whatever the window did meanwhile.
+    if (view_) view_->setSceneVisibleHeight(running_->getContentSize().height);
     running_->onEnter();
 }
 
@@ -122,11 +125,12 @@ void Director::drawFrame(float dt) {
     scheduler_->update(dt);
     MainThreadQueue::instance().drain();
     if (renderingEnabled_ && view_ && renderer_ && (running_ || overlay_)) {
-        Size visible = getVisibleSize();
+        Size visible = view_->getShownSize();
         Vec2 origin = getVisibleOrigin();
         renderer_->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                     origin.y + visible.height, -1024.0f, 1024.0f));
-        renderer_->clear(Color4F(0, 0, 0, 1));
+        // The whole frame, bars included, is cleared; the scene then draws inside the viewport.
+        renderer_->clear(running_ ? running_->getBarColor() : Color4F(0, 0, 0, 1));
         if (running_) {
             VisitContext context;
             running_->visit(*renderer_, context);

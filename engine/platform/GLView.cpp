@@ -1,6 +1,9 @@
 // GLView — the drawing surface over a PlatformWindow backend, and the fixed-width design policy.
 #include "engine/platform/GLView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/PlatformWindow.h"
@@ -61,24 +64,57 @@ void GLView::setDesignResolutionSize(float width, float height) {
     design_ = Size(width, height);
 }
 
+void GLView::setVisibleHeightRange(float minHeight, float maxHeight) {
+    if (minHeight < 0 || maxHeight < 0 || (maxHeight > 0 && minHeight > maxHeight)) {
+        ZLOG_ERROR("GLView", "visible height range %g..%g ignored", minHeight, maxHeight);
+        return;
+    }
+    minVisibleHeight_ = minHeight;
+    maxVisibleHeight_ = maxHeight;
+}
+
 Size GLView::getVisibleSize() const {
     const Size frame = getFrameSize();
     if (frame.width <= 0 || frame.height <= 0) return design_;
-    return Size(design_.width, frame.height * design_.width / frame.width);
+    float height = frame.height * design_.width / frame.width;
+    if (maxVisibleHeight_ > 0) height = std::min(height, maxVisibleHeight_);
+    if (minVisibleHeight_ > 0) height = std::max(height, minVisibleHeight_);
+    return Size(design_.width, height);
+}
+
+Size GLView::getShownSize() const {
+    return sceneHeight_ > 0 ? Size(design_.width, sceneHeight_) : getVisibleSize();
 }
 
 Vec2 GLView::getVisibleOrigin() const { return Vec2(0, 0); }
 
 float GLView::getScale() const {
     const Size frame = getFrameSize();
-    if (frame.width <= 0) return 1.0f;
-    return frame.width / design_.width;
+    if (frame.width <= 0 || frame.height <= 0) return 1.0f;
+    const Size visible = getShownSize();
+    return std::min(frame.width / visible.width, frame.height / visible.height);
+}
+
+Rect GLView::getViewportRect() const {
+    const Size frame = getFrameSize();
+    if (frame.width <= 0 || frame.height <= 0) return Rect();
+    const Size visible = getShownSize();
+    const float scale = getScale();
+    // Whole pixels, never wider than the frame; the side that fits fills the frame exactly.
+    const float w = std::min(frame.width, std::round(visible.width * scale));
+    const float h = std::min(frame.height, std::round(visible.height * scale));
+    return Rect(std::floor((frame.width - w) / 2), std::floor((frame.height - h) / 2), w, h);
 }
 
 Vec2 GLView::pixelToPoint(float px, float py) const {
-    const float scale = getScale();
+    const Rect viewport = getViewportRect();
+    if (viewport.size.width <= 0 || viewport.size.height <= 0) return Vec2(px, py);
+    const Size visible = getShownSize();
     const float frameHeight = getFrameSize().height;
-    return Vec2(px / scale, (frameHeight - py) / scale);
+    const float x = (px - viewport.origin.x) * visible.width / viewport.size.width;
+    const float y = (frameHeight - py - viewport.origin.y) * visible.height / viewport.size.height;
+    const Vec2 origin = getVisibleOrigin();
+    return Vec2(origin.x + std::clamp(x, 0.0f, visible.width), origin.y + std::clamp(y, 0.0f, visible.height));
 }
 
 bool GLView::pollEvents() {
@@ -98,7 +134,7 @@ void GLView::setFullscreen(bool fullscreen) {
 bool GLView::isOffscreen() const { return window_ && window_->isOffscreen(); }
 
 void GLView::onFrameResized(int width, int height) {
-    // The renderer and the policy read the frame size live; only note it here.
+    // The renderer, the viewport and the touch mapping read the frame size live; only note it here.
     ZLOG_DEBUG("GLView", "frame resized to %dx%d pixels", width, height);
 }
 

@@ -1,8 +1,10 @@
 // GLView — the drawing surface: a window (sdl backend) or an offscreen GLES context (offscreen
 // backend), plus the design-resolution policy that maps design points to frame pixels.
 //
-// Fixed-width policy: the design width fills the frame width; the visible design height follows
-// the frame's aspect ratio (visible height = frame height × design width / frame width).
+// Fixed-width policy: the visible area is always the design width wide; its height follows the
+// frame's aspect ratio (frame height × design width / frame width), kept inside an allowed range of
+// heights when one is set. A frame whose shape falls outside the range shows the nearest allowed
+// area at the largest scale that fits, centred, with bars around it (the viewport rectangle).
 #pragma once
 
 #include <memory>
@@ -49,12 +51,27 @@ public:
     /// Applies the fixed-width policy for a design size in points.
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return design_; }
-    /// Visible part of the design space, in points (fixed width: width = design width).
+    /// Visible heights allowed, in points (0 = no bound on that side). A frame taller or wider than
+    /// the range allows shows the nearest allowed area, centred, with bars.
+    void setVisibleHeightRange(float minHeight, float maxHeight);
+    /// Visible part of the design space, in points (fixed width: width = design width): what a
+    /// screen built now lays itself out for.
     Size getVisibleSize() const;
+    /// The height the running scene was laid out for (the director sets it when a scene starts;
+    /// 0 = follow the window). A window resized while a scene runs shows that scene's area, fitted
+    /// and centred with bars, until the next scene is built for the new shape.
+    void setSceneVisibleHeight(float height) { sceneHeight_ = height > 0 ? height : 0; }
+    /// The area the frame shows now, in points: the running scene's, else the visible size.
+    Size getShownSize() const;
     Vec2 getVisibleOrigin() const;
     /// Pixels per design point.
     float getScale() const;
-    /// Frame pixel (origin top-left, as windows report) to design point (origin bottom-left).
+    /// Where the shown area lands in the frame, in whole pixels, origin bottom-left (GL's
+    /// viewport). The whole frame when the frame's shape is inside the range.
+    Rect getViewportRect() const;
+    /// Frame pixel (origin top-left, as windows report) to design point (origin bottom-left),
+    /// through the viewport. A pixel on a bar is clamped to the nearest edge of the shown area,
+    /// so a finger that slides onto a bar keeps its side and a touch never lands off screen.
     Vec2 pixelToPoint(float px, float py) const;
     /// Handles window events, turning them into touches and keys; false once the window closed.
     bool pollEvents();
@@ -70,6 +87,8 @@ private:
     void onFrameResized(int width, int height);
     std::string name_;
     Size design_{2048, 1536};
+    float minVisibleHeight_ = 0, maxVisibleHeight_ = 0;
+    float sceneHeight_ = 0;
     std::unique_ptr<PlatformWindow> window_;
     std::unique_ptr<InputRouter> router_;
 };

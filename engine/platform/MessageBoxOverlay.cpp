@@ -8,6 +8,7 @@
 #include "engine/action/Ease.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -179,7 +180,9 @@ void MessageBoxOverlay::update(float dt) {
 void MessageBoxOverlay::fitToScreen() {
     if (!dialog_) return;
     Director* director = Director::getInstance();
-    const Rect area(director->getVisibleOrigin(), director->getVisibleSize());
+    GLView* view = director->getOpenGLView();
+    // Drawn with the running scene's area, which a resized window keeps until the next scene.
+    const Rect area(director->getVisibleOrigin(), view ? view->getShownSize() : director->getVisibleSize());
     if (area == fittedTo_) return;
     fittedTo_ = area;
     dim_->setPosition(area.origin);
@@ -203,7 +206,7 @@ bool MessageBoxOverlay::buildDialog() {
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) return false;  // no screen yet: built on the next frame that has one
     const MessageBoxRecord& box = queue_.front();
-    const Size visible = director->getVisibleSize();
+    const Size visible = director->getOpenGLView()->getShownSize();
     const Vec2 origin = director->getVisibleOrigin();
 
     const float cardW = std::max(200.0f, std::min(kCardWidth, visible.width - 2 * kScreenMargin));

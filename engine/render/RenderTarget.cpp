@@ -36,14 +36,14 @@ struct PendingCapture {
 std::vector<PendingSave> gSaves;
 std::vector<PendingCapture> gCaptures;
 
-// Reads the bound framebuffer's rectangle into a top-to-bottom image.
-Image readPixels(int width, int height) {
+// Reads a rectangle of the bound framebuffer (origin bottom-left) into a top-to-bottom image.
+Image readPixels(int x, int y0, int width, int height) {
     Image image;
     image.width = width;
     image.height = height;
     image.rgba.resize(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glReadPixels(x, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     ZEN_CHECK_GL();
     // GL rows start at the bottom; pictures start at the top.
     const size_t row = size_t(width) * 4;
@@ -196,7 +196,7 @@ void finishPendingRenderTargetWork() {
     for (PendingSave& job : saves) {
         RenderTarget* target = job.target.get();
         glBindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
-        Image image = readPixels(target->widthPx_, target->heightPx_);
+        Image image = readPixels(0, 0, target->widthPx_, target->heightPx_);
         image.premultiplied = true;  // what blending left in the target
         std::string path = writablePathFor(job.fileName);
         if (!image.savePNG(path)) path.clear();  // logged
@@ -206,21 +206,26 @@ void finishPendingRenderTargetWork() {
     }
 
     if (!captures.empty()) {
-        int width = 0, height = 0;
+        // The game's picture only: the viewport rectangle, without the bars around it.
+        int x = 0, y = 0, width = 0, height = 0;
         if (GLView* view = Director::getInstance()->getOpenGLView()) {
-            const Size frame = view->getFrameSize();
-            width = static_cast<int>(frame.width);
-            height = static_cast<int>(frame.height);
+            const Rect viewport = view->getViewportRect();
+            x = static_cast<int>(viewport.origin.x);
+            y = static_cast<int>(viewport.origin.y);
+            width = static_cast<int>(viewport.size.width);
+            height = static_cast<int>(viewport.size.height);
         } else {
             GLint viewport[4] = {0, 0, 0, 0};
             glGetIntegerv(GL_VIEWPORT, viewport);
+            x = viewport[0];
+            y = viewport[1];
             width = viewport[2];
             height = viewport[3];
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         Image image;
         if (width > 0 && height > 0) {
-            image = readPixels(width, height);
+            image = readPixels(x, y, width, height);
             // The screen is opaque whatever alpha blending left behind.
             for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
         }

@@ -291,10 +291,11 @@ void Renderer::setupScreen() {
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
     if (!view) return;
-    const Size frame = view->getFrameSize();
-    const Size visible = view->getVisibleSize();
+    const Rect viewport = view->getViewportRect();
+    const Size visible = view->getShownSize();
     const Vec2 origin = view->getVisibleOrigin();
-    glViewport(0, 0, static_cast<GLsizei>(frame.width), static_cast<GLsizei>(frame.height));
+    glViewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
+               static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
     setProjection(
         Mat4::orthographic(origin.x, origin.x + visible.width, origin.y, origin.y + visible.height, -1024, 1024));
 }

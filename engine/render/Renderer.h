@@ -81,9 +81,10 @@ public:
     const Mat4& getMatrix() const;
 
     /// Sorts and draws everything queued, then clears the queue. Outside render targets it first
-    /// points the viewport at the GLView's frame and the projection at its visible size.
+    /// points the viewport at the GLView's viewport rectangle and the projection at its visible size.
     void render();
-    /// Viewport = frame pixels, projection = ortho over the visible design area (no-op without a view).
+    /// Viewport = the GLView's viewport rectangle (the whole frame unless it has bars), projection =
+    /// ortho over the area it shows (no-op without a view).
     void setupScreen();
     /// Render targets bracket their drawing with these (the screen set-up is skipped inside).
     void beginOffscreen() { ++offscreenDepth_; }
@@ -101,7 +102,7 @@ public:
     void invalidateStateCache();
     /// Drops the queue without drawing.
     void clearQueue();
-    /// Clears the bound framebuffer to a colour.
+    /// Clears the whole bound framebuffer to a colour (the viewport does not limit it).
     void clear(const Color4F& color);
     /// Figures of the last render().
     const RenderStats& getStats() const { return stats_; }

@@ -15,9 +15,17 @@ public:
     void setKeyboardSteering(bool on) { keyboardSteering_ = on; }
     bool isKeyboardSteering() const { return keyboardSteering_; }
 
+    /// The colour of the whole frame before the scene draws: it shows on the bars around the
+    /// visible area when the window's shape is outside the allowed range. Black by default.
+    void setBarColor(const Color4F& color) { barColor_ = color; }
+    const Color4F& getBarColor() const { return barColor_; }
+
 protected:
     Scene();
     bool keyboardSteering_ = true;
+
+private:
+    Color4F barColor_{0, 0, 0, 1};
 };
 
 /// A full-screen node that game scenes derive from. Content size = the visible size; anchor (0, 0).

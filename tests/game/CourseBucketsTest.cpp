@@ -134,31 +134,27 @@ INSTANTIATE_TEST_SUITE_P(Course, CourseBuckets,
                                            Bucket{"Small", 800, 600}),
                          [](const auto& info) { return std::string(info.param.word); });
 
-// On a screen taller than a background, the next background's hurdle spot (H + h/2 − offset) can
-// still be on the screen once the oldest background has sunk a little: it is then left out.
+// A window taller than 4:3 shows the 4:3 area, so the next background's hurdle spot
+// (H + h/2 − offset) is above the screen for every offset at which hurdles are still placed; the
+// rule that leaves out a spot still on the screen never has to drop one.
 class CourseTallScreen : public CourseBuckets {};
 
-TEST_P(CourseTallScreen, AHurdleWhoseSpotIsStillOnScreenIsLeftOut) {
+TEST_P(CourseTallScreen, OnATallWindowTheNextHurdleSpotIsAboveTheScreen) {
     HelloWorld* g = boot();
     if (!driver_ || !driver_->booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     const float h = g->screenSize.height, H = g->backgroundSprite->getBoundingBox().size.height;
-    ASSERT_GT(h, H + 300) << "not a tall screen";
-    g->clearCourseItems();
-    const struct {
-        int offset;
-        bool placed;
-    } cases[] = {{100, true}, {300, false}};  // spot 1536 + h/2 − offset against h
-    for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(h, 1536) << "a window taller than 4:3 shows the 4:3 area";
+    for (const int offset : {0, 100, static_cast<int>(0.3f * H)}) {
         g->clearCourseItems();
-        g->scrollLayer->setPositionY(-static_cast<float>(c.offset));
-        ASSERT_EQ(g->oldestBackgroundOffset(), c.offset);
+        g->scrollLayer->setPositionY(-static_cast<float>(offset));
+        ASSERT_EQ(g->oldestBackgroundOffset(), offset);
         g->backgroundIndex = 3;
         g->addHurdle(false);
         int hurdles = 0;
         for (zen::Node* child : g->scrollLayer->getChildren()) hurdles += child->getName() == "hurdle";
-        EXPECT_EQ(hurdles, c.placed ? 1 : 0)
-            << "offset " << c.offset << ", spot " << H + h / 2 - c.offset << ", h " << h;
+        EXPECT_EQ(hurdles, 1) << "offset " << offset << ", spot " << H + h / 2 - offset << ", h " << h;
+        EXPECT_GE(H + h / 2 - offset, h);
     }
 }
 

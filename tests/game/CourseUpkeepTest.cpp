@@ -90,7 +90,8 @@ TEST_F(CourseUpkeep, TheHeightScoreIsTheBestClimbLessAMarginAndNeverFalls) {
     EXPECT_EQ(g->scoreLabel->getString(), "2500");
 }
 
-// A child whose centre is exactly half its height below the screen goes; a hair above, it stays.
+// A background goes once its top is down to the 5-point overlap with the one above (its centre 5
+// points above −h/2); a hair above that, it stays, and the one above still reaches the screen's top.
 struct Edge {
     float aboveEdge;  // the lowest background's centre relative to −h/2
     bool removed;
@@ -98,7 +99,7 @@ struct Edge {
 
 class CourseUpkeepEdge : public CourseUpkeep, public ::testing::WithParamInterface<Edge> {};
 
-TEST_P(CourseUpkeepEdge, ABackgroundGoesAtExactlyHalfItsHeightBelowAndOneComesOnTop) {
+TEST_P(CourseUpkeepEdge, ABackgroundGoesWhenItsTopIsDownToTheOverlapAndOneComesOnTop) {
     HelloWorld* g = quietGame();
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
@@ -127,10 +128,11 @@ TEST_P(CourseUpkeepEdge, ABackgroundGoesAtExactlyHalfItsHeightBelowAndOneComesOn
     } else {
         EXPECT_EQ(after[0], lowest.get());
         EXPECT_EQ(g->backgroundIndex, index);
+        EXPECT_GE(worldY(g, top) + h / 2, 1536) << "the upper background falls short of the screen's top";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Course, CourseUpkeepEdge, ::testing::Values(Edge{0, true}, Edge{0.5f, false}));
+INSTANTIATE_TEST_SUITE_P(Course, CourseUpkeepEdge, ::testing::Values(Edge{0, true}, Edge{5, true}, Edge{5.5f, false}));
 
 TEST_F(CourseUpkeep, ABushLeavingEndsThePassSoLaterChildrenWaitAFrame) {
     HelloWorld* g = quietGame();

@@ -33,6 +33,8 @@ struct GameOptions {
     bool tutorial = false;     ///< FirstGame = 0 (the tutorial game) instead of 1
     bool render = false;       ///< draw frames (pixels, captures, blur)
     bool stopInIntro = false;  ///< return as soon as the game is built, while "Go" still locks input
+    /// Window size in pixels.
+    int frameWidth = 1024, frameHeight = 768;
     /// More keys to preset before the launch (after FirstGame is set).
     std::function<void()> beforeLaunch;
 };
@@ -56,6 +58,8 @@ protected:
         app_ = std::make_unique<GameApp>();
         zen::test::DriverOptions d;
         d.render = options.render;
+        d.frameWidth = options.frameWidth;
+        d.frameHeight = options.frameHeight;
         const bool tutorial = options.tutorial;
         auto more = options.beforeLaunch;
         d.beforeLaunch = [tutorial, more] {

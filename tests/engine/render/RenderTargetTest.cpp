@@ -4,6 +4,8 @@
 
 #include "GLFixture.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/DrawPrimitives.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -83,21 +85,34 @@ TEST_F(RenderTargetTest, TargetSpriteShowsTheContentUprightOnScreen) {
     EXPECT_TRUE(near(pixel(38, 26), Pixel{255, 255, 255, 255}));
 }
 
+// The capture holds the picture only: with the frame limited to a 2:1 area there are bars above
+// and below, and the file is the viewport.
 TEST_F(RenderTargetTest, ScreenCaptureIsWrittenAfterTheRenderAndIsOpaque) {
-    RefPtr<Node> root(Node::create());
-    ColorLayer* half = ColorLayer::create(Color4(0, 255, 0, 255), 64, 32);
-    root->addChild(half);
-    bool ok = false;
-    std::string path;
-    captureScreen([&](bool succeeded, const std::string& p) { ok = succeeded, path = p; }, "screen.png");
-    renderScene(root);
-    finishPendingRenderTargetWork();
-    MainThreadQueue::instance().drain();
-    ASSERT_TRUE(ok);
-    const Image image = loadPNG(path);
-    ASSERT_EQ(image.width, kSize);
-    EXPECT_TRUE(near(at(image, 5, 60), Pixel{0, 255, 0, 255}));
-    EXPECT_TRUE(near(at(image, 5, 3), Pixel{0, 0, 0, 255}));
+    const struct {
+        const char* name;
+        float maxVisibleHeight;  // 0: the whole square frame
+        int height;              // of the picture
+    } cases[] = {{"whole frame", 0, kSize}, {"with bars", kSize / 2.0f, kSize / 2}};
+    GLView* view = Director::getInstance()->getOpenGLView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setVisibleHeightRange(0, c.maxVisibleHeight);
+        ASSERT_EQ(view->getViewportRect(), Rect(0, (kSize - c.height) / 2.0f, kSize, float(c.height)));
+        RefPtr<Node> root(Node::create());
+        root->addChild(ColorLayer::create(Color4(0, 255, 0, 255), kSize, c.height / 2.0f));  // the lower half
+        bool ok = false;
+        std::string path;
+        captureScreen([&](bool succeeded, const std::string& p) { ok = succeeded, path = p; }, "screen.png");
+        renderScene(root);
+        finishPendingRenderTargetWork();
+        MainThreadQueue::instance().drain();
+        ASSERT_TRUE(ok);
+        const Image image = loadPNG(path);
+        ASSERT_EQ(image.width, kSize);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_TRUE(near(at(image, 5, c.height - 4), Pixel{0, 255, 0, 255}));  // rows run top-down
+        EXPECT_TRUE(near(at(image, 5, 3), Pixel{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(RenderTargetTest, CustomCommandRunsAtItsGlobalZWithTheMatrixStack) {
