@@ -247,9 +247,9 @@ TEST_F(EquipmentUpgradeTest, ShareCapturesTheScreenAndAGrantedPermissionReopensT
     zen::MainThreadQueue::instance().drain();
     EXPECT_FALSE(driver().logged("Cool Board"));
 
-    // Leaving stops listening.
+    // Leaving stops listening (the main menu listens next).
     ASSERT_TRUE(driver().pressButton("back"));
-    EXPECT_EQ(PluginServices::facebook().getListener(), nullptr);
+    EXPECT_EQ(dynamic_cast<EquipmentUpgrade*>(PluginServices::facebook().getListener()), nullptr);
 }
 
 // An item the data file does not price properly stays locked: no coins taken, no free item.

@@ -208,13 +208,14 @@ TEST_F(MenuScenesTest, MenuButtonsLeadToTheirScenesWithAClick) {
         const char* button;
         const char* equipmentType;  // stored before the equipment scene, else null
         std::function<bool()> arrived;
+        int clicks = 1;             // the shop's first page clicks too, as every page change does
     };
     const Case cases[] = {
         {"Play.PNG", nullptr, [] { return layer<HelloWorld>() != nullptr; }},
         {"Settings.PNG", nullptr, [] { return layer<Settings>() != nullptr; }},
         {"Ball.PNG", "ball", [] { return layer<MenuScene>() == nullptr; }},
         {"Board.PNG", "board", [] { return layer<MenuScene>() == nullptr; }},
-        {"Powerups.PNG", nullptr, [] { return layer<MenuScene>() == nullptr; }},
+        {"Powerups.PNG", nullptr, [] { return layer<MenuScene>() == nullptr; }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -226,7 +227,7 @@ TEST_F(MenuScenesTest, MenuButtonsLeadToTheirScenesWithAClick) {
         driver().clearRecords();
         ASSERT_TRUE(press(c.button));
         EXPECT_TRUE(c.arrived());
-        EXPECT_EQ(clicks(), 1);
+        EXPECT_EQ(clicks(), c.clicks);
         if (c.equipmentType) {
             EXPECT_EQ(store().getStringForKey("equipmentType"), c.equipmentType);
         }
