@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from zgen import sheets  # noqa: E402
+from zgen import hurdle_art, sheets  # noqa: E402
 from zgen.registry import Registry  # noqa: E402
 
 # Modules that register assets, in order. Each has register(reg).
@@ -59,6 +59,13 @@ def main():
             print(f"assets: layout: {p}", file=sys.stderr)
         if problems:
             print(f"assets: {len(problems)} layout problems", file=sys.stderr)
+            sys.exit(1)
+    # Hurdles must stand out from the backgrounds they are flown through.
+    if "scenery" in ran and "objects" in ran:
+        problems = hurdle_art.contrast_problems()
+        for p in problems:
+            print(f"assets: contrast: {p}", file=sys.stderr)
+        if problems:
             sys.exit(1)
 
 
