@@ -9,7 +9,7 @@ points on the 2048 x 1536 design screen.
 import math
 import random
 
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageDraw
 
 from . import sheets
 from .draw import (Canvas, Gradient, arc_points, blob, fit_size, heart, hexc, lightning, mix, regular, rgba,
@@ -341,10 +341,13 @@ def icon_button_round(icon, color, d=150, **kw):
 
 
 # --- full-screen pictures ---------------------------------------------------------------------------
-def _sky_backdrop(c, top, bottom, seed, hills=True):
+def _sky_backdrop(c, top, bottom, seed, hills=True, clouds=None):
+    """clouds: a painter clouds(c, rng) instead of the simple see-through ones."""
     c.fill("rect", (0, 0, c.w, c.h), Gradient([(0, top), (1, bottom)]))
     rng = random.Random(seed)
-    for k in range(9):
+    if clouds is not None:
+        clouds(c, rng)
+    for k in range(0 if clouds is not None else 9):
         x, y, r = rng.uniform(0, c.w), rng.uniform(80, c.h * 0.55), rng.uniform(60, 130)
         for dx, dy, rr in ((-0.9, 0.15, 0.55), (-0.3, -0.15, 0.75), (0.35, 0, 0.65), (0.9, 0.2, 0.5)):
             c.draw.ellipse(c.bx((x + dx * r - rr * r, y + dy * r - rr * r * 0.8, x + dx * r + rr * r,
@@ -390,8 +393,38 @@ def _showroom(c, seed):
         c.draw.ellipse(c.bx((x - r, y - r, x + r, y + r)), fill=(255, 255, 255, rng.randint(60, 160)))
 
 
+def _cloud(c, x, y, r, rng):
+    """A solid cumulus: round puffs on a flat base, white on top, blue-grey underneath, with a soft
+    shadow and a lit rim."""
+    puffs = [(x + dx * r, y + dy * r, rr * r) for dx, dy, rr in
+             ((-1.0, 0.12, 0.42), (-0.5, -0.18, 0.62), (0.1, -0.42, 0.78), (0.65, -0.12, 0.6), (1.05, 0.14, 0.4))]
+    puffs = [(px + rng.uniform(-0.06, 0.06) * r, py, pr * rng.uniform(0.9, 1.1)) for px, py, pr in puffs]
+    base = y + r * 0.32
+
+    def union(grow=0.0, dx=0.0, dy=0.0, scale=1.0):
+        m = c.mask()
+        d = ImageDraw.Draw(m)
+        for px, py, pr in puffs:
+            rr = pr * scale + grow
+            d.ellipse(c.bx((px - rr + dx, py - rr + dy, px + rr + dx, py + rr + dy)), fill=255)
+        d.rectangle(c.bx((x - r * 1.45, base, x + r * 1.45, base + r * 2)), fill=0)
+        return m
+    body = union()
+    c.soft(body, 16, 24, 22, (40, 80, 150, 70))
+    box = (x - r * 1.5, y - r * 1.25, x + r * 1.5, base)
+    c.fill("mask", body, Gradient([(0, hexc("ffffff")), (0.55, hexc("f4f9ff")), (1, hexc("b9cfe8"))]), gbox=box)
+    c.paint(union(dx=r * 0.05, dy=r * 0.1, scale=0.8), (255, 255, 255, 255), clip=body, opacity=0.75)
+    c.paint(ImageChops.subtract(body, union(dx=r * 0.04, dy=r * 0.06)), (255, 255, 255, 255), opacity=0.9)
+
+
+def _cumulus(c, rng):
+    for k in range(8):
+        x, y, r = rng.uniform(80, c.w - 80), rng.uniform(140, c.h * 0.58), rng.uniform(70, 140)
+        _cloud(c, x, y, r, rng)
+
+
 def _loading_background(c):
-    _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11)
+    _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11, clouds=_cumulus)
     # The game stands this picture on the screen's bottom edge, so a 16:9 screen shows only its lower
     # 1152 points; the title sits low enough to stay whole there and still clear "Loading..." at 4:3.
     _title(c, 1024, 545, 200)

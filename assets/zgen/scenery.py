@@ -15,9 +15,9 @@ import math
 import random
 
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import Image
 
-from . import sheets
+from . import scenery_depth, sheets
 from .draw import BlendDraw, Canvas, Gradient, hexc, mix, rgba, shade, blob, regular, star
 
 W, H = 2048, 1536
@@ -138,6 +138,16 @@ def _shadow(c, pts, dx=10, dy=12, a=60):
     c.draw.polygon(c.pts([(x + dx, y + dy) for x, y in pts]), fill=(0, 0, 0, a))
 
 
+def _helpers(theme, rng, v):
+    """Spot picking and the path test of one picture, for the painters of scenery_depth."""
+    def spots(n, r_min, r_max, avoid_centre=False):
+        return _spots(rng, theme, v, n, r_min, r_max, avoid_centre=avoid_centre)
+
+    def clear(x, y, r):
+        return _clear_of_path(theme, v, x, y, r)
+    return spots, clear
+
+
 # --- decoration painters, one per theme -----------------------------------------------------------
 def _meadow(c, rng, v):
     for x, y, r in _spots(rng, 1, v, 26, 50, 110):
@@ -189,27 +199,7 @@ def _canyon(c, rng, v):
 
 
 def _glacier(c, rng, v):
-    for x, y, r in _spots(rng, 3, v, 10, 90, 170, avoid_centre=True):
-        c.draw.ellipse(c.bx((x - r, y - r * 0.6, x + r, y + r * 0.6)), fill=hexc("9fd3ee"))
-        c.draw.ellipse(c.bx((x - r * 0.9, y - r * 0.5, x + r * 0.9, y + r * 0.5)), fill=hexc("c8ecfb"))
-        c.draw.line(c.pts([(x - r * 0.5, y - r * 0.15), (x + r * 0.1, y - r * 0.3)]), fill=hexc("ffffff", 220),
-                    width=int(c.p(10)))
-    for k in range(14):
-        x, y = rng.uniform(150, W - 150), rng.uniform(EDGE + 60, H - EDGE - 60)
-        pts = [(x, y)]
-        a = rng.uniform(0, math.pi)
-        for i in range(6):
-            a += rng.uniform(-0.7, 0.7)
-            x, y = x + math.cos(a) * 40, y + math.sin(a) * 40
-            pts.append((x, y))
-        if all(_clear_of_path(3, v, px, py, 10) and EDGE < py < H - EDGE for px, py in pts):
-            c.draw.line(c.pts(pts), fill=hexc("6aa8cc", 200), width=int(c.p(6)), joint="curve")
-            c.draw.line(c.pts([(px + 4, py + 4) for px, py in pts]), fill=hexc("ffffff", 160), width=int(c.p(3)))
-    for x, y, r in _spots(rng, 3, v, 24, 40, 90):
-        pts = blob(x, y, r, rng, 5, 0.3)
-        _shadow(c, pts, 8, 12, 30)
-        c.draw.polygon(c.pts(pts), fill=hexc("f7fcff"))
-        c.draw.polygon(c.pts(blob(x + r * 0.15, y + r * 0.2, r * 0.6, rng, 4, 0.2)), fill=hexc("e2f2fb"))
+    scenery_depth.glacier(c, rng, v, *_helpers(3, rng, v), EDGE, W, H)
 
 
 def _volcano(c, rng, v):
@@ -281,26 +271,8 @@ def _jungle(c, rng, v):
 
 
 def _city(c, rng, v):
-    for x, y, r in _spots(rng, 7, v, 18, 90, 170, avoid_centre=False):
-        wd, ht = r * rng.uniform(1.1, 1.6), r * rng.uniform(1.1, 1.8)
-        ht = min(ht, (min(y - EDGE, H - EDGE - y)) * 2 - 10)
-        if ht < 80:
-            continue
-        x0, y0, x1, y1 = x - wd / 2, y - ht / 2, x + wd / 2, y + ht / 2
-        c.draw.rectangle(c.bx((x0 + 16, y0 + 18, x1 + 16, y1 + 18)), fill=(0, 0, 0, 80))
-        body = rng.choice([hexc("3a3f72"), hexc("44407a"), hexc("2f4a6e")])
-        c.draw.rectangle(c.bx((x0, y0, x1, y1)), fill=body)
-        c.draw.rectangle(c.bx((x0 + 10, y0 + 10, x1 - 10, y1 - 10)), fill=shade(body, 1.12))
-        cols = max(1, int((wd - 30) // 34))
-        rows = max(1, int((ht - 30) // 40))
-        for i in range(cols):
-            for j in range(rows):
-                if rng.random() < 0.45:
-                    wx, wy = x0 + 20 + i * 34, y0 + 20 + j * 40
-                    c.draw.rectangle(c.bx((wx, wy, wx + 18, wy + 22)),
-                                     fill=rng.choice([hexc("ffd46a"), hexc("ffe9a8"), hexc("7fd8ff")]))
-    for x, y, r in _spots(rng, 7, v, 30, 4, 9):
-        c.draw.ellipse(c.bx((x - r, y - r, x + r, y + r)), fill=(255, 220, 140, 160))
+    road = THEMES[7]["path"]
+    scenery_depth.city(c, rng, v, *_helpers(7, rng, v), EDGE, W, H, road[2], road[3])
 
 
 def _sky(c, rng, v):
@@ -320,22 +292,7 @@ def _sky(c, rng, v):
 
 
 def _crystal(c, rng, v):
-    for x, y, r in _spots(rng, 9, v, 22, 40, 110, avoid_centre=True):
-        col = rng.choice([hexc("7ff0ff"), hexc("ff8ae0"), hexc("b48aff")])
-        c.draw.ellipse(c.bx((x - r * 1.4, y - r * 1.4, x + r * 1.4, y + r * 1.4)), fill=col[:3] + (22,))
-        for k in range(rng.randint(3, 5)):
-            a = rng.uniform(-math.pi, math.pi)
-            ln, wd = r * rng.uniform(0.7, 1.2), r * rng.uniform(0.22, 0.35)
-            ux, uy = math.cos(a), math.sin(a)
-            px, py = -uy, ux
-            pts = [(x + px * wd, y + py * wd), (x + ux * ln * 0.8 + px * wd, y + uy * ln * 0.8 + py * wd),
-                   (x + ux * ln, y + uy * ln), (x + ux * ln * 0.8 - px * wd, y + uy * ln * 0.8 - py * wd),
-                   (x - px * wd, y - py * wd)]
-            c.draw.polygon(c.pts(pts), fill=shade(col, 0.7))
-            c.draw.polygon(c.pts([pts[0], pts[1], pts[2], (x, y)]), fill=col)
-            c.draw.line(c.pts([(x, y), pts[2]]), fill=(255, 255, 255, 150), width=max(1, int(c.p(3))))
-    for x, y, r in _spots(rng, 9, v, 50, 3, 7):
-        c.draw.ellipse(c.bx((x - r, y - r, x + r, y + r)), fill=(220, 200, 255, 170))
+    scenery_depth.crystal_cave(c, rng, v, *_helpers(9, rng, v), EDGE, W, H)
 
 
 def _space(c, rng, v):
