@@ -310,6 +310,20 @@ def plate(w, h, color=PANEL, rim=WHITE, radius=None, coin=None, caption=None, ic
     return draw
 
 
+MESSAGE_PLATE = (720, 170)
+
+
+def _message_plate(c):
+    """The pill behind the big messages of play ("Touch to Continue", "Game Over"). Opaque and even
+    across, since the game lays two copies of it side by side to fit the text."""
+    w, h = c.w, c.h
+    r = (h - 12) / 2
+    c.fill("rrect", (6, 6, w - 6, h - 6), Gradient([(0, hexc("2a3f7e")), (1, hexc("16224a"))]), stroke=6,
+           stroke_fill=WHITE, radius=r)
+    clip = c.shape_mask("rrect", (12, 12, w - 12, h - 12), radius=r - 6)
+    c.fill("rect", (0, 0, w, h * 0.45), (255, 255, 255, 30), clip=clip)
+
+
 def badge(w, h, color=RED):
     def draw(scale):
         c = Canvas(w, h, scale)
@@ -713,6 +727,7 @@ def register(reg):
     F(on, "GamePowerupsHUD.PNG", panel(400, 230, radius=60))
     F(on, "GameScore.PNG", plate(520, 150, caption=None, icon=(lambda c, x, y, s, col=None: icon_trophy(c, x, y, s), 0.13)))
     F(on, "GameBall.PNG", pic(110, 110, _ball_life))
+    F(on, "MessagePlate.PNG", pic(*MESSAGE_PLATE, _message_plate))
     icons = "PowerupsIcons_%s.plist"
     F(icons, "TezzIcon.PNG", pic(150, 150, _icon_disc(icon_bolt, ORANGE)))
     F(icons, "MagnetIcon.PNG", pic(150, 150, _icon_disc(icon_magnet, BLUE)))
