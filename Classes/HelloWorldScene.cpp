@@ -60,11 +60,12 @@ void addMessagePlate(HelloWorld* scene, Vec2 position) {
             }
             plate->setVisible(any);
             if (!any) return;
-            const float piece = left->getContentSize().width;
-            const float width = std::clamp(x1 - x0 + margin, piece, 2 * piece);
+            // Each piece keeps its rounded end in sight: at least one piece and one end wide.
+            const Size piece = left->getContentSize();
+            const float width = std::clamp(x1 - x0 + margin, piece.width + piece.height, 2 * piece.width);
             const float centre = (x0 + x1) / 2 - label->getContentSize().width / 2;
-            left->setPosition(centre - width / 2 + piece / 2, 0);
-            right->setPosition(centre + width / 2 - piece / 2, 0);
+            left->setPosition(centre - width / 2 + piece.width / 2, 0);
+            right->setPosition(centre + width / 2 - piece.width / 2, 0);
             left->setOpacity(label->getDisplayedOpacity());
             right->setOpacity(label->getDisplayedOpacity());
         },

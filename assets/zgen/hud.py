@@ -310,17 +310,18 @@ def plate(w, h, color=PANEL, rim=WHITE, radius=None, coin=None, caption=None, ic
     return draw
 
 
-MESSAGE_PLATE = (720, 170)
+MESSAGE_PLATE = (600, 170)
 
 
 def _message_plate(c):
-    """The pill behind the big messages of play ("Touch to Continue", "Game Over"). Opaque and even
-    across, since the game lays two copies of it side by side to fit the text."""
+    """The left half of the pill behind the big messages of play ("Touch to Continue", "Game Over"): a
+    rounded end on the left, cut straight on the right, opaque and even across, since the game lays it
+    and a mirrored copy side by side, overlapping as much as the text needs."""
     w, h = c.w, c.h
     r = (h - 12) / 2
-    c.fill("rrect", (6, 6, w - 6, h - 6), Gradient([(0, hexc("2a3f7e")), (1, hexc("16224a"))]), stroke=6,
+    c.fill("rrect", (6, 6, w + h, h - 6), Gradient([(0, hexc("2a3f7e")), (1, hexc("16224a"))]), stroke=6,
            stroke_fill=WHITE, radius=r)
-    clip = c.shape_mask("rrect", (12, 12, w - 12, h - 12), radius=r - 6)
+    clip = c.shape_mask("rrect", (12, 12, w + h, h - 12), radius=r - 6)
     c.fill("rect", (0, 0, w, h * 0.45), (255, 255, 255, 30), clip=clip)
 
 

@@ -258,7 +258,7 @@ def _texture(cv, part, m, rng):
             cv.circle(x, y1 - 10, 3, shade(c0, 0.5))
             cv.circle(x, y0 + 10, 3, shade(c0, 0.5))
         for xa, xb in ((x0 + 8, x0 + 8 + min(90, (x1 - x0) * 0.25)), (x1 - 8 - min(90, (x1 - x0) * 0.25), x1 - 8)):
-            if xb - xa < 30:
+            if xb - xa < 30 or x1 - x0 < 2 * h:   # hazard ends on long beams only
                 continue
             lean = (h - 32) * 0.5
             k = xa - lean

@@ -59,10 +59,10 @@ def glacier(c, rng, v, spots, clear, edge, W, H):
             top.append((px - nx * wd, py - ny * wd))
             bottom.append((px + nx * wd, py + ny * wd))
         rift = top + bottom[::-1]
-        c.draw.polygon(c.pts([(px + nx * 5, py + ny * 5) for px, py in top] + bottom[::-1]), fill=hexc("8cc4e6"))
-        c.draw.polygon(c.pts(rift), fill=hexc("2f6fa6"))
+        c.draw.polygon(c.pts([(px + nx * 5, py + ny * 5) for px, py in top] + bottom[::-1]), fill=hexc("a6d3ee"))
+        c.draw.polygon(c.pts(rift), fill=hexc("5a9bd0"))
         c.draw.polygon(c.pts([(px + (bx - px) * 0.45, py + (by - py) * 0.45)
-                              for (px, py), (bx, by) in zip(top, bottom)] + bottom[::-1]), fill=hexc("1c4f84"))
+                              for (px, py), (bx, by) in zip(top, bottom)] + bottom[::-1]), fill=hexc("3574b0"))
         c.draw.line(c.pts(top), fill=hexc("ffffff"), width=max(1, int(c.p(5))), joint="curve")
     # seracs: faceted ice blocks with a lit top face and shaded sides
     blocks = []
