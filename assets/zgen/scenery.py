@@ -103,9 +103,11 @@ def _path(c, theme, variant):
     c.draw.polygon(c.pts(ext([(x - 14, y) for x, y in left], 10) + ext([(x + 14, y) for x, y in right], 10)[::-1]),
                    fill=rgba(rim))
     c.draw.polygon(c.pts(ext(left, 10) + ext(right, 10)[::-1]), fill=rgba(col))
-    # a lighter current line in the middle
-    mid = [(_path_x(theme, y, variant) + width * 0.12 * math.sin(y / 90), y) for y in ys]
-    c.draw.line(c.pts(mid), fill=rgba(rim, 110), width=int(c.p(10)), joint="curve")
+    # a lighter current line in the middle; its wiggle is whole waves over the height and calms towards
+    # the edges, so it leaves the picture straight where the next picture carries it on
+    mid = [(_path_x(theme, y, variant) + width * 0.12 * math.sin(math.pi * y / H) * math.sin(2 * math.pi * 17 * y / H),
+            y) for y in ys]
+    c.draw.line(c.pts(ext(mid, 10)), fill=rgba(rim, 110), width=int(c.p(10)), joint="curve")
 
 
 def _clear_of_path(theme, variant, x, y, r):
@@ -391,6 +393,39 @@ def paint_coming_soon(scale):
     return img
 
 
+def join_problems(scale=0.1, limit=8):
+    """Joins where stacked backgrounds do not meet: for every picture that may lie on top of another
+    (a theme's pictures either way up, its transition, the next theme's pictures), the upper one's
+    bottom row against the lower one's top row. A join fails when its worst pixels (the 99.5th
+    percentile of the per-pixel channel difference) differ by more than limit levels."""
+    def rows(img):
+        a = np.asarray(img, np.float32)[..., :3]
+        return {"top": a[0], "bottom": a[-1], "flipped top": a[-1], "flipped bottom": a[0]}
+
+    def own(t):
+        return [(f"{t}_{v}", rows(paint_theme(t, v, scale))) for v in ((1,) if t in sheets.SINGLE_PICTURE_THEMES
+                                                                         else (1, 2, 3))]
+    problems = []
+    pictures = {t: own(t) for t in THEMES}
+    for t in THEMES:
+        last = rows(paint_transition(t, t + 1, scale) if t < 10 else paint_coming_soon(scale))
+        pairs = []
+        for an, a in pictures[t]:
+            for bn, b in pictures[t]:
+                for fa in ("", "flipped "):
+                    for fb in ("", "flipped "):
+                        pairs.append((f"{fa}{an} on {fb}{bn}", a[fa + "bottom"], b[fb + "top"]))
+            pairs.append((f"transition {t} on {an}", last["bottom"], a["top"]))
+        if t < 10:
+            for bn, b in pictures[t + 1]:
+                pairs.append((f"{bn} on transition {t}", b["bottom"], last["top"]))
+        for name, upper, lower in pairs:
+            d = float(np.percentile(np.abs(upper - lower).max(axis=1), 99.5))
+            if d > limit:
+                problems.append(f"{name}: the join differs by {d:.0f} levels")
+    return problems
+
+
 # --- bushes -----------------------------------------------------------------------------------------
 def paint_bush(theme, scale, seed=0):
     """Right-side bush strip of a theme (solid at the right edge), periodic in y with period
@@ -425,7 +460,7 @@ def paint_bush(theme, scale, seed=0):
                         wx, wy = x0 + 14 + i * 30, y - r * 0.65 + j * r * 0.36
                         c.draw.rectangle(c.bx((wx, wy, wx + 16, wy + r * 0.2)), fill=rgba(light))
         each(tower)
-        return c.done()
+        return _without_overlap(c.done())
     if kind == "crystal":
         def cry(x, y, r, q):
             c.draw.ellipse(c.bx((x - r * 0.9, y - r * 0.7, x + r * 1.3, y + r * 0.7)), fill=rgba(base))
@@ -434,7 +469,7 @@ def paint_bush(theme, scale, seed=0):
             c.draw.polygon(c.pts(pts), fill=rgba(midc))
             c.draw.polygon(c.pts(pts[:3] + [(BUSH_W, y)]), fill=rgba(light))
         each(cry)
-        return c.done()
+        return _without_overlap(c.done())
 
     def lump(x, y, r, q):
         if kind == "rock":
@@ -460,7 +495,16 @@ def paint_bush(theme, scale, seed=0):
                     c.draw.line(c.pts([(x, y), (x + math.cos(a) * rr * 1.5, y + math.sin(a) * rr * 0.9)]),
                                 fill=rgba(light), width=int(c.p(12)))
     each(lump)
-    return c.done()
+    return _without_overlap(c.done())
+
+
+def _without_overlap(img):
+    """Clears the rows the next bush up covers: the bushes are stacked with an overlap, and the soft,
+    see-through parts (shadows, rims) would otherwise be laid down twice there, a dark line at each join."""
+    rows = int(OVERLAP * img.height / BUSH_H)
+    if rows > 0:
+        img.paste((0, 0, 0, 0), (0, img.height - rows, img.width, img.height))
+    return img
 
 
 def paint_bush_transition(lower, upper, scale):
