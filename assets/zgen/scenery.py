@@ -451,14 +451,22 @@ def paint_bush(theme, scale, seed=0):
     c.draw.rectangle(c.bx((BUSH_W - 70, -10, BUSH_W + 10, BUSH_H + 10)), fill=rgba(base))
     if kind == "tower":
         def tower(x, y, r, q):
+            # a block seen from above: its roof with a lit parapet, the wall facing the viewer below it
             x0 = BUSH_W - r * 1.9
-            c.draw.rectangle(c.bx((x0 - 10, y - r * 0.9, BUSH_W, y + r * 0.9)), fill=rgba(base))
-            c.draw.rectangle(c.bx((x0, y - r * 0.8, BUSH_W, y + r * 0.8)), fill=rgba(midc))
-            for j in range(4):
-                for i in range(3):
-                    if (i + j + int(q * 10)) % 3:
-                        wx, wy = x0 + 14 + i * 30, y - r * 0.65 + j * r * 0.36
-                        c.draw.rectangle(c.bx((wx, wy, wx + 16, wy + r * 0.2)), fill=rgba(light))
+            top, bottom = y - r * 0.85, y + r * 0.85
+            wall = r * 0.55
+            c.draw.rectangle(c.bx((x0 - 12, top + 10, BUSH_W, bottom + 12)), fill=(0, 0, 20, 110))
+            c.draw.rectangle(c.bx((x0, bottom - wall, BUSH_W, bottom)), fill=shade(midc, 0.7))
+            for i in range(4):
+                wx = x0 + 12 + i * 28
+                lit = (i + int(q * 10)) % 3 != 0
+                c.draw.rectangle(c.bx((wx, bottom - wall + 10, wx + 16, bottom - 12)),
+                                 fill=rgba(light) if lit else shade(midc, 0.45))
+            c.draw.rectangle(c.bx((x0, top, BUSH_W, bottom - wall)), fill=shade(midc, 1.2))
+            c.draw.rectangle(c.bx((x0 + 8, top + 8, BUSH_W, bottom - wall - 6)), fill=rgba(midc))
+            c.draw.rectangle(c.bx((x0 + 8, top + 8, BUSH_W, top + 13)), fill=shade(midc, 0.6))
+            c.draw.rectangle(c.bx((x0 + 24 + q * 30, top + 26, x0 + 56 + q * 30, top + 50)), fill=hexc("9aa0b4"))
+            c.draw.ellipse(c.bx((x0 + 30 + q * 30, top + 29, x0 + 50 + q * 30, top + 47)), fill=hexc("4a4e62"))
         each(tower)
         return _without_overlap(c.done())
     if kind == "crystal":
@@ -472,7 +480,7 @@ def paint_bush(theme, scale, seed=0):
         return _without_overlap(c.done())
 
     def lump(x, y, r, q):
-        if kind == "rock":
+        if kind in ("rock", "ice"):
             pts = [(x + r * math.cos(a) * (0.8 + 0.2 * math.sin(a * 3 + q * 9)),
                     y + r * math.sin(a) * (0.75 + 0.2 * math.cos(a * 2 + q * 5))) for a in np.linspace(0, 2 * math.pi, 9)[:-1]]
             c.draw.polygon(c.pts([(px - 10, py + 12) for px, py in pts]), fill=(0, 0, 0, 70))
