@@ -451,7 +451,7 @@ def _loading_text(c):
 
 
 def _go(c):
-    c.text("GO!", c.w / 2, c.h / 2, 300, "sans", fill=Gradient([(0, hexc("b8ff7a")), (1, hexc("2fb84a"))]),
+    c.text("GO!", c.w / 2, c.h / 2, 300, "play", fill=Gradient([(0, hexc("b8ff7a")), (1, hexc("2fb84a"))]),
            stroke=22, stroke_fill=INK, shadow=(0, 20, 14, (0, 0, 0, 110)))
 
 

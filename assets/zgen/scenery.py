@@ -386,8 +386,8 @@ def paint_coming_soon(scale):
     c = Canvas(W, H, scale, ss=2)
     c.fill("rrect", (574, 598, 1474, 938), (30, 40, 80, 235), stroke=10, stroke_fill=hexc("ffd45a"), radius=60,
            shadow=(0, 16, 18, (0, 0, 0, 110)))
-    c.text("NEW WORLDS", 1024, 710, 110, "sans", fill=hexc("ffd45a"), stroke=5, stroke_fill=hexc("7a4a10"))
-    c.text("coming soon", 1024, 840, 80, "serif", fill=hexc("ffffff"))
+    c.text("NEW WORLDS", 1024, 710, 110, "play", fill=hexc("ffd45a"), stroke=5, stroke_fill=hexc("7a4a10"))
+    c.text("coming soon", 1024, 840, 80, "play-bold", fill=hexc("ffffff"))
     sign = c.done()
     img.alpha_composite(sign)
     return img
@@ -545,8 +545,8 @@ def paint_levelup(theme, scale):
     c = Canvas(1000, 320, scale)
     c.fill("rrect", (20, 20, 980, 300), vgrad_theme(theme), stroke=8, stroke_fill=(255, 255, 255), radius=70,
            shadow=(0, 10, 12, (0, 0, 0, 90)))
-    c.text(f"LEVEL {theme}", 500, 120, 90, "sans", fill=(255, 255, 255), stroke=5, stroke_fill=shade(p["mid"], 0.5))
-    c.text(sheets.THEME_NAMES[theme], 500, 225, 62, "serif", fill=hexc("fff2b0"), stroke=3,
+    c.text(f"LEVEL {theme}", 500, 120, 90, "play", fill=(255, 255, 255), stroke=5, stroke_fill=shade(p["mid"], 0.5))
+    c.text(sheets.THEME_NAMES[theme], 500, 225, 62, "play-bold", fill=hexc("fff2b0"), stroke=3,
            stroke_fill=shade(p["mid"], 0.5))
     return c.done()
 
@@ -571,7 +571,7 @@ def paint_strip(scale):
     c = Canvas(2048, 200, scale, ss=2)
     c.fill("poly", [(0, 40), (2048, 40), (1990, 100), (2048, 160), (0, 160), (58, 100)],
            Gradient([(0, hexc("ffd45a")), (1, hexc("f08a1c"))]), stroke=6, stroke_fill=hexc("8a4a10"))
-    c.text("LEVEL UP!", 1024, 100, 96, "sans", fill=(255, 255, 255), stroke=6, stroke_fill=hexc("8a4a10"))
+    c.text("LEVEL UP!", 1024, 100, 96, "play", fill=(255, 255, 255), stroke=6, stroke_fill=hexc("8a4a10"))
     return c.done()
 
 
@@ -580,7 +580,7 @@ def paint_badge(theme, scale):
     c = Canvas(160, 160, scale)
     c.fill("ellipse", (12, 12, 148, 148), vgrad_theme(theme), stroke=7, stroke_fill=(255, 255, 255),
            shadow=(0, 5, 6, (0, 0, 0, 90)))
-    c.text(str(theme), 80, 82, 70, "sans", fill=(255, 255, 255), stroke=4, stroke_fill=shade(p["mid"], 0.45))
+    c.text(str(theme), 80, 82, 70, "play", fill=(255, 255, 255), stroke=4, stroke_fill=shade(p["mid"], 0.45))
     return c.done()
 
 

@@ -45,7 +45,7 @@ def glacier(c, rng, v, spots, clear, edge, W, H):
             c.draw.line(c.pts([(px, py - 5) for px, py in pts]), fill=(255, 255, 255, 110),
                         width=max(1, int(c.p(3))), joint="curve")
     # crevasses: a dark blue rift with a snow lip on the lit side
-    for x, y, r in spots(10, 70, 150, avoid_centre=True):
+    for x, y, r in spots(7, 70, 150, avoid_centre=True):
         a = rng.uniform(-0.5, 0.5)
         ux, uy = math.cos(a), math.sin(a)
         nx, ny = -uy, ux
