@@ -15,7 +15,7 @@ import math
 import random
 
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageDraw
 
 from . import scenery_depth, sheets
 from .draw import BlendDraw, Canvas, Gradient, hexc, mix, rgba, shade, blob, regular, star
@@ -278,15 +278,25 @@ def _city(c, rng, v):
 
 
 def _sky(c, rng, v):
+    clouds = []
     for x, y, r in _spots(rng, 8, v, 16, 70, 150, avoid_centre=False):
-        parts = [(x + dx * r, y + dy * r, rr * r) for dx, dy, rr in
-                 ((-0.9, 0.15, 0.55), (-0.35, -0.15, 0.75), (0.35, -0.05, 0.65), (0.95, 0.2, 0.5))]
+        clouds.append((x, y, r, [(x + dx * r, y + dy * r, rr * r) for dx, dy, rr in
+                                 ((-0.9, 0.15, 0.55), (-0.35, -0.15, 0.75), (0.35, -0.05, 0.65), (0.95, 0.2, 0.5))]))
+    # one shadow for all the puffs (overlapping see-through puffs would show every overlap), then solid
+    # clouds: white tops, a blue-grey underside
+    shadow = c.mask()
+    d = ImageDraw.Draw(shadow)
+    for x, y, r, parts in clouds:
         for px, py, pr in parts:
-            c.draw.ellipse(c.bx((px - pr + 10, py - pr * 0.8 + 14, px + pr + 10, py + pr * 0.8 + 14)),
-                           fill=(70, 140, 200, 40))
+            d.ellipse(c.bx((px - pr + 10, py - pr * 0.8 + 14, px + pr + 10, py + pr * 0.8 + 14)), fill=255)
+    c.paint(shadow, (70, 140, 200, 60))
+    for x, y, r, parts in clouds:
         for px, py, pr in parts:
-            c.draw.ellipse(c.bx((px - pr, py - pr * 0.8, px + pr, py + pr * 0.8)), fill=hexc("ffffff", 235))
-        c.draw.ellipse(c.bx((x - r * 1.3, y + r * 0.05, x + r * 1.3, y + r * 0.55)), fill=hexc("e4f3ff"))
+            c.draw.ellipse(c.bx((px - pr, py - pr * 0.8, px + pr, py + pr * 0.8)), fill=hexc("c9def2"))
+        c.draw.ellipse(c.bx((x - r * 1.3, y + r * 0.05, x + r * 1.3, y + r * 0.55)), fill=hexc("c9def2"))
+        for px, py, pr in parts:
+            c.draw.ellipse(c.bx((px - pr * 0.9, py - pr * 0.8, px + pr * 0.9, py + pr * 0.55)), fill=hexc("ffffff"))
+        c.draw.ellipse(c.bx((x - r * 1.15, y + r * 0.02, x + r * 1.15, y + r * 0.38)), fill=hexc("ffffff"))
     for x, y, r in _spots(rng, 8, v, 10, 14, 22, avoid_centre=True):
         c.draw.line(c.pts([(x - r, y - r * 0.4), (x - r * 0.4, y - r * 0.7), (x, y),
                            (x + r * 0.4, y - r * 0.7), (x + r, y - r * 0.4)]),
