@@ -356,8 +356,9 @@ def icon_button_round(icon, color, d=150, **kw):
 
 
 # --- full-screen pictures ---------------------------------------------------------------------------
-def _sky_backdrop(c, top, bottom, seed, hills=True, clouds=None):
-    """clouds: a painter clouds(c, rng) instead of the simple see-through ones."""
+def _sky_backdrop(c, top, bottom, seed, hills=True, clouds=None, shaded=False):
+    """clouds: a painter clouds(c, rng) instead of the simple see-through ones; shaded: hills with a lit
+    crest and shade in their folds."""
     c.fill("rect", (0, 0, c.w, c.h), Gradient([(0, top), (1, bottom)]))
     rng = random.Random(seed)
     if clouds is not None:
@@ -371,7 +372,13 @@ def _sky_backdrop(c, top, bottom, seed, hills=True, clouds=None):
         for i, (col, base, amp) in enumerate(((hexc("7fcf78"), 0.78, 60), (hexc("5cb85a"), 0.86, 45),
                                               (hexc("3f9a48"), 0.93, 30))):
             pts = [(x, c.h * base + amp * math.sin(x / 260 + i * 2 + seed)) for x in range(0, int(c.w) + 41, 40)]
-            c.draw.polygon(c.pts(pts + [(c.w, c.h), (0, c.h)]), fill=col)
+            if shaded:
+                c.fill("poly", pts + [(c.w, c.h), (0, c.h)],
+                       Gradient([(0, shade(col, 1.08)), (0.5, col), (1, shade(col, 0.7))]),
+                       gbox=(0, c.h * base - amp, c.w, c.h))
+                c.draw.line(c.pts(pts), fill=shade(col, 1.3)[:3] + (200,), width=max(1, int(c.p(6))), joint="curve")
+            else:
+                c.draw.polygon(c.pts(pts + [(c.w, c.h), (0, c.h)]), fill=col)
 
 
 def _title(c, x, y, size, text="ZORVANE"):
@@ -439,7 +446,7 @@ def _cumulus(c, rng):
 
 
 def _loading_background(c):
-    _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11, clouds=_cumulus)
+    _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11, clouds=_cumulus, shaded=True)
     # The game stands this picture on the screen's bottom edge, so a 16:9 screen shows only its lower
     # 1152 points; the title sits low enough to stay whole there and still clear "Loading..." at 4:3.
     _title(c, 1024, 545, 200)
