@@ -1,6 +1,7 @@
 // HelloWorld: construction, the game build, the heads-up display, restart and the draw pass.
 #include "HelloWorldScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AnimatedLetterLabel.h"
@@ -28,6 +29,47 @@ namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 SettingsStore& store() {
     return SettingsStore::instance();
+}
+
+// A plate under the message of play so it reads on every theme: two copies of one even pill picture laid
+// side by side, spread to the width of the text, shown while there is a message and as faded as it.
+void addMessagePlate(HelloWorld* scene, Vec2 position) {
+    Node* plate = Node::create();
+    plate->setName("messagePlate");
+    plate->setPosition(position);
+    Sprite* left = HelloWorld::frameSprite("MessagePlate.PNG");
+    Sprite* right = HelloWorld::frameSprite("MessagePlate.PNG");
+    right->setFlippedX(true);
+    plate->addChild(left);
+    plate->addChild(right);
+    plate->setVisible(false);
+    scene->addChild(plate, 2);  // before the label: drawn under it
+    const float margin = 0.1f * scene->screenSize.width;
+    plate->schedule(
+        [scene, plate, left, right, margin](float) {
+            auto* label = dynamic_cast<Label*>(scene->getChildByName("messageLabel"));
+            const int letters = label && label->isVisible() ? label->getStringLength() : 0;
+            bool any = false;
+            float x0 = 0, x1 = 0;
+            for (int i = 0; i < letters; ++i) {
+                const Rect box = label->getLetter(i)->getBoundingBox();
+                if (box.size.width <= 0) continue;
+                x0 = any ? std::min(x0, box.getMinX()) : box.getMinX();
+                x1 = any ? std::max(x1, box.getMaxX()) : box.getMaxX();
+                any = true;
+            }
+            plate->setVisible(any);
+            if (!any) return;
+            // Each piece keeps its rounded end in sight: at least one piece and one end wide.
+            const Size piece = left->getContentSize();
+            const float width = std::clamp(x1 - x0 + margin, piece.width + piece.height, 2 * piece.width);
+            const float centre = (x0 + x1) / 2 - label->getContentSize().width / 2;
+            left->setPosition(centre - width / 2 + piece.width / 2, 0);
+            right->setPosition(centre + width / 2 - piece.width / 2, 0);
+            left->setOpacity(label->getDisplayedOpacity());
+            right->setOpacity(label->getDisplayedOpacity());
+        },
+        "followMessage");
 }
 }  // namespace
 
@@ -398,8 +440,10 @@ void HelloWorld::addLabelScore() {
     }
     messageLabel->setName("messageLabel");
     messageLabel->setPosition(screenSize.width / 2, 0.75f * screenSize.height);
+    addMessagePlate(this, messageLabel->getPosition());
     addChild(messageLabel, 2);
 }
+
 
 void HelloWorld::restart() {
     if (inputLocked || !playEnabled) return;

@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from zgen import sheets  # noqa: E402
+from zgen import hurdle_art, scenery, sheets  # noqa: E402
 from zgen.registry import Registry  # noqa: E402
 
 # Modules that register assets, in order. Each has register(reg).
@@ -59,6 +59,18 @@ def main():
             print(f"assets: layout: {p}", file=sys.stderr)
         if problems:
             print(f"assets: {len(problems)} layout problems", file=sys.stderr)
+            sys.exit(1)
+    # Stacked backgrounds must meet without a seam, and hurdles must stand out from them.
+    checks = []
+    if "scenery" in ran:
+        checks.append(("join", scenery.join_problems))
+    if "scenery" in ran and "objects" in ran:
+        checks.append(("contrast", hurdle_art.contrast_problems))
+    for what, check in checks:
+        problems = check()
+        for p in problems[:40]:
+            print(f"assets: {what}: {p}", file=sys.stderr)
+        if problems:
             sys.exit(1)
 
 

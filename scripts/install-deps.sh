@@ -7,7 +7,7 @@ packages=(
   libfreetype-dev libpng-dev libgles-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy lame
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation fonts-lato
   desktop-file-utils appstream lintian file xz-utils
 )
 missing=()

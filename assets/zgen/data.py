@@ -19,13 +19,14 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_DIR = os.path.join(os.path.dirname(HERE), "data")
 
-# Game font name -> (installed font, licence file, licence name in the output).
-DEJAVU = ("/usr/share/doc/fonts-dejavu-core/copyright", "LICENSE-DejaVu-fonts.txt")
-LIBERATION = ("/usr/share/doc/fonts-liberation/copyright", "LICENSE-Liberation-fonts.txt")
+# Game font name -> (installed font, licence file, licence name in the output). All three are one
+# family (Lato, SIL Open Font License) in three weights, so every text the game sets reads alike.
+LATO_DIR = "/usr/share/fonts/truetype/lato"
+LATO = ("/usr/share/doc/fonts-lato/copyright", "LICENSE-Lato-fonts.txt")
 FONTS = {
-    "american-typewriter-bold.ttf": ("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", DEJAVU),
-    "arial.ttf": ("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", LIBERATION),
-    "Hoefler Text Black.ttf": ("/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf", LIBERATION),
+    "american-typewriter-bold.ttf": (f"{LATO_DIR}/Lato-Bold.ttf", LATO),
+    "arial.ttf": (f"{LATO_DIR}/Lato-Regular.ttf", LATO),
+    "Hoefler Text Black.ttf": (f"{LATO_DIR}/Lato-Black.ttf", LATO),
 }
 
 BOARDS = range(1, 12)

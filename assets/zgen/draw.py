@@ -17,6 +17,9 @@ FONTS = {
     "cond": f"{FONT_DIR}/dejavu/DejaVuSansCondensed-Bold.ttf",
     "round": f"{FONT_DIR}/liberation/LiberationSans-Bold.ttf",
     "title": f"{FONT_DIR}/liberation/LiberationSerif-Bold.ttf",
+    # the family of the game's own texts (its fonts), for the words painted into pictures of play
+    "play": f"{FONT_DIR}/lato/Lato-Black.ttf",
+    "play-bold": f"{FONT_DIR}/lato/Lato-Bold.ttf",
 }
 _font_cache = {}
 

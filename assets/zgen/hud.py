@@ -9,7 +9,7 @@ points on the 2048 x 1536 design screen.
 import math
 import random
 
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageDraw
 
 from . import sheets
 from .draw import (Canvas, Gradient, arc_points, blob, fit_size, heart, hexc, lightning, mix, regular, rgba,
@@ -310,6 +310,21 @@ def plate(w, h, color=PANEL, rim=WHITE, radius=None, coin=None, caption=None, ic
     return draw
 
 
+MESSAGE_PLATE = (600, 170)
+
+
+def _message_plate(c):
+    """The left half of the pill behind the big messages of play ("Touch to Continue", "Game Over"): a
+    rounded end on the left, cut straight on the right, opaque and even across, since the game lays it
+    and a mirrored copy side by side, overlapping as much as the text needs."""
+    w, h = c.w, c.h
+    r = (h - 12) / 2
+    c.fill("rrect", (6, 6, w + h, h - 6), Gradient([(0, hexc("2a3f7e")), (1, hexc("16224a"))]), stroke=6,
+           stroke_fill=WHITE, radius=r)
+    clip = c.shape_mask("rrect", (12, 12, w + h, h - 12), radius=r - 6)
+    c.fill("rect", (0, 0, w, h * 0.45), (255, 255, 255, 30), clip=clip)
+
+
 def badge(w, h, color=RED):
     def draw(scale):
         c = Canvas(w, h, scale)
@@ -341,10 +356,14 @@ def icon_button_round(icon, color, d=150, **kw):
 
 
 # --- full-screen pictures ---------------------------------------------------------------------------
-def _sky_backdrop(c, top, bottom, seed, hills=True):
+def _sky_backdrop(c, top, bottom, seed, hills=True, clouds=None, shaded=False):
+    """clouds: a painter clouds(c, rng) instead of the simple see-through ones; shaded: hills with a lit
+    crest and shade in their folds."""
     c.fill("rect", (0, 0, c.w, c.h), Gradient([(0, top), (1, bottom)]))
     rng = random.Random(seed)
-    for k in range(9):
+    if clouds is not None:
+        clouds(c, rng)
+    for k in range(0 if clouds is not None else 9):
         x, y, r = rng.uniform(0, c.w), rng.uniform(80, c.h * 0.55), rng.uniform(60, 130)
         for dx, dy, rr in ((-0.9, 0.15, 0.55), (-0.3, -0.15, 0.75), (0.35, 0, 0.65), (0.9, 0.2, 0.5)):
             c.draw.ellipse(c.bx((x + dx * r - rr * r, y + dy * r - rr * r * 0.8, x + dx * r + rr * r,
@@ -353,7 +372,13 @@ def _sky_backdrop(c, top, bottom, seed, hills=True):
         for i, (col, base, amp) in enumerate(((hexc("7fcf78"), 0.78, 60), (hexc("5cb85a"), 0.86, 45),
                                               (hexc("3f9a48"), 0.93, 30))):
             pts = [(x, c.h * base + amp * math.sin(x / 260 + i * 2 + seed)) for x in range(0, int(c.w) + 41, 40)]
-            c.draw.polygon(c.pts(pts + [(c.w, c.h), (0, c.h)]), fill=col)
+            if shaded:
+                c.fill("poly", pts + [(c.w, c.h), (0, c.h)],
+                       Gradient([(0, shade(col, 1.08)), (0.5, col), (1, shade(col, 0.7))]),
+                       gbox=(0, c.h * base - amp, c.w, c.h))
+                c.draw.line(c.pts(pts), fill=shade(col, 1.3)[:3] + (200,), width=max(1, int(c.p(6))), joint="curve")
+            else:
+                c.draw.polygon(c.pts(pts + [(c.w, c.h), (0, c.h)]), fill=col)
 
 
 def _title(c, x, y, size, text="ZORVANE"):
@@ -394,8 +419,38 @@ def _showroom(c, seed):
         c.draw.ellipse(c.bx((x - r, y - r, x + r, y + r)), fill=(255, 255, 255, rng.randint(60, 160)))
 
 
+def _cloud(c, x, y, r, rng):
+    """A solid cumulus: round puffs on a flat base, white on top, blue-grey underneath, with a soft
+    shadow and a lit rim."""
+    puffs = [(x + dx * r, y + dy * r, rr * r) for dx, dy, rr in
+             ((-1.0, 0.12, 0.42), (-0.5, -0.18, 0.62), (0.1, -0.42, 0.78), (0.65, -0.12, 0.6), (1.05, 0.14, 0.4))]
+    puffs = [(px + rng.uniform(-0.06, 0.06) * r, py, pr * rng.uniform(0.9, 1.1)) for px, py, pr in puffs]
+    base = y + r * 0.32
+
+    def union(grow=0.0, dx=0.0, dy=0.0, scale=1.0):
+        m = c.mask()
+        d = ImageDraw.Draw(m)
+        for px, py, pr in puffs:
+            rr = pr * scale + grow
+            d.ellipse(c.bx((px - rr + dx, py - rr + dy, px + rr + dx, py + rr + dy)), fill=255)
+        d.rectangle(c.bx((x - r * 1.45, base, x + r * 1.45, base + r * 2)), fill=0)
+        return m
+    body = union()
+    c.soft(body, 16, 24, 22, (40, 80, 150, 70))
+    box = (x - r * 1.5, y - r * 1.25, x + r * 1.5, base)
+    c.fill("mask", body, Gradient([(0, hexc("ffffff")), (0.55, hexc("f4f9ff")), (1, hexc("b9cfe8"))]), gbox=box)
+    c.paint(union(dx=r * 0.05, dy=r * 0.1, scale=0.8), (255, 255, 255, 255), clip=body, opacity=0.75)
+    c.paint(ImageChops.subtract(body, union(dx=r * 0.04, dy=r * 0.06)), (255, 255, 255, 255), opacity=0.9)
+
+
+def _cumulus(c, rng):
+    for k in range(8):
+        x, y, r = rng.uniform(80, c.w - 80), rng.uniform(140, c.h * 0.58), rng.uniform(70, 140)
+        _cloud(c, x, y, r, rng)
+
+
 def _loading_background(c):
-    _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11)
+    _sky_backdrop(c, hexc("3d7fe0"), hexc("9fd6ff"), 11, clouds=_cumulus, shaded=True)
     # The game stands this picture on the screen's bottom edge, so a 16:9 screen shows only its lower
     # 1152 points; the title sits low enough to stay whole there and still clear "Loading..." at 4:3.
     _title(c, 1024, 545, 200)
@@ -407,7 +462,7 @@ def _loading_text(c):
 
 
 def _go(c):
-    c.text("GO!", c.w / 2, c.h / 2, 300, "sans", fill=Gradient([(0, hexc("b8ff7a")), (1, hexc("2fb84a"))]),
+    c.text("GO!", c.w / 2, c.h / 2, 300, "play", fill=Gradient([(0, hexc("b8ff7a")), (1, hexc("2fb84a"))]),
            stroke=22, stroke_fill=INK, shadow=(0, 20, 14, (0, 0, 0, 110)))
 
 
@@ -684,6 +739,7 @@ def register(reg):
     F(on, "GamePowerupsHUD.PNG", panel(400, 230, radius=60))
     F(on, "GameScore.PNG", plate(520, 150, caption=None, icon=(lambda c, x, y, s, col=None: icon_trophy(c, x, y, s), 0.13)))
     F(on, "GameBall.PNG", pic(110, 110, _ball_life))
+    F(on, "MessagePlate.PNG", pic(*MESSAGE_PLATE, _message_plate))
     icons = "PowerupsIcons_%s.plist"
     F(icons, "TezzIcon.PNG", pic(150, 150, _icon_disc(icon_bolt, ORANGE)))
     F(icons, "MagnetIcon.PNG", pic(150, 150, _icon_disc(icon_magnet, BLUE)))

@@ -17,7 +17,7 @@ import random
 import numpy as np
 from PIL import Image, ImageDraw
 
-from . import sheets
+from . import scenery_depth, sheets
 from .draw import BlendDraw, Canvas, Gradient, hexc, mix, rgba, shade, blob, regular, star
 
 W, H = 2048, 1536
@@ -103,9 +103,11 @@ def _path(c, theme, variant):
     c.draw.polygon(c.pts(ext([(x - 14, y) for x, y in left], 10) + ext([(x + 14, y) for x, y in right], 10)[::-1]),
                    fill=rgba(rim))
     c.draw.polygon(c.pts(ext(left, 10) + ext(right, 10)[::-1]), fill=rgba(col))
-    # a lighter current line in the middle
-    mid = [(_path_x(theme, y, variant) + width * 0.12 * math.sin(y / 90), y) for y in ys]
-    c.draw.line(c.pts(mid), fill=rgba(rim, 110), width=int(c.p(10)), joint="curve")
+    # a lighter current line in the middle; its wiggle is whole waves over the height and calms towards
+    # the edges, so it leaves the picture straight where the next picture carries it on
+    mid = [(_path_x(theme, y, variant) + width * 0.12 * math.sin(math.pi * y / H) * math.sin(2 * math.pi * 17 * y / H),
+            y) for y in ys]
+    c.draw.line(c.pts(ext(mid, 10)), fill=rgba(rim, 110), width=int(c.p(10)), joint="curve")
 
 
 def _clear_of_path(theme, variant, x, y, r):
@@ -136,6 +138,16 @@ def _spots(rng, theme, variant, n, r_min, r_max, margin=EDGE, avoid_centre=False
 
 def _shadow(c, pts, dx=10, dy=12, a=60):
     c.draw.polygon(c.pts([(x + dx, y + dy) for x, y in pts]), fill=(0, 0, 0, a))
+
+
+def _helpers(theme, rng, v):
+    """Spot picking and the path test of one picture, for the painters of scenery_depth."""
+    def spots(n, r_min, r_max, avoid_centre=False):
+        return _spots(rng, theme, v, n, r_min, r_max, avoid_centre=avoid_centre)
+
+    def clear(x, y, r):
+        return _clear_of_path(theme, v, x, y, r)
+    return spots, clear
 
 
 # --- decoration painters, one per theme -----------------------------------------------------------
@@ -189,27 +201,7 @@ def _canyon(c, rng, v):
 
 
 def _glacier(c, rng, v):
-    for x, y, r in _spots(rng, 3, v, 10, 90, 170, avoid_centre=True):
-        c.draw.ellipse(c.bx((x - r, y - r * 0.6, x + r, y + r * 0.6)), fill=hexc("9fd3ee"))
-        c.draw.ellipse(c.bx((x - r * 0.9, y - r * 0.5, x + r * 0.9, y + r * 0.5)), fill=hexc("c8ecfb"))
-        c.draw.line(c.pts([(x - r * 0.5, y - r * 0.15), (x + r * 0.1, y - r * 0.3)]), fill=hexc("ffffff", 220),
-                    width=int(c.p(10)))
-    for k in range(14):
-        x, y = rng.uniform(150, W - 150), rng.uniform(EDGE + 60, H - EDGE - 60)
-        pts = [(x, y)]
-        a = rng.uniform(0, math.pi)
-        for i in range(6):
-            a += rng.uniform(-0.7, 0.7)
-            x, y = x + math.cos(a) * 40, y + math.sin(a) * 40
-            pts.append((x, y))
-        if all(_clear_of_path(3, v, px, py, 10) and EDGE < py < H - EDGE for px, py in pts):
-            c.draw.line(c.pts(pts), fill=hexc("6aa8cc", 200), width=int(c.p(6)), joint="curve")
-            c.draw.line(c.pts([(px + 4, py + 4) for px, py in pts]), fill=hexc("ffffff", 160), width=int(c.p(3)))
-    for x, y, r in _spots(rng, 3, v, 24, 40, 90):
-        pts = blob(x, y, r, rng, 5, 0.3)
-        _shadow(c, pts, 8, 12, 30)
-        c.draw.polygon(c.pts(pts), fill=hexc("f7fcff"))
-        c.draw.polygon(c.pts(blob(x + r * 0.15, y + r * 0.2, r * 0.6, rng, 4, 0.2)), fill=hexc("e2f2fb"))
+    scenery_depth.glacier(c, rng, v, *_helpers(3, rng, v), EDGE, W, H)
 
 
 def _volcano(c, rng, v):
@@ -281,38 +273,30 @@ def _jungle(c, rng, v):
 
 
 def _city(c, rng, v):
-    for x, y, r in _spots(rng, 7, v, 18, 90, 170, avoid_centre=False):
-        wd, ht = r * rng.uniform(1.1, 1.6), r * rng.uniform(1.1, 1.8)
-        ht = min(ht, (min(y - EDGE, H - EDGE - y)) * 2 - 10)
-        if ht < 80:
-            continue
-        x0, y0, x1, y1 = x - wd / 2, y - ht / 2, x + wd / 2, y + ht / 2
-        c.draw.rectangle(c.bx((x0 + 16, y0 + 18, x1 + 16, y1 + 18)), fill=(0, 0, 0, 80))
-        body = rng.choice([hexc("3a3f72"), hexc("44407a"), hexc("2f4a6e")])
-        c.draw.rectangle(c.bx((x0, y0, x1, y1)), fill=body)
-        c.draw.rectangle(c.bx((x0 + 10, y0 + 10, x1 - 10, y1 - 10)), fill=shade(body, 1.12))
-        cols = max(1, int((wd - 30) // 34))
-        rows = max(1, int((ht - 30) // 40))
-        for i in range(cols):
-            for j in range(rows):
-                if rng.random() < 0.45:
-                    wx, wy = x0 + 20 + i * 34, y0 + 20 + j * 40
-                    c.draw.rectangle(c.bx((wx, wy, wx + 18, wy + 22)),
-                                     fill=rng.choice([hexc("ffd46a"), hexc("ffe9a8"), hexc("7fd8ff")]))
-    for x, y, r in _spots(rng, 7, v, 30, 4, 9):
-        c.draw.ellipse(c.bx((x - r, y - r, x + r, y + r)), fill=(255, 220, 140, 160))
+    road = THEMES[7]["path"]
+    scenery_depth.city(c, rng, v, *_helpers(7, rng, v), EDGE, W, H, road[2], road[3])
 
 
 def _sky(c, rng, v):
+    clouds = []
     for x, y, r in _spots(rng, 8, v, 16, 70, 150, avoid_centre=False):
-        parts = [(x + dx * r, y + dy * r, rr * r) for dx, dy, rr in
-                 ((-0.9, 0.15, 0.55), (-0.35, -0.15, 0.75), (0.35, -0.05, 0.65), (0.95, 0.2, 0.5))]
+        clouds.append((x, y, r, [(x + dx * r, y + dy * r, rr * r) for dx, dy, rr in
+                                 ((-0.9, 0.15, 0.55), (-0.35, -0.15, 0.75), (0.35, -0.05, 0.65), (0.95, 0.2, 0.5))]))
+    # one shadow for all the puffs (overlapping see-through puffs would show every overlap), then solid
+    # clouds: white tops, a blue-grey underside
+    shadow = c.mask()
+    d = ImageDraw.Draw(shadow)
+    for x, y, r, parts in clouds:
         for px, py, pr in parts:
-            c.draw.ellipse(c.bx((px - pr + 10, py - pr * 0.8 + 14, px + pr + 10, py + pr * 0.8 + 14)),
-                           fill=(70, 140, 200, 40))
+            d.ellipse(c.bx((px - pr + 10, py - pr * 0.8 + 14, px + pr + 10, py + pr * 0.8 + 14)), fill=255)
+    c.paint(shadow, (70, 140, 200, 60))
+    for x, y, r, parts in clouds:
         for px, py, pr in parts:
-            c.draw.ellipse(c.bx((px - pr, py - pr * 0.8, px + pr, py + pr * 0.8)), fill=hexc("ffffff", 235))
-        c.draw.ellipse(c.bx((x - r * 1.3, y + r * 0.05, x + r * 1.3, y + r * 0.55)), fill=hexc("e4f3ff"))
+            c.draw.ellipse(c.bx((px - pr, py - pr * 0.8, px + pr, py + pr * 0.8)), fill=hexc("c9def2"))
+        c.draw.ellipse(c.bx((x - r * 1.3, y + r * 0.05, x + r * 1.3, y + r * 0.55)), fill=hexc("c9def2"))
+        for px, py, pr in parts:
+            c.draw.ellipse(c.bx((px - pr * 0.9, py - pr * 0.8, px + pr * 0.9, py + pr * 0.55)), fill=hexc("ffffff"))
+        c.draw.ellipse(c.bx((x - r * 1.15, y + r * 0.02, x + r * 1.15, y + r * 0.38)), fill=hexc("ffffff"))
     for x, y, r in _spots(rng, 8, v, 10, 14, 22, avoid_centre=True):
         c.draw.line(c.pts([(x - r, y - r * 0.4), (x - r * 0.4, y - r * 0.7), (x, y),
                            (x + r * 0.4, y - r * 0.7), (x + r, y - r * 0.4)]),
@@ -320,22 +304,7 @@ def _sky(c, rng, v):
 
 
 def _crystal(c, rng, v):
-    for x, y, r in _spots(rng, 9, v, 22, 40, 110, avoid_centre=True):
-        col = rng.choice([hexc("7ff0ff"), hexc("ff8ae0"), hexc("b48aff")])
-        c.draw.ellipse(c.bx((x - r * 1.4, y - r * 1.4, x + r * 1.4, y + r * 1.4)), fill=col[:3] + (22,))
-        for k in range(rng.randint(3, 5)):
-            a = rng.uniform(-math.pi, math.pi)
-            ln, wd = r * rng.uniform(0.7, 1.2), r * rng.uniform(0.22, 0.35)
-            ux, uy = math.cos(a), math.sin(a)
-            px, py = -uy, ux
-            pts = [(x + px * wd, y + py * wd), (x + ux * ln * 0.8 + px * wd, y + uy * ln * 0.8 + py * wd),
-                   (x + ux * ln, y + uy * ln), (x + ux * ln * 0.8 - px * wd, y + uy * ln * 0.8 - py * wd),
-                   (x - px * wd, y - py * wd)]
-            c.draw.polygon(c.pts(pts), fill=shade(col, 0.7))
-            c.draw.polygon(c.pts([pts[0], pts[1], pts[2], (x, y)]), fill=col)
-            c.draw.line(c.pts([(x, y), pts[2]]), fill=(255, 255, 255, 150), width=max(1, int(c.p(3))))
-    for x, y, r in _spots(rng, 9, v, 50, 3, 7):
-        c.draw.ellipse(c.bx((x - r, y - r, x + r, y + r)), fill=(220, 200, 255, 170))
+    scenery_depth.crystal_cave(c, rng, v, *_helpers(9, rng, v), EDGE, W, H)
 
 
 def _space(c, rng, v):
@@ -427,11 +396,44 @@ def paint_coming_soon(scale):
     c = Canvas(W, H, scale, ss=2)
     c.fill("rrect", (574, 598, 1474, 938), (30, 40, 80, 235), stroke=10, stroke_fill=hexc("ffd45a"), radius=60,
            shadow=(0, 16, 18, (0, 0, 0, 110)))
-    c.text("NEW WORLDS", 1024, 710, 110, "sans", fill=hexc("ffd45a"), stroke=5, stroke_fill=hexc("7a4a10"))
-    c.text("coming soon", 1024, 840, 80, "serif", fill=hexc("ffffff"))
+    c.text("NEW WORLDS", 1024, 710, 110, "play", fill=hexc("ffd45a"), stroke=5, stroke_fill=hexc("7a4a10"))
+    c.text("coming soon", 1024, 840, 80, "play-bold", fill=hexc("ffffff"))
     sign = c.done()
     img.alpha_composite(sign)
     return img
+
+
+def join_problems(scale=0.1, limit=8):
+    """Joins where stacked backgrounds do not meet: for every picture that may lie on top of another
+    (a theme's pictures either way up, its transition, the next theme's pictures), the upper one's
+    bottom row against the lower one's top row. A join fails when its worst pixels (the 99.5th
+    percentile of the per-pixel channel difference) differ by more than limit levels."""
+    def rows(img):
+        a = np.asarray(img, np.float32)[..., :3]
+        return {"top": a[0], "bottom": a[-1], "flipped top": a[-1], "flipped bottom": a[0]}
+
+    def own(t):
+        return [(f"{t}_{v}", rows(paint_theme(t, v, scale))) for v in ((1,) if t in sheets.SINGLE_PICTURE_THEMES
+                                                                         else (1, 2, 3))]
+    problems = []
+    pictures = {t: own(t) for t in THEMES}
+    for t in THEMES:
+        last = rows(paint_transition(t, t + 1, scale) if t < 10 else paint_coming_soon(scale))
+        pairs = []
+        for an, a in pictures[t]:
+            for bn, b in pictures[t]:
+                for fa in ("", "flipped "):
+                    for fb in ("", "flipped "):
+                        pairs.append((f"{fa}{an} on {fb}{bn}", a[fa + "bottom"], b[fb + "top"]))
+            pairs.append((f"transition {t} on {an}", last["bottom"], a["top"]))
+        if t < 10:
+            for bn, b in pictures[t + 1]:
+                pairs.append((f"{bn} on transition {t}", b["bottom"], last["top"]))
+        for name, upper, lower in pairs:
+            d = float(np.percentile(np.abs(upper - lower).max(axis=1), 99.5))
+            if d > limit:
+                problems.append(f"{name}: the join differs by {d:.0f} levels")
+    return problems
 
 
 # --- bushes -----------------------------------------------------------------------------------------
@@ -459,16 +461,24 @@ def paint_bush(theme, scale, seed=0):
     c.draw.rectangle(c.bx((BUSH_W - 70, -10, BUSH_W + 10, BUSH_H + 10)), fill=rgba(base))
     if kind == "tower":
         def tower(x, y, r, q):
+            # a block seen from above: its roof with a lit parapet, the wall facing the viewer below it
             x0 = BUSH_W - r * 1.9
-            c.draw.rectangle(c.bx((x0 - 10, y - r * 0.9, BUSH_W, y + r * 0.9)), fill=rgba(base))
-            c.draw.rectangle(c.bx((x0, y - r * 0.8, BUSH_W, y + r * 0.8)), fill=rgba(midc))
-            for j in range(4):
-                for i in range(3):
-                    if (i + j + int(q * 10)) % 3:
-                        wx, wy = x0 + 14 + i * 30, y - r * 0.65 + j * r * 0.36
-                        c.draw.rectangle(c.bx((wx, wy, wx + 16, wy + r * 0.2)), fill=rgba(light))
+            top, bottom = y - r * 0.85, y + r * 0.85
+            wall = r * 0.55
+            c.draw.rectangle(c.bx((x0 - 12, top + 10, BUSH_W, bottom + 12)), fill=(0, 0, 20, 110))
+            c.draw.rectangle(c.bx((x0, bottom - wall, BUSH_W, bottom)), fill=shade(midc, 0.7))
+            for i in range(4):
+                wx = x0 + 12 + i * 28
+                lit = (i + int(q * 10)) % 3 != 0
+                c.draw.rectangle(c.bx((wx, bottom - wall + 10, wx + 16, bottom - 12)),
+                                 fill=rgba(light) if lit else shade(midc, 0.45))
+            c.draw.rectangle(c.bx((x0, top, BUSH_W, bottom - wall)), fill=shade(midc, 1.2))
+            c.draw.rectangle(c.bx((x0 + 8, top + 8, BUSH_W, bottom - wall - 6)), fill=rgba(midc))
+            c.draw.rectangle(c.bx((x0 + 8, top + 8, BUSH_W, top + 13)), fill=shade(midc, 0.6))
+            c.draw.rectangle(c.bx((x0 + 24 + q * 30, top + 26, x0 + 56 + q * 30, top + 50)), fill=hexc("9aa0b4"))
+            c.draw.ellipse(c.bx((x0 + 30 + q * 30, top + 29, x0 + 50 + q * 30, top + 47)), fill=hexc("4a4e62"))
         each(tower)
-        return c.done()
+        return _without_overlap(c.done())
     if kind == "crystal":
         def cry(x, y, r, q):
             c.draw.ellipse(c.bx((x - r * 0.9, y - r * 0.7, x + r * 1.3, y + r * 0.7)), fill=rgba(base))
@@ -477,10 +487,10 @@ def paint_bush(theme, scale, seed=0):
             c.draw.polygon(c.pts(pts), fill=rgba(midc))
             c.draw.polygon(c.pts(pts[:3] + [(BUSH_W, y)]), fill=rgba(light))
         each(cry)
-        return c.done()
+        return _without_overlap(c.done())
 
     def lump(x, y, r, q):
-        if kind == "rock":
+        if kind in ("rock", "ice"):
             pts = [(x + r * math.cos(a) * (0.8 + 0.2 * math.sin(a * 3 + q * 9)),
                     y + r * math.sin(a) * (0.75 + 0.2 * math.cos(a * 2 + q * 5))) for a in np.linspace(0, 2 * math.pi, 9)[:-1]]
             c.draw.polygon(c.pts([(px - 10, py + 12) for px, py in pts]), fill=(0, 0, 0, 70))
@@ -503,7 +513,16 @@ def paint_bush(theme, scale, seed=0):
                     c.draw.line(c.pts([(x, y), (x + math.cos(a) * rr * 1.5, y + math.sin(a) * rr * 0.9)]),
                                 fill=rgba(light), width=int(c.p(12)))
     each(lump)
-    return c.done()
+    return _without_overlap(c.done())
+
+
+def _without_overlap(img):
+    """Clears the rows the next bush up covers: the bushes are stacked with an overlap, and the soft,
+    see-through parts (shadows, rims) would otherwise be laid down twice there, a dark line at each join."""
+    rows = int(OVERLAP * img.height / BUSH_H)
+    if rows > 0:
+        img.paste((0, 0, 0, 0), (0, img.height - rows, img.width, img.height))
+    return img
 
 
 def paint_bush_transition(lower, upper, scale):
@@ -536,8 +555,8 @@ def paint_levelup(theme, scale):
     c = Canvas(1000, 320, scale)
     c.fill("rrect", (20, 20, 980, 300), vgrad_theme(theme), stroke=8, stroke_fill=(255, 255, 255), radius=70,
            shadow=(0, 10, 12, (0, 0, 0, 90)))
-    c.text(f"LEVEL {theme}", 500, 120, 90, "sans", fill=(255, 255, 255), stroke=5, stroke_fill=shade(p["mid"], 0.5))
-    c.text(sheets.THEME_NAMES[theme], 500, 225, 62, "serif", fill=hexc("fff2b0"), stroke=3,
+    c.text(f"LEVEL {theme}", 500, 120, 90, "play", fill=(255, 255, 255), stroke=5, stroke_fill=shade(p["mid"], 0.5))
+    c.text(sheets.THEME_NAMES[theme], 500, 225, 62, "play-bold", fill=hexc("fff2b0"), stroke=3,
            stroke_fill=shade(p["mid"], 0.5))
     return c.done()
 
@@ -562,7 +581,7 @@ def paint_strip(scale):
     c = Canvas(2048, 200, scale, ss=2)
     c.fill("poly", [(0, 40), (2048, 40), (1990, 100), (2048, 160), (0, 160), (58, 100)],
            Gradient([(0, hexc("ffd45a")), (1, hexc("f08a1c"))]), stroke=6, stroke_fill=hexc("8a4a10"))
-    c.text("LEVEL UP!", 1024, 100, 96, "sans", fill=(255, 255, 255), stroke=6, stroke_fill=hexc("8a4a10"))
+    c.text("LEVEL UP!", 1024, 100, 96, "play", fill=(255, 255, 255), stroke=6, stroke_fill=hexc("8a4a10"))
     return c.done()
 
 
@@ -571,7 +590,7 @@ def paint_badge(theme, scale):
     c = Canvas(160, 160, scale)
     c.fill("ellipse", (12, 12, 148, 148), vgrad_theme(theme), stroke=7, stroke_fill=(255, 255, 255),
            shadow=(0, 5, 6, (0, 0, 0, 90)))
-    c.text(str(theme), 80, 82, 70, "sans", fill=(255, 255, 255), stroke=4, stroke_fill=shade(p["mid"], 0.45))
+    c.text(str(theme), 80, 82, 70, "play", fill=(255, 255, 255), stroke=4, stroke_fill=shade(p["mid"], 0.45))
     return c.done()
 
 

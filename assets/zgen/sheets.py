@@ -22,7 +22,8 @@ THEME_NAMES = {
 SHEETS = {
     "Game.plist": ("nothing yet (kept so the load at game build succeeds)",
                    "gameplay, when the game is built; kept for the whole game"),
-    "OnScreenOptions_%s.plist": ("heads-up display: retry, pause, power-up panel, score plate, life balls",
+    "OnScreenOptions_%s.plist": ("heads-up display: retry, pause, power-up panel, score plate, life balls, "
+                                 "message plate",
                                  "gameplay, when the game is built"),
     "PowerupsIcons_%s.plist": ("Tezz, magnet and revival icons, count badge, icon panel",
                                "gameplay (built), power-up shop (built)"),
@@ -143,7 +144,7 @@ def declare_all(reg):
 # --- what each scene asks for -------------------------------------------------------------------
 HUD_FRAMES = ["GameRetry.PNG", "GameRetry_Pressed.PNG", "GamePause.PNG", "GamePause_Pressed.PNG",
               "GamePowerupsHUD.PNG", "TezzIcon.PNG", "MagnetIcon.PNG", "IconCountHUD.PNG",
-              "CoinsPrefix.PNG", "GameBall.PNG", "GameScore.PNG"]
+              "CoinsPrefix.PNG", "GameBall.PNG", "GameScore.PNG", "MessagePlate.PNG"]
 ALERT_FRAMES = ["Alert.PNG", "Yes.PNG", "Yes_Pressed.PNG", "No.PNG", "No_Pressed.PNG"]
 PICKUP_FRAMES = ["bag.png", "suitcase.png", "magnet.png", "powericon.png", "powerup.png"]
 # The equipment scene's ball and board pictures (objects' frames, like the pickups).

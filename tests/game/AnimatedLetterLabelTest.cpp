@@ -22,7 +22,7 @@ using gametest::LogCapture;
 std::string testFont() {
     const std::string game = std::string(ZORVANE_ASSET_DIR) + "/american-typewriter-bold.ttf";
     if (std::filesystem::exists(game)) return game;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+    return "/usr/share/fonts/truetype/lato/Lato-Bold.ttf";
 }
 
 class AnimatedLetterLabelTest : public gametest::GLSceneTest {

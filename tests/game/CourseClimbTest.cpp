@@ -3,7 +3,8 @@
 // registered at any moment.
 //
 // Set ZORVANE_COURSE_SHOTS=/some/dir to also save a picture at each theme change (and every 2,500
-// frames) into that folder, for looking at the course by eye. CLIMB_DEBUG=1 prints the progress.
+// frames, or every ZORVANE_COURSE_SHOT_EVERY frames) into that folder, for looking at the course by eye.
+// CLIMB_DEBUG=1 prints the progress.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,6 +79,8 @@ protected:
         Result r;
         r.themeOrder.push_back(g->theme);
         const float w = g->screenSize.width, h = g->screenSize.height;
+        const char* every = std::getenv("ZORVANE_COURSE_SHOT_EVERY");
+        const int shotEvery = every && std::atoi(every) > 1 ? std::atoi(every) : 2500;
         bool left = false, right = false;  // fingers down
         int releasedAt = -100, stoppedFrames = 0, lastLives = g->lives;
         std::vector<int> losses;  // frames in which a ball was lost, the last two seconds
@@ -158,7 +161,7 @@ protected:
             if (g->theme != r.themeOrder.back()) {
                 r.themeOrder.push_back(g->theme);
                 if (shotsDir) shot(shotsDir, frame, g->theme);
-            } else if (shotsDir && frame % 2500 == 1250) {
+            } else if (shotsDir && frame % shotEvery == shotEvery / 2) {
                 shot(shotsDir, frame, g->theme);
             }
             const std::set<int> themes = registeredThemes();
