@@ -27,9 +27,10 @@ ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 SUMMARY = "Steer a jet-powered board that carries a bouncing ball up an endless course"
 HOMEPAGE = "https://zorvane.org"
 SCREENSHOTS = [
-    ("docs/images/menu.png", "The main menu"),
-    ("docs/images/play.png", "Climbing through the course"),
-    ("docs/images/shop.png", "The power-up shop"),
+    ("docs/pictures/menu.png", "The main menu"),
+    ("docs/pictures/play-night-city.png", "Climbing through the night city"),
+    ("docs/pictures/shop.png", "The power-up shop"),
+    ("docs/pictures/equipment.png", "Choosing a board"),
 ]
 
 
