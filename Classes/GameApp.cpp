@@ -126,8 +126,10 @@ void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& 
     if (store().getIntegerForKey("SelectedBall") == 0) store().setIntegerForKey("SelectedBall", 1);
     if (store().getIntegerForKey("SelectedBoard") == 0) store().setIntegerForKey("SelectedBoard", 1);
 
-    grantDailyCoins(now);
+    // The first-launch grant sets the starting balance, so it goes first: the daily grant's
+    // message then describes coins the wallet really receives on top of it.
     grantFirstLaunch();
+    grantDailyCoins(now);
 }
 
 bool GameApp::grantDailyCoins(const std::tm& now) {

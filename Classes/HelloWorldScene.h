@@ -23,6 +23,7 @@
 
 #include "PluginServices.h"
 #include "engine/action/Action.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -54,6 +55,9 @@ public:
     virtual void onTouchesMoved(const std::vector<zen::Touch*>& touches);
     virtual void onTouchesEnded(const std::vector<zen::Touch*>& touches);
     virtual void onTouchesCancelled(const std::vector<zen::Touch*>& touches);
+    /// Back key (Escape / Backspace on the desktop): pauses play, resumes from the pause menu
+    /// (or closes its quit confirmation), and goes home from the game-over screen.
+    virtual void onKeyReleased(zen::KeyCode key);
 
     // --- own operations -------------------------------------------------------------------
     virtual void BeginContact(b2Contact* contact);

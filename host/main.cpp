@@ -1,6 +1,7 @@
 // main — the desktop binary: parses the command line, installs the host's methods, plug-in
 // stand-ins and the message-box overlay, and runs the game until it quits, the window closes or
 // --frames runs out.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <climits>
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
 
     int rc = app->run(options.app);
     trace.close();
+    SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
     return rc;
 }

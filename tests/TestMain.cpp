@@ -2,6 +2,8 @@
 // carry their own options, so no environment has to be set up for them.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #ifdef ZORVANE_SANITIZE_BUILD
@@ -33,5 +35,9 @@ int main(int argc, char** argv) {
         dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // The runner owns SDL for the whole process: apps and fixtures booted by the tests only start
+    // and stop their own subsystems, so tests can run in any order in one process.
+    SDL_Quit();
+    return rc;
 }

@@ -2,7 +2,9 @@
 //
 // Boot order: writable directory, settings store, search path, audio, GL context attributes and
 // view options, then the game's onLaunched(), which normally creates the view. Shutdown undoes it
-// in reverse so a test process can boot many apps one after another.
+// in reverse so a test process can boot many apps one after another. SDL itself belongs to the
+// process owner (the host's main, the test runner): each backend starts and stops only its own
+// subsystem, and the owner calls SDL_Quit once at the very end.
 #include "engine/platform/Application.h"
 
 #include <SDL.h>
@@ -151,7 +153,6 @@ void Application::shutdown() {
     Director::getInstance()->reset();
     AudioEngine::instance().shutdown();
     SettingsStore::instance().close();
-    SDL_Quit();
 }
 
 }  // namespace zen

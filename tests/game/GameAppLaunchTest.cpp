@@ -72,8 +72,8 @@ TEST_F(GameAppStoreTest, FreshInstallHoldsExactlyTheStartingKeys) {
     EXPECT_EQ(store().getIntegerForKey("FirstLaunch"), 1);
     EXPECT_EQ(store().getIntegerForKey("Ball_1"), 1);
     EXPECT_EQ(store().getIntegerForKey("Board_1"), 1);
-    // The daily grant runs first, then the first launch sets the total: 5000, not 105000.
-    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 5000);
+    // The starting 5000 are set first, then the day's 100000 its message announces arrive on top.
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 105000);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedMagnets"), 3);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedTezz"), 2);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedRevivals"), 3);
