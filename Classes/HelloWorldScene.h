@@ -18,6 +18,7 @@
 
 #include <box2d/box2d.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,14 @@ public:
     void endLiftedThrust(const std::vector<zen::Touch*>& touches, bool useStartLocation);
     /// "Music" holds "Music_On".
     static bool soundOn();
+    /// A ball contact's sound, heard again soon only for a real hit (see the contact rules).
+    void playBallSound(const char* file, b2Contact* contact);
+    static constexpr float kBallSoundGap = 0.2f;   ///< step time: 0.1 s on the clock (two steps a frame)
+    static constexpr float kRealHitSpeed = 1.5f;   ///< closing speed, m/s
+    float contactSoundClock = 0;                   ///< step time since the build
+    std::map<std::string, float> lastBallSoundAt;  ///< sound file -> contactSoundClock of its last play
+    std::map<const b2Body*, float> ballPartedAt;   ///< body the ball just left -> contactSoundClock then
+    void noteBallParted(b2Contact* contact);
     /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).
     static bool ballSoundOn();
     /// Plays a one-shot effect when sound is on.
