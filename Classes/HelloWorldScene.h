@@ -138,19 +138,21 @@ public:
     /// Action of the revival screen's "Watch Ad" button.
     virtual void onShowAds(zen::Ref* sender);
 
-    /// Query callback: does any other fixture overlap the body under test?
+    /// Query callback: does any other fixture overlap the body under test? Bodies joined to it
+    /// (the board's booster, welded below and touching it) are its own parts and never count.
     class CheckOverlapCallback : public b2QueryCallback {
     public:
-        explicit CheckOverlapCallback(b2Body* body) : body_(body) {}
+        explicit CheckOverlapCallback(b2Body* body);
         bool ReportFixture(b2Fixture* fixture) override;
         bool result = false;
 
     private:
         b2Body* body_;
+        std::vector<const b2Body*> ownParts_;  ///< body_ and every body joined to it, at any depth
     };
     /// Bounding box of a body in world metres.
     static b2AABB GetBodyAABB(b2Body* body);
-    /// True when any fixture of another body overlaps a fixture of `body`.
+    /// True when any fixture of another body (not one of its own joined parts) overlaps `body`.
     static bool IsOverlap(b2World* world, b2Body* body);
 
     // --- state (shared by the source files of the class) ----------------------------------
@@ -347,6 +349,8 @@ public:
     static void moveBody(b2Body* body, float x, float y);
     /// Destroys a body and forgets every reference to it. Its sprite must still be alive.
     void destroyBody(b2Body* body);
+    /// Clears the particles the board's exhausts (and its booster's) have already emitted.
+    void resetBoardEffects();
     /// Removes every course item (not backgrounds or bushes) with its body.
     void clearCourseItems();
     /// The frame step's per-frame timer key.
