@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     }
     options.app.assetDir = findAssetDir();
     if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir();
+    options.app.dataDir = zen::Application::absoluteDir(options.app.dataDir);
     host::setOptions(options);
 
     host::InputScript script;
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
 
 #if ZORVANE_HAS_GAME
     if (options.printLeaderboard) {
-        if (!zen::SettingsStore::instance().open(options.app.dataDir + "/settings.db")) return 1;
+        if (!zen::SettingsStore::instance().open(options.app.dataDir + "settings.db")) return 1;
         const int rc = host::printLeaderboard(std::cout);
         zen::SettingsStore::instance().close();
         return rc;

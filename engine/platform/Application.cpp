@@ -29,6 +29,17 @@ Application* g_instance = nullptr;
 
 }  // namespace
 
+// Paths the game writes are read back through the search path, which does not resolve a relative
+// name against the working folder; an absolute folder makes both ends agree.
+std::string Application::absoluteDir(const std::string& dir) {
+    std::error_code ec;
+    std::string out = dir;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    if (!ec) out = absolute.lexically_normal().string();
+    if (out.empty() || out.back() != '/') out += '/';
+    return out;
+}
+
 // XDG asks to ignore a relative XDG_DATA_HOME.
 std::string Application::defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -60,8 +71,7 @@ bool Application::boot(const AppOptions& options) {
     frame_ = 0;
     inBackground_ = false;
 
-    dataDir_ = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    if (dataDir_.back() != '/') dataDir_ += '/';
+    dataDir_ = absoluteDir(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     FileUtils& files = FileUtils::instance();
     files.setWritablePath(dataDir_);
     SettingsStore::instance().open(dataDir_ + "settings.db");

@@ -33,6 +33,7 @@ struct GameOptions {
     bool tutorial = false;     ///< FirstGame = 0 (the tutorial game) instead of 1
     bool render = false;       ///< draw frames (pixels, captures, blur)
     bool stopInIntro = false;  ///< return as soon as the game is built, while "Go" still locks input
+    std::string dataDir;       ///< empty = a fresh temporary folder
     /// More keys to preset before the launch (after FirstGame is set).
     std::function<void()> beforeLaunch;
 };
@@ -56,6 +57,7 @@ protected:
         app_ = std::make_unique<GameApp>();
         zen::test::DriverOptions d;
         d.render = options.render;
+        d.dataDir = options.dataDir;
         const bool tutorial = options.tutorial;
         auto more = options.beforeLaunch;
         d.beforeLaunch = [tutorial, more] {
