@@ -44,6 +44,11 @@ void addToCounter(const char* key, int amount) {
 
 GameApp::~GameApp() = default;
 
+GameApp::Bucket GameApp::bucketForFrame(float frameWidthPixels, float frameHeightPixels) {
+    // Pictures are then never magnified more than on a 4:3 screen; without a width, the height decides.
+    return bucketForFrameHeight(frameWidthPixels > 0 ? frameWidthPixels * 3.0f / 4.0f : frameHeightPixels);
+}
+
 GameApp::Bucket GameApp::bucketForFrameHeight(float frameHeightPixels) {
     // The content scale fits each bucket's reference size into the 2048 × 1536 design space.
     auto bucket = [](const char* word, float refWidth, float refHeight) {
@@ -88,7 +93,7 @@ bool GameApp::onLaunched() {
     director->setAnimationInterval(1.0 / 60.0);
     const zen::Size frame = view->getFrameSize();
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
-    const Bucket bucket = bucketForFrameHeight(frame.height);
+    const Bucket bucket = bucketForFrame(frame.width, frame.height);
     director->setContentScaleFactor(bucket.contentScale);
     ZLOG_INFO(kTag, "frame %.0f x %.0f px: bucket %s, content scale %g", frame.width, frame.height, bucket.word,
               bucket.contentScale);
