@@ -140,6 +140,18 @@ int main(int argc, char** argv) {
     if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); }))
         return 2;
 
+    const host::FrameCapture& frames = options.frameCapture;
+    if (frames.enabled()) {
+        std::error_code ec;
+        std::filesystem::create_directories(frames.dir, ec);
+        if (!std::filesystem::is_directory(frames.dir, ec)) {
+            std::cerr << "zorvane: cannot make the frames folder " << frames.dir << "\n";
+            return 2;
+        }
+    }
+    long framesSaved = 0;
+    bool frameSaveFailed = false;
+
     bool captured = false;
     zen::Application::Hooks hooks;
     hooks.beforeLaunch = [&options] {
@@ -157,6 +169,14 @@ int main(int argc, char** argv) {
         trace.checkScene(false);
         if (!options.screenshotFile.empty() && options.app.maxFrames > 0 && frame == options.app.maxFrames)
             captured = host::saveFramebufferPNG(options.screenshotFile);
+        if (frames.wants(frame)) {
+            if (host::saveFramebufferPNG(frames.fileFor(frame))) {
+                ++framesSaved;
+            } else if (!frameSaveFailed) {  // once: a full disk would say it every frame
+                ZLOG_ERROR("host", "cannot save frame %ld to %s", frame, frames.fileFor(frame).c_str());
+                frameSaveFailed = true;
+            }
+        }
     };
     hooks.beforeShutdown = [&] {
         if (!options.screenshotFile.empty() && !captured) {
@@ -170,6 +190,7 @@ int main(int argc, char** argv) {
 
     int rc = app->run(options.app);
     trace.close();
+    if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
     SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
     return rc;
