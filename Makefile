@@ -30,13 +30,13 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-# Whole suite under ThreadSanitizer, shuffled in one process as well (threads meet across tests:
-# the texture loader, the log, the main-thread queue).
+# Whole suite under ThreadSanitizer, shuffled in one process, where threads meet across tests (the
+# texture loader, the log, the main-thread queue). Options and suppressions are built into the
+# runner, tests/TestMain.cpp.
 tsan: deps
 	@cmake -S . -B build-tsan -DZORVANE_TSAN=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) --timeout 1800
-	TSAN_OPTIONS="halt_on_error=1" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen $$b; done

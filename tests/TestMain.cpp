@@ -24,6 +24,19 @@ const char* __lsan_default_suppressions() {
 }
 #endif
 
+#ifdef ZORVANE_TSAN_BUILD
+extern "C" {
+const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+// Mesa's software rasteriser runs its own uninstrumented worker threads; what they share with the
+// GL calls of the main thread is Mesa's business, not the game's.
+const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\n"
+           "race:libgallium\n"
+           "race:libLLVM\n";
+}
+}
+#endif
+
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
