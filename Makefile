@@ -3,13 +3,16 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps configure build sanitize bench contact-sheet install package clean
+.PHONY: play test deps configure build sanitize tsan bench contact-sheet install package clean
 
 play: build
 	./$(BUILD)/zorvane
 
+# ctest runs each test in its own process; the second pass runs the whole suite shuffled in one
+# process, so a test that leaves state behind for the next one (or needs a fresh process) shows.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 deps:
 	@./scripts/install-deps.sh
@@ -26,6 +29,14 @@ sanitize: deps
 	@cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# Whole suite under ThreadSanitizer, shuffled in one process, where threads meet across tests (the
+# texture loader, the log, the main-thread queue). Options and suppressions are built into the
+# runner, tests/TestMain.cpp.
+tsan: deps
+	@cmake -S . -B build-tsan -DZORVANE_TSAN=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
+	cmake --build build-tsan -j $(JOBS)
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen $$b; done
@@ -45,4 +56,4 @@ package: build
 	@ls $(BUILD)/package/*.deb
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-tsan

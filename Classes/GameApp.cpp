@@ -44,6 +44,11 @@ void addToCounter(const char* key, int amount) {
 
 GameApp::~GameApp() = default;
 
+GameApp::Bucket GameApp::bucketForFrame(float frameWidthPixels, float frameHeightPixels) {
+    // Pictures are then never magnified more than on a 4:3 screen; without a width, the height decides.
+    return bucketForFrameHeight(frameWidthPixels > 0 ? frameWidthPixels * 3.0f / 4.0f : frameHeightPixels);
+}
+
 GameApp::Bucket GameApp::bucketForFrameHeight(float frameHeightPixels) {
     // The content scale fits each bucket's reference size into the 2048 × 1536 design space.
     auto bucket = [](const char* word, float refWidth, float refHeight) {
@@ -89,7 +94,7 @@ bool GameApp::onLaunched() {
     const zen::Size frame = view->getFrameSize();
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     view->setVisibleHeightRange(kMinVisibleHeight, kMaxVisibleHeight);
-    const Bucket bucket = bucketForFrameHeight(frame.height);
+    const Bucket bucket = bucketForFrame(frame.width, frame.height);
     director->setContentScaleFactor(bucket.contentScale);
     ZLOG_INFO(kTag, "frame %.0f x %.0f px: bucket %s, content scale %g", frame.width, frame.height, bucket.word,
               bucket.contentScale);
@@ -127,8 +132,10 @@ void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& 
     if (store().getIntegerForKey("SelectedBall") == 0) store().setIntegerForKey("SelectedBall", 1);
     if (store().getIntegerForKey("SelectedBoard") == 0) store().setIntegerForKey("SelectedBoard", 1);
 
-    grantDailyCoins(now);
+    // The first-launch grant sets the starting balance, so it goes first: the daily grant's
+    // message then describes coins the wallet really receives on top of it.
     grantFirstLaunch();
+    grantDailyCoins(now);
 }
 
 bool GameApp::grantDailyCoins(const std::tm& now) {

@@ -37,6 +37,9 @@ public:
     };
     /// Bucket for a device frame height in pixels: above 1080 "High", above 640 "Medium", else "Small".
     static Bucket bucketForFrameHeight(float frameHeightPixels);
+    /// Bucket for a device frame: the design width fills the frame's width, so the bucket follows
+    /// the height a 4:3 frame of that width would have (1920 × 1080 is "High", 1024 × 768 "Medium").
+    static Bucket bucketForFrame(float frameWidthPixels, float frameHeightPixels);
 
     GameApp() = default;
     ~GameApp() override;

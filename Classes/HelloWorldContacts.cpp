@@ -30,13 +30,50 @@ bool deadly(b2Fixture* fixture) {
     return fixture->GetFilterData().categoryBits == 3;
 }
 
-// Ball sounds need both switches: sound on at all, and ball sounds on.
-void playBallSound(const char* file) {
-    auto& store = SettingsStore::instance();
-    if (store.getStringForKey("Music") == "Music_On" && store.getStringForKey("Ball_Sound") == "Ball_Sound_On")
-        AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+// How fast the two bodies close along the contact normal (m/s) as the contact begins; 0 for a
+// touch without points (sensors) or bodies that are already parting.
+float approachSpeed(b2Contact* contact) {
+    if (contact->GetManifold()->pointCount == 0) return 0;
+    b2WorldManifold manifold;
+    contact->GetWorldManifold(&manifold);
+    const b2Vec2 p = manifold.points[0];
+    const b2Vec2 vA = contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(p);
+    const b2Vec2 vB = contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(p);
+    return std::max(0.0f, -b2Dot(vB - vA, manifold.normal));  // the normal points from A to B
 }
 }  // namespace
+
+// Ball sounds need both switches: sound on at all, and ball sounds on. A ball riding on the board
+// or rolling along a wall ends and begins its contact on almost every step; that is one long touch,
+// not new hits, so it is heard once. Otherwise a sound is not restarted within a short gap unless a
+// real hit (closing fast, on something the ball had not just left) makes it.
+void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
+    auto& store = SettingsStore::instance();
+    if (store.getStringForKey("Music") != "Music_On" || store.getStringForKey("Ball_Sound") != "Ball_Sound_On")
+        return;
+    if (contact) {
+        const b2Body* other = contact->GetFixtureA()->GetBody() == ballBody ? contact->GetFixtureB()->GetBody()
+                                                                            : contact->GetFixtureA()->GetBody();
+        auto parted = ballPartedAt.find(other);
+        if (parted != ballPartedAt.end() && contactSoundClock - parted->second < kBallSoundGap) return;
+        auto last = lastBallSoundAt.find(file);
+        const bool recent = last != lastBallSoundAt.end() && contactSoundClock - last->second < kBallSoundGap;
+        if (recent && approachSpeed(contact) < kRealHitSpeed) return;
+    }
+    lastBallSoundAt[file] = contactSoundClock;
+    AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void HelloWorld::noteBallParted(b2Contact* contact) {
+    const b2Body* a = contact->GetFixtureA()->GetBody();
+    const b2Body* b = contact->GetFixtureB()->GetBody();
+    if (a != ballBody && b != ballBody) return;
+    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) return;
+    // Old entries say nothing any more; dropping them also forgets bodies destroyed since.
+    for (auto it = ballPartedAt.begin(); it != ballPartedAt.end();)
+        it = contactSoundClock - it->second >= kBallSoundGap ? ballPartedAt.erase(it) : std::next(it);
+    ballPartedAt[a == ballBody ? b : a] = contactSoundClock;
+}
 
 void HelloWorld::BeginContact(b2Contact* contact) {
     b2Fixture* a = contact->GetFixtureA();
@@ -49,7 +86,7 @@ void HelloWorld::BeginContact(b2Contact* contact) {
 
     // 1. Ball on board.
     if ((a == ballFixture && isBoard(b)) || (b == ballFixture && isBoard(a))) {
-        playBallSound("ball silver and coffee.mp3");
+        playBallSound("ball silver and coffee.mp3", contact);
         if (magnetActive && !ballBoardJoint) {
             if (boardSprite->getName() != "powerup") requestCreateJoint = true;
             return;
@@ -122,7 +159,7 @@ void HelloWorld::BeginContact(b2Contact* contact) {
 
     // 3. Ball on a deadly fixture: it breaks.
     if (ballInvolved && (deadly(a) || deadly(b))) {
-        playBallSound("ball broken.mp3");
+        playBallSound("ball broken.mp3", contact);
         ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
         effect->setAutoRemoveOnFinish(true);
         effect->setPosition(ballSprite->getPosition());
@@ -133,7 +170,7 @@ void HelloWorld::BeginContact(b2Contact* contact) {
 
     // 4. Ball on anything else.
     if (ballInvolved) {
-        playBallSound("ball silver and coffee.mp3");
+        playBallSound("ball silver and coffee.mp3", contact);
         if (spriteA && spriteB && (named(spriteA, "MagicWall") || named(spriteB, "MagicWall"))) {
             playEffectOnce("IconSpawn.mp3");
             wallHitActive = true;
@@ -162,6 +199,7 @@ void HelloWorld::BeginContact(b2Contact* contact) {
 }
 
 void HelloWorld::EndContact(b2Contact* contact) {
+    noteBallParted(contact);
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     b2Fixture* ballFixture = ballBody ? ballBody->GetFixtureList() : nullptr;

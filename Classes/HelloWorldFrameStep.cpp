@@ -32,6 +32,7 @@ bool isCourseItem(const std::string& name) {
 
 void HelloWorld::update(float dt) {
     if (!world || detachedWorld) return;
+    contactSoundClock += dt;
     const float w = screenSize.width, h = screenSize.height;
     const bool boardNamedBoard = boardSprite->getName() == "board";
     const bool hasBooster = (selectedBoard == 10 || selectedBoard == 11) && gearBody;

@@ -174,3 +174,20 @@ void HelloWorld::hideAlertView() {
     playEffectOnce("preview.mp3");
     if (overlayLayer) overlayLayer->removeChildByName("alert");
 }
+
+void HelloWorld::onKeyReleased(KeyCode key) {
+    if (key != KeyCode::Back) return;
+    if (backgroundSprite && backgroundSprite->getChildByName("gameOverMenu")) {
+        goToMainMenu();
+        return;
+    }
+    if (gameStopped) return;  // the revival offer decides on its own clock
+    if (overlayLayer && overlayLayer->getChildByName("pauseMenu")) {
+        if (overlayLayer->getChildByName("alert"))
+            hideAlertView();
+        else
+            resumeGame();
+        return;
+    }
+    pauseGame();  // as the pause button: ignored while a snapshot is being made
+}

@@ -7,6 +7,7 @@
 #include "GB2ShapeCache-x.h"
 #include "HelloWorldScene.h"
 #include "engine/base/Log.h"
+#include "engine/particle/ParticleSystem.h"
 
 using namespace zen;
 
@@ -153,9 +154,11 @@ void HelloWorld::createJoint(bool reposition) {
     const float ballH = ballSprite->getBoundingBox().size.height;
     const float restY = 0.4f * h;
     const float ballY = restY + boardH / 2 + ballH / 2;
+    const b2Vec2 boardWas = boardBody->GetPosition();
     auto placeAt = [&](float boardX) {
         boardBody->SetTransform(b2Vec2(boardX, restY / kPtm), 0);
         ballBody->SetTransform(b2Vec2(boardX, ballY / kPtm), 0);
+        if (gearBody) gearBody->SetTransform(b2Vec2(boardX, restY / kPtm - 2.0f), 0);  // the booster comes along
     };
     placeAt(boardBody->GetPosition().x);
     boardSprite->setPosition(boardSprite->getPositionX(), restY);
@@ -170,10 +173,15 @@ void HelloWorld::createJoint(bool reposition) {
             const float x = static_cast<float>(lrand48() % span) + boardW / 2;
             boardSprite->setPosition(x, restY);
             placeAt(x / kPtm);
-            if (gearBody) gearBody->SetTransform(b2Vec2(x / kPtm, restY / kPtm - 2.0f), 0);
             ballSprite->setPosition(x, ballY);
         }
     }
+
+    // The picture follows at once: play may wait for a touch before the next frame step syncs it.
+    boardSprite->setRotation(0);
+    if (gearBody && gearSprite) gearSprite->setPosition(gearBody->GetPosition().x * kPtm, gearBody->GetPosition().y * kPtm);
+    // Exhaust already in the air stays where it was drawn; after a jump it would hang there.
+    if ((boardBody->GetPosition() - boardWas).Length() * kPtm > 4.0f) resetBoardEffects();
 
     // Settle the ball on the board's surface.
     const b2Vec2 p = ballBody->GetWorldPoint(b2Vec2(0, -2));
@@ -194,6 +202,22 @@ void HelloWorld::createJoint(bool reposition) {
     ballBoardJoint = world->CreateJoint(&jd);
     magnetActive = true;
     magnetTimer = 0;
+}
+
+void HelloWorld::resetBoardEffects() {
+    std::vector<Node*> pending;
+    for (Node* part : {static_cast<Node*>(boardSprite), static_cast<Node*>(gearSprite)})
+        if (part) pending.push_back(part);
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (auto* effect = dynamic_cast<ParticleSystem*>(node)) {
+            const bool active = effect->isActive();
+            effect->resetSystem();  // drops the particles already emitted
+            if (!active) effect->stopSystem();
+        }
+        for (Node* child : node->getChildren()) pending.push_back(child);
+    }
 }
 
 void HelloWorld::magnet() {
@@ -249,8 +273,16 @@ b2AABB HelloWorld::GetBodyAABB(b2Body* body) {
     return result;
 }
 
+HelloWorld::CheckOverlapCallback::CheckOverlapCallback(b2Body* body) : body_(body) {
+    ownParts_.push_back(body);
+    for (size_t i = 0; i < ownParts_.size(); ++i)
+        for (const b2JointEdge* edge = ownParts_[i]->GetJointList(); edge; edge = edge->next)
+            if (std::find(ownParts_.begin(), ownParts_.end(), edge->other) == ownParts_.end())
+                ownParts_.push_back(edge->other);
+}
+
 bool HelloWorld::CheckOverlapCallback::ReportFixture(b2Fixture* fixture) {
-    if (fixture->GetBody() == body_) return true;
+    if (std::find(ownParts_.begin(), ownParts_.end(), fixture->GetBody()) != ownParts_.end()) return true;
     for (b2Fixture* own = body_->GetFixtureList(); own; own = own->GetNext()) {
         if (b2TestOverlap(fixture->GetShape(), 0, own->GetShape(), 0, fixture->GetBody()->GetTransform(),
                           body_->GetTransform())) {

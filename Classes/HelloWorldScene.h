@@ -18,6 +18,7 @@
 
 #include <box2d/box2d.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "PluginServices.h"
 #include "ShareListener.h"
 #include "engine/action/Action.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
@@ -56,6 +58,9 @@ public:
     virtual void onTouchesMoved(const std::vector<zen::Touch*>& touches);
     virtual void onTouchesEnded(const std::vector<zen::Touch*>& touches);
     virtual void onTouchesCancelled(const std::vector<zen::Touch*>& touches);
+    /// Back key (Escape / Backspace on the desktop): pauses play, resumes from the pause menu
+    /// (or closes its quit confirmation), and goes home from the game-over screen.
+    virtual void onKeyReleased(zen::KeyCode key);
 
     // --- own operations -------------------------------------------------------------------
     virtual void BeginContact(b2Contact* contact);
@@ -125,19 +130,21 @@ public:
     /// Action of the revival screen's "Watch Ad" button.
     virtual void onShowAds(zen::Ref* sender);
 
-    /// Query callback: does any other fixture overlap the body under test?
+    /// Query callback: does any other fixture overlap the body under test? Bodies joined to it
+    /// (the board's booster, welded below and touching it) are its own parts and never count.
     class CheckOverlapCallback : public b2QueryCallback {
     public:
-        explicit CheckOverlapCallback(b2Body* body) : body_(body) {}
+        explicit CheckOverlapCallback(b2Body* body);
         bool ReportFixture(b2Fixture* fixture) override;
         bool result = false;
 
     private:
         b2Body* body_;
+        std::vector<const b2Body*> ownParts_;  ///< body_ and every body joined to it, at any depth
     };
     /// Bounding box of a body in world metres.
     static b2AABB GetBodyAABB(b2Body* body);
-    /// True when any fixture of another body overlaps a fixture of `body`.
+    /// True when any fixture of another body (not one of its own joined parts) overlaps `body`.
     static bool IsOverlap(b2World* world, b2Body* body);
 
     // --- state (shared by the source files of the class) ----------------------------------
@@ -297,6 +304,14 @@ public:
     void endLiftedThrust(const std::vector<zen::Touch*>& touches, bool useStartLocation);
     /// "Music" holds "Music_On".
     static bool soundOn();
+    /// A ball contact's sound, heard again soon only for a real hit (see the contact rules).
+    void playBallSound(const char* file, b2Contact* contact);
+    static constexpr float kBallSoundGap = 0.2f;   ///< step time: 0.1 s on the clock (two steps a frame)
+    static constexpr float kRealHitSpeed = 1.5f;   ///< closing speed, m/s
+    float contactSoundClock = 0;                   ///< step time since the build
+    std::map<std::string, float> lastBallSoundAt;  ///< sound file -> contactSoundClock of its last play
+    std::map<const b2Body*, float> ballPartedAt;   ///< body the ball just left -> contactSoundClock then
+    void noteBallParted(b2Contact* contact);
     /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).
     static bool ballSoundOn();
     /// Plays a one-shot effect when sound is on.
@@ -330,6 +345,8 @@ public:
     static void moveBody(b2Body* body, float x, float y);
     /// Destroys a body and forgets every reference to it. Its sprite must still be alive.
     void destroyBody(b2Body* body);
+    /// Clears the particles the board's exhausts (and its booster's) have already emitted.
+    void resetBoardEffects();
     /// Removes every course item (not backgrounds or bushes) with its body.
     void clearCourseItems();
     /// The frame step's per-frame timer key.

@@ -5,6 +5,7 @@
 
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
+#include "engine/action/Ease.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
@@ -14,6 +15,8 @@
 using namespace zen;
 
 namespace {
+constexpr uint8_t kLevelUpGlow = 90;  ///< peak opacity of the white level-up layer
+
 bool contains(const std::vector<int>& list, int v) {
     return std::find(list.begin(), list.end(), v) != list.end();
 }
@@ -214,9 +217,16 @@ void HelloWorld::changeSplashLayerOpacity() {
 void HelloWorld::levelUpBookkeeping(bool playSound) {
     const int i = backgroundIndex;
     if (i == 10) {
-        flashLayer->setOpacity(150);
+        // The level-up glow: two soft white pulses over 2 s. Bright full-screen flashes faster than
+        // three a second can trigger seizures, so it swells and fades instead of blinking.
+        flashLayer->stopAllActions();
+        flashLayer->setOpacity(0);
+        auto pulse = [] {
+            return Sequence::create({EaseSineInOut::create(FadeTo::create(0.3f, kLevelUpGlow)),
+                                     EaseSineInOut::create(FadeTo::create(0.7f, 0))});
+        };
         flashLayer->runAction(
-            Sequence::create({Blink::create(2.0f, 20), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
+            Sequence::create({pulse(), pulse(), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
         TextureCache::instance().removeAllTextures();
         if (boardSprite->getName() == "board" && !tutorialActive) {
             theme = theme == 10 ? 1 : theme + 1;

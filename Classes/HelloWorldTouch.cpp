@@ -31,6 +31,9 @@ void HelloWorld::playGoAnimation(Sprite* sprite) {
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t) { onTouchesEnded(t); };
     listener->onTouchesCancelled = [this](const std::vector<Touch*>& t) { onTouchesCancelled(t); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }
 
 void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {

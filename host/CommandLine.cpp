@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace host {
 
@@ -44,7 +46,31 @@ bool isIntegerLiteral(const std::string& t) {
     return true;
 }
 
+// N:M or N:M:K, all whole numbers, 1 <= N, M = 0 (no end) or M >= N, K >= 1.
+bool parseFrameRange(const std::string& text, FrameCapture& out) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(text.substr(start, colon - start));
+    parts.push_back(text.substr(start));
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    long first = 0, last = 0, step = 1;
+    if (!parseLong(parts[0], first) || !parseLong(parts[1], last)) return false;
+    if (parts.size() == 3 && !parseLong(parts[2], step)) return false;
+    if (first < 1 || last < 0 || (last != 0 && last < first) || step < 1) return false;
+    out.first = first;
+    out.last = last;
+    out.step = step;
+    return true;
+}
+
 }  // namespace
+
+std::string FrameCapture::fileFor(long frame) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06ld.png", frame);
+    return dir + (dir.back() == '/' ? "" : "/") + name;
+}
 
 SettingValue parseSettingValue(const std::string& text) {
     if (isIntegerLiteral(text)) {
@@ -64,6 +90,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         result.error = message;
         return result;
     };
+    bool rangeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) -> bool {
@@ -114,12 +141,19 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             if (!value(o.traceFile) || o.traceFile.empty()) return fail("--trace needs a file");
         } else if (arg == "--screenshot") {
             if (!value(o.screenshotFile) || o.screenshotFile.empty()) return fail("--screenshot needs a file");
+        } else if (arg == "--frames-dir") {
+            if (!value(o.frameCapture.dir) || o.frameCapture.dir.empty()) return fail("--frames-dir needs a folder");
+        } else if (arg == "--frame-range") {
+            rangeGiven = true;
+            if (!value(v) || !parseFrameRange(v, o.frameCapture))
+                return fail("--frame-range needs FIRST:LAST or FIRST:LAST:EVERY, e.g. 100:400:5 (LAST 0 = no end)");
         } else if (arg == "--scene") {
             if (!value(o.startScene) || o.startScene.empty()) return fail("--scene needs a scene name");
         } else {
             return fail("unknown option " + arg);
         }
     }
+    if (rangeGiven && !o.frameCapture.enabled()) return fail("--frame-range needs --frames-dir for the pictures");
     if (o.headless) {
         o.app.view.backend = "offscreen";
         o.app.recordAudio = true;
@@ -147,6 +181,10 @@ std::string usage(const std::string& program) {
         << "  --dump FILE          at exit, write the scene's node tree and every setting as JSON\n"
         << "  --trace FILE         write sounds, message boxes, host calls and scene changes as JSON lines\n"
         << "  --screenshot FILE    save the last frame as a PNG\n"
+        << "  --frames-dir DIR     save frames as DIR/frame-NNNNNN.png (NNNNNN: the frame number);\n"
+        << "                       every frame unless --frame-range says which\n"
+        << "  --frame-range N:M:K  with --frames-dir: every K-th frame from frame N to frame M\n"
+        << "                       (both included; :K may be left out for every frame, M 0 = no end)\n"
         << "  --scene NAME         start in another scene instead of the splash:\n"
         << "                         splash, menu, shop, equipment-ball, equipment-board,\n"
         << "                         settings, credits, game\n"

@@ -17,6 +17,19 @@ struct Setting {
     SettingValue value;
 };
 
+/// --frames-dir / --frame-range: every `step`-th frame from `first` to `last` (inclusive; 0 = no end)
+/// saved as DIR/frame-NNNNNN.png, NNNNNN the frame number.
+struct FrameCapture {
+    std::string dir;  ///< empty = off
+    long first = 1, last = 0, step = 1;
+    bool enabled() const { return !dir.empty(); }
+    bool wants(long frame) const {
+        return enabled() && frame >= first && (last == 0 || frame <= last) && (frame - first) % step == 0;
+    }
+    /// The file of one frame.
+    std::string fileFor(long frame) const;
+};
+
 struct Options {
     zen::AppOptions app;            ///< backend, frame size, data dir, frames, dt
     bool headless = false;          ///< offscreen backend, recorded audio
@@ -26,6 +39,7 @@ struct Options {
     std::string dumpFile;           ///< --dump: node tree and settings as JSON at exit
     std::string traceFile;          ///< --trace: JSON lines of audio, message boxes, host calls, scenes
     std::string screenshotFile;     ///< --screenshot: PNG of the last frame
+    FrameCapture frameCapture;      ///< --frames-dir, --frame-range: numbered PNGs of chosen frames
     // Read by the game:
     std::string startScene;         ///< --scene NAME ("" = the normal start)
     bool demoAds = false;           ///< --demo-ads: the desktop video-ad stand-in has an ad ready

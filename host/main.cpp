@@ -1,6 +1,7 @@
 // main — the desktop binary: parses the command line, installs the host's methods, plug-in
 // stand-ins and the message-box overlay, and runs the game until it quits, the window closes or
 // --frames runs out.
+#include <SDL.h>
 #include <unistd.h>
 
 #include <climits>
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     }
     options.app.assetDir = findAssetDir();
     if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir();
+    options.app.dataDir = zen::Application::absoluteDir(options.app.dataDir);
     host::setOptions(options);
 
     host::InputScript script;
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
 
 #if ZORVANE_HAS_GAME
     if (options.printLeaderboard) {
-        if (!zen::SettingsStore::instance().open(options.app.dataDir + "/settings.db")) return 1;
+        if (!zen::SettingsStore::instance().open(options.app.dataDir + "settings.db")) return 1;
         const int rc = host::printLeaderboard(std::cout);
         zen::SettingsStore::instance().close();
         return rc;
@@ -139,6 +141,18 @@ int main(int argc, char** argv) {
     if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); }))
         return 2;
 
+    const host::FrameCapture& frames = options.frameCapture;
+    if (frames.enabled()) {
+        std::error_code ec;
+        std::filesystem::create_directories(frames.dir, ec);
+        if (!std::filesystem::is_directory(frames.dir, ec)) {
+            std::cerr << "zorvane: cannot make the frames folder " << frames.dir << "\n";
+            return 2;
+        }
+    }
+    long framesSaved = 0;
+    bool frameSaveFailed = false;
+
     bool captured = false;
     zen::Application::Hooks hooks;
     hooks.beforeLaunch = [&options] {
@@ -156,6 +170,14 @@ int main(int argc, char** argv) {
         trace.checkScene(false);
         if (!options.screenshotFile.empty() && options.app.maxFrames > 0 && frame == options.app.maxFrames)
             captured = host::saveFramebufferPNG(options.screenshotFile);
+        if (frames.wants(frame)) {
+            if (host::saveFramebufferPNG(frames.fileFor(frame))) {
+                ++framesSaved;
+            } else if (!frameSaveFailed) {  // once: a full disk would say it every frame
+                ZLOG_ERROR("host", "cannot save frame %ld to %s", frame, frames.fileFor(frame).c_str());
+                frameSaveFailed = true;
+            }
+        }
     };
     hooks.beforeShutdown = [&] {
         if (!options.screenshotFile.empty() && !captured) {
@@ -169,6 +191,8 @@ int main(int argc, char** argv) {
 
     int rc = app->run(options.app);
     trace.close();
+    if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
+    SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
     return rc;
 }

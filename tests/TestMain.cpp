@@ -2,6 +2,8 @@
 // carry their own options, so no environment has to be set up for them.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #ifdef ZORVANE_SANITIZE_BUILD
@@ -22,6 +24,19 @@ const char* __lsan_default_suppressions() {
 }
 #endif
 
+#ifdef ZORVANE_TSAN_BUILD
+extern "C" {
+const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+// Mesa's software rasteriser runs its own uninstrumented worker threads; what they share with the
+// GL calls of the main thread is Mesa's business, not the game's.
+const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\n"
+           "race:libgallium\n"
+           "race:libLLVM\n";
+}
+}
+#endif
+
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -33,5 +48,9 @@ int main(int argc, char** argv) {
         dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // The runner owns SDL for the whole process: apps and fixtures booted by the tests only start
+    // and stop their own subsystems, so tests can run in any order in one process.
+    SDL_Quit();
+    return rc;
 }

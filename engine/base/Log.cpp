@@ -16,6 +16,14 @@ std::mutex& logMutex() {
     return *m;
 }
 
+// Held while the sink runs, and while it is replaced: sinks (the tests' recorders) are not
+// thread-safe, and a line from the texture loader may arrive while the main thread logs or swaps
+// the sink. Recursive, so a sink may itself log.
+std::recursive_mutex& sinkMutex() {
+    static std::recursive_mutex* m = new std::recursive_mutex();
+    return *m;
+}
+
 LogLevel levelFromEnvironment() {
     const char* env = std::getenv("ZORVANE_LOG");
     if (!env) return LogLevel::Info;
@@ -39,15 +47,13 @@ LogState& state() {
 }  // namespace
 
 void logMessage(LogLevel level, const char* tag, const std::string& message) {
-    std::function<void(LogLevel, const std::string&, const std::string&)> sink;
     {
         std::lock_guard<std::mutex> lock(logMutex());
         if (level < state().level) return;
         std::fprintf(stderr, "%s: %s\n", tag ? tag : "", message.c_str());
-        sink = state().sink;
     }
-    // Outside the lock so a sink may log or take its own locks.
-    if (sink) sink(level, tag ? tag : "", message);
+    std::lock_guard<std::recursive_mutex> lock(sinkMutex());
+    if (state().sink) state().sink(level, tag ? tag : "", message);
 }
 
 std::string formatString(const char* fmt, ...) {
@@ -78,7 +84,8 @@ LogLevel getLogLevel() {
 }
 
 void setLogSink(std::function<void(LogLevel, const std::string& tag, const std::string& message)> sink) {
-    std::lock_guard<std::mutex> lock(logMutex());
+    // Waits for a line being delivered, so the old sink is never called once this returns.
+    std::lock_guard<std::recursive_mutex> lock(sinkMutex());
     state().sink = std::move(sink);
 }
 

@@ -2,7 +2,9 @@
 //
 // Boot order: writable directory, settings store, search path, audio, GL context attributes and
 // view options, then the game's onLaunched(), which normally creates the view. Shutdown undoes it
-// in reverse so a test process can boot many apps one after another.
+// in reverse so a test process can boot many apps one after another. SDL itself belongs to the
+// process owner (the host's main, the test runner): each backend starts and stops only its own
+// subsystem, and the owner calls SDL_Quit once at the very end.
 #include "engine/platform/Application.h"
 
 #include <SDL.h>
@@ -26,6 +28,17 @@ const char* kTag = "Application";
 Application* g_instance = nullptr;
 
 }  // namespace
+
+// Paths the game writes are read back through the search path, which does not resolve a relative
+// name against the working folder; an absolute folder makes both ends agree.
+std::string Application::absoluteDir(const std::string& dir) {
+    std::error_code ec;
+    std::string out = dir;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    if (!ec) out = absolute.lexically_normal().string();
+    if (out.empty() || out.back() != '/') out += '/';
+    return out;
+}
 
 // XDG asks to ignore a relative XDG_DATA_HOME.
 std::string Application::defaultDataDir() {
@@ -58,8 +71,7 @@ bool Application::boot(const AppOptions& options) {
     frame_ = 0;
     inBackground_ = false;
 
-    dataDir_ = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    if (dataDir_.back() != '/') dataDir_ += '/';
+    dataDir_ = absoluteDir(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     FileUtils& files = FileUtils::instance();
     files.setWritablePath(dataDir_);
     SettingsStore::instance().open(dataDir_ + "settings.db");
@@ -151,7 +163,6 @@ void Application::shutdown() {
     Director::getInstance()->reset();
     AudioEngine::instance().shutdown();
     SettingsStore::instance().close();
-    SDL_Quit();
 }
 
 }  // namespace zen

@@ -27,6 +27,8 @@ public:
     static Application* getInstance();
     /// $XDG_DATA_HOME/zorvane, or ~/.local/share/zorvane (where progress lives unless told otherwise).
     static std::string defaultDataDir();
+    /// `dir` made absolute against the working folder and normalised, ending with '/'.
+    static std::string absoluteDir(const std::string& dir);
 
     /// Sets the GL context attributes (GLView::setGLContextAttrs) before the surface exists.
     virtual void initGLContextAttrs() {}

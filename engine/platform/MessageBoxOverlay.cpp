@@ -163,7 +163,7 @@ void MessageBoxOverlay::dismiss() {
 }
 
 void MessageBoxOverlay::dismissByInput() {
-    if (!isShowing() || shownFor_ < kMinShowSeconds) return;
+    if (!isShowing() || !dialog_ || !drawn_) return;
     dismiss();
     closedThisFrame_ = true;
 }
@@ -174,6 +174,7 @@ void MessageBoxOverlay::update(float dt) {
     // Only the time the box can be seen counts towards closing it.
     if (!dialog_ && !buildDialog()) return;
     shownFor_ += dt;
+    drawn_ = true;  // the frame's draw follows this update
     fitToScreen();
 }
 
@@ -229,6 +230,7 @@ bool MessageBoxOverlay::buildDialog() {
 
     Node* dialog = Node::create();
     dialog->setName(kDialogName);
+    drawn_ = false;
 
     ColorLayer* dim = ColorLayer::create(Color4(0, 0, 0, kDimOpacity), visible.width, visible.height);
     dim->setPosition(origin);

@@ -1,8 +1,8 @@
 // MessageBoxOverlay — the desktop presenter of message boxes: a dimmed screen and a rounded card
 // with the title, the wrapped text and a hint, drawn by the director after the running scene.
 //
-// Boxes queue and show one at a time. A click, a touch or any key closes the one shown, once it
-// has been up for kMinShowSeconds (so a tap already under way cannot close it unseen). While a
+// Boxes queue and show one at a time. A click, a touch or any key closes the one shown as soon as
+// it has been drawn once (so a double tap cannot close the next box before it was ever seen). While a
 // box is up, new touches and key presses are taken from the game, and so are the rest of those
 // gestures (moves, releases) even after the box has gone; touches and keys held from before the
 // box still reach the game, so nothing stays stuck. The game keeps running underneath.
@@ -24,8 +24,6 @@ public:
     static constexpr const char* kDialogName = "MessageBox";
     static constexpr const char* kTitleName = "MessageBoxTitle";
     static constexpr const char* kTextName = "MessageBoxText";
-    /// Seconds a box stays up before input can close it.
-    static constexpr float kMinShowSeconds = 0.3f;
 
     /// An idle overlay (invisible until a box comes); autoreleased.
     static MessageBoxOverlay* create();
@@ -56,7 +54,7 @@ private:
     void closeDialog();
     /// Keeps the dim covering the screen and the card centred when the visible area changes.
     void fitToScreen();
-    /// Input closes the box when it has been up long enough.
+    /// Input closes the box once it has been drawn.
     void dismissByInput();
     /// A box is up, or one was closed by input this frame (the rest of that gesture is taken too).
     bool takesNewInput() const { return isShowing() || closedThisFrame_; }
@@ -67,6 +65,7 @@ private:
     Node* card_ = nullptr;    // in dialog_
     Rect fittedTo_;           // visible area (points) the dialog was laid out for
     float shownFor_ = 0;
+    bool drawn_ = false;  // the front box's dialog has been on screen for a frame
     bool closedThisFrame_ = false;
     std::set<int> takenTouches_;
     std::set<KeyCode> takenKeys_;

@@ -93,11 +93,11 @@ void main() {
 
 Program* gPositionTextureColor = nullptr;
 Program* gPositionUniformColor = nullptr;
-void* gBuiltinContext = nullptr;  // the GL context the built-ins were made in
+uint64_t gBuiltinContext = 0;  // currentGLContextId() the built-ins were made in
 
 // A new context (tests boot many views) makes the old built-ins meaningless: rebuild them.
 void checkBuiltinContext() {
-    void* current = SDL_GL_GetCurrentContext();
+    const uint64_t current = currentGLContextId();
     if (current == gBuiltinContext) return;
     Program::releaseBuiltins();
     gBuiltinContext = current;
@@ -133,7 +133,7 @@ Program* Program::createWithSources(const std::string& vertexSource, const std::
     }
     auto* program = new Program();
     program->handle_ = handle;
-    program->context_ = SDL_GL_GetCurrentContext();
+    program->context_ = currentGLContextId();
     program->debugName_ = debugName;
     const int sampler = program->getUniformLocation("u_texture");
     if (sampler >= 0) {
@@ -186,7 +186,7 @@ void Program::releaseBuiltins() {
 
 Program::~Program() {
     // Only in its own context: after a context change the number may name someone else's program.
-    if (handle_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteProgram(handle_);
+    if (handle_ != 0 && context_ == currentGLContextId()) glDeleteProgram(handle_);
 }
 
 int Program::getUniformLocation(const std::string& name) const {

@@ -42,7 +42,7 @@ public:
 private:
     Program() = default;
     unsigned handle_ = 0;
-    void* context_ = nullptr;  // GL context the handle belongs to
+    uint64_t context_ = 0;  // currentGLContextId() the handle belongs to
     std::string debugName_;
     mutable std::map<std::string, int> uniforms_;
 };

@@ -96,7 +96,7 @@ RenderTarget* RenderTarget::create(int width, int height) {
     }
     auto* target = new RenderTarget();
     target->fbo_ = fbo;
-    target->context_ = SDL_GL_GetCurrentContext();
+    target->context_ = currentGLContextId();
     target->widthPx_ = wpx;
     target->heightPx_ = hpx;
     target->size_ = Size(float(width), float(height));
@@ -109,7 +109,7 @@ RenderTarget::~RenderTarget() {
     if (renderer_) end();
     if (sprite_) sprite_->release();
     if (texture_) texture_->release();
-    if (fbo_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_ != 0 && context_ == currentGLContextId()) glDeleteFramebuffers(1, &fbo_);
 }
 
 void RenderTarget::begin(bool clear, const Color4F& clearColor) {

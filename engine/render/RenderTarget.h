@@ -48,7 +48,7 @@ private:
     friend void finishPendingRenderTargetWork();
     RenderTarget() = default;
     unsigned fbo_ = 0;
-    void* context_ = nullptr;  // GL context the framebuffer belongs to
+    uint64_t context_ = 0;  // currentGLContextId() the framebuffer belongs to
     int widthPx_ = 0, heightPx_ = 0;
     Size size_;
     Texture2D* texture_ = nullptr;

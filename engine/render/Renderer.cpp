@@ -57,6 +57,7 @@ struct Renderer::Impl {
     GLuint vbo = 0, ibo = 0;
     uint32_t indexQuads = 0;
     bool glReady = false;
+    uint64_t context = 0;  // currentGLContextId() the buffers belong to
     bool uintIndices = false;
     uint64_t uploads = 0;  // bumped on every vertex upload (nested renders share the buffer)
 
@@ -73,7 +74,10 @@ struct Renderer::Impl {
     Texture2D* white = nullptr;
 
     void initGL() {
-        if (glReady) return;
+        // Buffers of another context mean nothing here (and may name someone else's): start over.
+        if (glReady && context == currentGLContextId()) return;
+        indexQuads = 0;
+        context = currentGLContextId();
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
         const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -218,7 +222,7 @@ Renderer::~Renderer() {
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
     if (gRendering == this) gRendering = nullptr;
     if (impl_->white) impl_->white->release();
-    if (impl_->glReady && Texture2D::hasCurrentContext()) {
+    if (impl_->glReady && impl_->context == currentGLContextId()) {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
     }

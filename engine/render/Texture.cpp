@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <map>
+
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/FileUtils.h"
@@ -91,6 +93,26 @@ bool Texture2D::hasCurrentContext() {
 }
 
 namespace {
+std::map<void*, uint64_t>& contextIds() {
+    static auto* ids = new std::map<void*, uint64_t>();
+    return *ids;
+}
+uint64_t gNextContextId = 1;
+}  // namespace
+
+uint64_t currentGLContextId() {
+    void* context = SDL_GL_GetCurrentContext();
+    if (!context) return 0;
+    auto [it, added] = contextIds().emplace(context, 0);
+    if (added) it->second = gNextContextId++;
+    return it->second;
+}
+
+void forgetGLContext(void* context) {
+    contextIds().erase(context);
+}
+
+namespace {
 
 GLuint makeTexture(int w, int h, const void* pixels) {
     GLuint name = 0;
@@ -134,7 +156,7 @@ Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
     }
     auto* t = new Texture2D();
     t->name_ = name;
-    t->context_ = SDL_GL_GetCurrentContext();
+    t->context_ = currentGLContextId();
     t->width_ = image.width;
     t->height_ = image.height;
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
@@ -158,7 +180,7 @@ Texture2D* Texture2D::createEmpty(int widthPixels, int heightPixels, float conte
     }
     auto* t = new Texture2D();
     t->name_ = name;
-    t->context_ = SDL_GL_GetCurrentContext();
+    t->context_ = currentGLContextId();
     t->width_ = widthPixels;
     t->height_ = heightPixels;
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
@@ -168,7 +190,7 @@ Texture2D* Texture2D::createEmpty(int widthPixels, int heightPixels, float conte
 
 Texture2D::~Texture2D() {
     // Only in its own context: once that is gone the name died with it (or names another texture).
-    if (name_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteTextures(1, &name_);
+    if (name_ != 0 && context_ == currentGLContextId()) glDeleteTextures(1, &name_);
 }
 
 void Texture2D::setAntiAlias(bool linear) {

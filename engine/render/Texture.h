@@ -11,6 +11,13 @@
 
 namespace zen {
 
+/// An id of the GL context current on this thread (0 when none) that is never given to another
+/// context. A context's address is not such an id: a new context may get the address of one that
+/// was destroyed, and GL names made in the old one would then pass for names of the new one.
+uint64_t currentGLContextId();
+/// Called just before a context is destroyed: a later context at the same address gets a new id.
+void forgetGLContext(void* context);
+
 /// Decoded RGBA8 pixels, rows top to bottom.
 struct Image {
     int width = 0, height = 0;
@@ -55,7 +62,7 @@ public:
 private:
     Texture2D() = default;
     unsigned name_ = 0;
-    void* context_ = nullptr;  // GL context the name belongs to
+    uint64_t context_ = 0;  // currentGLContextId() the name belongs to
     int width_ = 0, height_ = 0;
     float scale_ = 1;
     bool premultiplied_ = true;

@@ -5,12 +5,17 @@
 #include <cstdlib>
 #include <set>
 
+#include "GameplayFixture.h"
 #include "HelloWorldScene.h"
 
 namespace {
 
-// A fresh process's unseeded lrand48 state.
-void freshGenerator() { srand48(0x1234ABCD); }
+// The state a fresh process starts in: glibc's 48-bit generator begins at zero (its first
+// lrand48() is 0), which is what seed48 with zeros restores.
+void freshGenerator() {
+    unsigned short zero[3] = {0, 0, 0};
+    seed48(zero);
+}
 
 struct Plan {
     std::vector<std::string> names;
@@ -83,4 +88,41 @@ TEST(BackgroundSequence, AFreshProcessReplaysTheSameFirstPlan) {
     EXPECT_EQ(first.bags, again.bags);
     EXPECT_EQ(first.powerUps, again.powerUps);
     EXPECT_TRUE(first.types != second.types || first.bags != second.bags || first.magnets != second.magnets);
+}
+
+// What a new install plays first: the generator has drawn nothing before the first game builds its
+// plan, tutorial or not.
+TEST(BackgroundSequence, TheFirstPlanOfAFreshProcess) {
+    freshGenerator();
+    EXPECT_EQ(lrand48(), 0) << "not glibc's fresh state";
+    freshGenerator();
+    const Plan p = planFor(1);
+    EXPECT_EQ(p.types, (std::vector<int>{1, 2, 3, 8, 9, 6, 7, 4, 5, 10}));
+    EXPECT_EQ(p.bags, (std::vector<int>{9, 6, 7}));
+    EXPECT_EQ(p.suitcases, (std::vector<int>{7, 10}));
+    EXPECT_EQ(p.magnets, (std::vector<int>{2, 3}));
+    EXPECT_EQ(p.powerUps, (std::vector<int>{7}));
+    EXPECT_EQ(p.names[3], "Background1_2.png");
+}
+
+class FreshProcessGame : public gameplay::GameplayFixture {};
+
+TEST_F(FreshProcessGame, TheFirstGameBuildsTheFreshProcessPlan) {
+    for (bool tutorial : {true, false}) {
+        SCOPED_TRACE(tutorial ? "tutorial game" : "normal game");
+        freshGenerator();
+        gameplay::GameOptions o;
+        o.tutorial = tutorial;
+        HelloWorld* g = startGame(o);
+        if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_NE(g, nullptr);
+        freshGenerator();
+        const Plan p = planFor(1);
+        EXPECT_EQ(g->backgroundTypes, p.types);
+        EXPECT_EQ(g->bagSlots, p.bags);
+        EXPECT_EQ(g->suitcaseSlots, p.suitcases);
+        EXPECT_EQ(g->magnetSlots, p.magnets);
+        EXPECT_EQ(g->powerUpSlots, p.powerUps);
+        TearDown();
+    }
 }

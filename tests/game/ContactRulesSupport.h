@@ -78,6 +78,7 @@ inline void ballAway(HelloWorld* g) {
     g->ballBody->SetAwake(true);
     g->ballBody->SetTransform(b2Vec2(4, 1400 / kPtm), 0);
     updateContacts(g);
+    g->contactSoundClock += 1.0f;  // away for a while: its next touch is a new one
 }
 
 /// Puts the ball's centre at a screen point (points) and starts the contacts that makes.

@@ -407,3 +407,54 @@ TEST_F(ContactRulesTest, HurdleOnTheBoardMakesItSink) {
 }
 
 }  // namespace
+
+TEST_F(ContactRulesTest, ABallRestingOnSomethingIsHeardOnceAndOnlyRealHitsRestartItsSoundSoon) {
+    HelloWorld* g = start();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    const zen::Vec2 wallAt(0.3f * kW, 0.8f * kH), otherAt(0.7f * kW, 0.8f * kH);
+    addItem(g, "bag.png", "plain", wallAt, Shape::Box, false);
+    zen::Sprite* other = addItem(g, "bag.png", "plain", otherAt, Shape::Box, false);
+    const float stepTime = 1.0f / 120;  // two frame steps in a 1/60 s frame
+    auto heard = [&] { return effectsPlayed("ball silver and coffee.mp3").size(); };
+    auto leave = [&] {
+        g->ballBody->SetTransform(b2Vec2(4, 1400 / kPtm), 0);
+        updateContacts(g);
+    };
+    // Drops the ball onto the other item's top face at `speed` m/s.
+    auto dropOnOther = [&](float speed) {
+        const b2AABB box = bodyOf(other)->GetFixtureList()->GetAABB(0);
+        const float x = (box.lowerBound.x + box.upperBound.x) / 2;
+        g->ballBody->SetLinearVelocity(b2Vec2(0, -speed));
+        g->ballBody->SetTransform(b2Vec2(x, box.upperBound.y + ballRadius(g) - 0.02f), 0);
+        updateContacts(g);
+    };
+
+    // Three seconds of a touch that ends and begins again on every step: one sound.
+    for (int i = 0; i < 720; ++i) {
+        ballTo(g, wallAt);
+        g->contactSoundClock += stepTime;
+        leave();
+        g->contactSoundClock += stepTime;
+    }
+    EXPECT_EQ(heard(), 1u);
+
+    // Back after a real absence: a new touch, heard.
+    g->contactSoundClock += 0.5f;
+    ballTo(g, wallAt);
+    EXPECT_EQ(heard(), 2u);
+    leave();
+
+    // Soon after that sound, a soft touch elsewhere is not heard, a real hit is.
+    g->contactSoundClock += 2 * stepTime;
+    dropOnOther(0.2f);
+    EXPECT_EQ(heard(), 2u);
+    leave();
+    g->contactSoundClock += 0.25f;  // away from the other item for longer than the gap
+    ballTo(g, wallAt);
+    EXPECT_EQ(heard(), 3u);
+    leave();
+    g->contactSoundClock += 2 * stepTime;
+    dropOnOther(6.0f);
+    EXPECT_EQ(heard(), 4u);
+}

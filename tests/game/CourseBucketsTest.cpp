@@ -130,7 +130,7 @@ TEST_P(CourseBuckets, ACycleOfTenThemesThroughTheUpkeep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, CourseBuckets,
-                         ::testing::Values(Bucket{"High", 1440, 1920}, Bucket{"Medium", 1024, 768},
+                         ::testing::Values(Bucket{"High", 1600, 2134}, Bucket{"Medium", 1024, 768},
                                            Bucket{"Small", 800, 600}),
                          [](const auto& info) { return std::string(info.param.word); });
 
@@ -158,5 +158,5 @@ TEST_P(CourseTallScreen, OnATallWindowTheNextHurdleSpotIsAboveTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Course, CourseTallScreen, ::testing::Values(Bucket{"High", 1440, 1920}),
+INSTANTIATE_TEST_SUITE_P(Course, CourseTallScreen, ::testing::Values(Bucket{"High", 1600, 2134}),
                          [](const auto& info) { return std::string(info.param.word); });

@@ -187,7 +187,8 @@ protected:
 
 TEST_F(CourseClimb, ThirtyThousandFramesThroughAllTenThemesAndBack) {
     const char* shotsDir = std::getenv("ZORVANE_COURSE_SHOTS");
-    srand48(0x1234ABCD);  // a fresh process's course, whatever ran before in this one
+    unsigned short zero[3] = {0, 0, 0};
+    seed48(zero);  // a fresh process's course (glibc starts at zero), whatever ran before in this one
     HelloWorld* g = startGame();
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);

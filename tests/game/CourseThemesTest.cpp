@@ -3,6 +3,7 @@
 // (the speed boost, the tutorial).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,4 +166,39 @@ TEST_F(CourseThemes, TheTutorialPlacesTheTransitionButStaysInThemeOneAndPlacesNo
     EXPECT_EQ(transition, "placed");
     const std::vector<std::string> items = courseItems(g);
     EXPECT_TRUE(items.empty()) << items.size() << " items, the first " << items.front();
+}
+
+// Counts rises of the white layer through the middle of its range, second by second of the clock.
+TEST_F(CourseThemes, TheLevelUpGlowIsSoftAndNeverFlashesMoreThanThreeTimesASecond) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    parkBall(g);
+    g->backgroundIndex = 10;
+    g->addBackground(true);
+    ASSERT_EQ(g->theme, 2);
+
+    const int framesPerSecond = 60;
+    std::vector<int> opacity;
+    std::vector<bool> shown;
+    for (int i = 0; i < 3 * framesPerSecond; ++i) {
+        step();
+        opacity.push_back(g->flashLayer->getOpacity());
+        shown.push_back(g->flashLayer->isVisible());
+    }
+    const int peak = *std::max_element(opacity.begin(), opacity.end());
+    EXPECT_GT(peak, 30) << "the level-up still shows";
+    EXPECT_LE(peak, 100) << "a full-screen white layer must stay soft";
+    for (bool s : shown) EXPECT_TRUE(s) << "no blinking by visibility";
+    std::vector<int> flashStarts;  // frames where the layer rises through half its peak
+    for (size_t i = 1; i < opacity.size(); ++i)
+        if (opacity[i - 1] < peak / 2 && opacity[i] >= peak / 2) flashStarts.push_back(static_cast<int>(i));
+    EXPECT_GE(flashStarts.size(), 1u);
+    for (size_t i = 0; i < flashStarts.size(); ++i) {
+        int inWindow = 0;
+        for (int start : flashStarts) inWindow += start >= flashStarts[i] && start < flashStarts[i] + framesPerSecond;
+        EXPECT_LE(inWindow, 3) << "flashes in the second from frame " << flashStarts[i];
+    }
+    EXPECT_EQ(opacity.back(), 0) << "gone after its two seconds";
+    EXPECT_GT(opacity[static_cast<size_t>(1.5f * framesPerSecond)], 0) << "it still lasts about two seconds";
 }

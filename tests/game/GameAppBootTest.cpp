@@ -66,7 +66,7 @@ TEST_F(GameAppBootTest, LaunchSetsUpTheDisplayStoreSearchPathAndFirstScene) {
 
     auto& store = zen::SettingsStore::instance();
     EXPECT_EQ(store.getStringForKey("resolution"), "Medium");
-    EXPECT_EQ(store.getIntegerForKey("TotalEarnedCoins"), 5000);
+    EXPECT_EQ(store.getIntegerForKey("TotalEarnedCoins"), 105000);  // starting coins and the day's grant
 
     const auto& paths = zen::FileUtils::instance().getSearchPaths();
     ASSERT_FALSE(paths.empty());

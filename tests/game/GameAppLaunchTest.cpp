@@ -43,6 +43,23 @@ TEST(GameAppBucket, FrameHeightPicksTheBucketAndItsContentScale) {
     }
 }
 
+TEST(GameAppBucket, TheFrameWidthDecidesThroughItsFourByThreeHeight) {
+    struct Case {
+        float width, height;
+        const char* word;
+    };
+    const Case cases[] = {
+        {1024, 768, "Medium"},  {1920, 1080, "High"},   {1440, 1080, "Medium"}, {1441, 1080, "High"},
+        {2560, 1080, "High"},   {1280, 720, "Medium"},  {854, 480, "Medium"},   {853, 480, "Small"},
+        {800, 1280, "Small"},   {854, 1280, "Medium"}, {1280, 1024, "Medium"}, {2048, 1536, "High"},
+    };
+    for (const Case& c : cases) {
+        const GameApp::Bucket b = GameApp::bucketForFrame(c.width, c.height);
+        EXPECT_STREQ(b.word, c.word) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(b.contentScale, GameApp::bucketForFrameHeight(c.width * 3 / 4).contentScale);
+    }
+}
+
 class GameAppStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,8 +89,8 @@ TEST_F(GameAppStoreTest, FreshInstallHoldsExactlyTheStartingKeys) {
     EXPECT_EQ(store().getIntegerForKey("FirstLaunch"), 1);
     EXPECT_EQ(store().getIntegerForKey("Ball_1"), 1);
     EXPECT_EQ(store().getIntegerForKey("Board_1"), 1);
-    // The daily grant runs first, then the first launch sets the total: 5000, not 105000.
-    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 5000);
+    // The starting 5000 are set first, then the day's 100000 its message announces arrive on top.
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 105000);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedMagnets"), 3);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedTezz"), 2);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedRevivals"), 3);

@@ -2,7 +2,11 @@
 // screen), the best-score rules and a revival.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "GameplayFixture.h"
+#include "engine/storage/FileUtils.h"
 
 namespace {
 
@@ -166,3 +170,34 @@ TEST_F(GameplayCoreLivesTest, ARevivalGivesThreeLivesAndWaitsForATouch) {
 }
 
 }  // namespace
+
+// The snapshot is written under the data folder and read back as a picture through the search path;
+// a data folder given relative to the working folder must lead both to the same file.
+TEST_F(GameplayCoreLivesTest, TheRevivalBackdropIsFoundWithARelativeDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    char pattern[] = "/tmp/zorvane-reldata-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::current_path(pattern);
+    fs::create_directories("relative-data");
+    gameplay::GameOptions o;
+    o.render = true;
+    o.dataDir = "relative-data";
+    HelloWorld* g = startGame(o);
+    if (booted() && g) {
+        EXPECT_EQ(zen::FileUtils::instance().getWritablePath(), std::string(pattern) + "/relative-data/");
+        g->lives = 1;
+        g->decreaseLife();
+        for (int i = 0; i < 120 && !driver().findNode("revive"); ++i) step();
+        EXPECT_NE(driver().findNode("revive"), nullptr);
+        EXPECT_TRUE(fs::exists(fs::path(pattern) / "relative-data" / "back_blur.png"));
+        EXPECT_FALSE(driver().logged("not found"));
+        auto* backdrop = dynamic_cast<zen::Sprite*>(driver().findNode("revivalScreen"));
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_NE(backdrop->getTexture(), nullptr);
+    }
+    TearDown();
+    fs::current_path(previous);
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}

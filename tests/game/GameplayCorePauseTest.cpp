@@ -193,3 +193,53 @@ TEST_F(GameplayCorePauseTest, HudButtonsUnderThePauseMenuTakeNoTaps) {
 }
 
 }  // namespace
+
+TEST_F(GameplayCorePauseTest, BackKeyPausesResumesClosesTheConfirmationAndLeavesTheGameOverScreen) {
+    HelloWorld* g = startDrawnGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+
+    // Other keys do nothing.
+    driver().pressKey(zen::KeyCode::Space);
+    EXPECT_FALSE(g->inputLocked);
+
+    // Playing: back pauses, like the pause button.
+    driver().pressKey(zen::KeyCode::Back);
+    EXPECT_TRUE(g->inputLocked);
+    driver().pressKey(zen::KeyCode::Back);  // while the snapshot is made: no second pause, no resume
+    for (int i = 0; i < 120 && !driver().findNode("pauseMenu"); ++i) step();
+    ASSERT_NE(driver().findNode("pauseMenu"), nullptr);
+    EXPECT_EQ(overlays(g), 1);
+
+    // Paused: back resumes.
+    driver().pressKey(zen::KeyCode::Back);
+    EXPECT_FALSE(g->inputLocked);
+    EXPECT_EQ(driver().findNode("pauseMenu"), nullptr);
+
+    // The quit confirmation: back closes it and the menu stays.
+    ASSERT_NE(pauseAndWaitForMenu(g), nullptr);
+    ASSERT_TRUE(driver().pressButton("home"));
+    ASSERT_NE(driver().findNode("alert"), nullptr);
+    driver().pressKey(zen::KeyCode::Back);
+    EXPECT_EQ(driver().findNode("alert"), nullptr);
+    EXPECT_NE(driver().findNode("pauseMenu"), nullptr);
+    driver().pressKey(zen::KeyCode::Back);
+    EXPECT_FALSE(g->inputLocked);
+
+    // The revival offer ignores it; the game-over screen goes home with it.
+    g->lives = 1;
+    g->decreaseLife();
+    for (int i = 0; i < 120 && !driver().findNode("revive"); ++i) step();
+    ASSERT_NE(driver().findNode("revive"), nullptr);
+    driver().pressKey(zen::KeyCode::Back);
+    step();
+    ASSERT_EQ(game(), g);
+    EXPECT_NE(driver().findNode("revive"), nullptr);
+    advanceSeconds(5.1f);
+    ASSERT_NE(driver().findNode("gameOverMenu"), nullptr);
+    driver().clearRecords();
+    driver().pressKey(zen::KeyCode::Back);
+    EXPECT_TRUE(driver().logged("significant event"));  // the home button's path
+    step();
+    EXPECT_NE(game(), g);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GameplayFixture.h"
+#include "engine/particle/ParticleSystem.h"
 
 namespace {
 
@@ -243,3 +244,65 @@ TEST_F(GameplayCorePhysicsTest, LargeStockShowsTheCappedBadgeFromTheStart) {
 }
 
 }  // namespace
+
+// The board is put back at its own x when nothing is in the way there; its own booster, hinged below
+// and touching it, is not in the way.
+TEST_F(GameplayCorePhysicsTest, PutBackAfterALostBallTheBoardKeepsItsPlaceUnlessSomethingIsThere) {
+    for (int board : {1, 10, 11}) {
+        SCOPED_TRACE(testing::Message() << "board " << board);
+        gameplay::GameOptions o;
+        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        HelloWorld* g = startGame(o);
+        if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->gearBody != nullptr, board >= 10);
+        clearCourse(g);
+        const float x = 0.3f * kW / 32;
+        g->boardBody->SetTransform(b2Vec2(x, 0.2f * kH / 32), 0.4f);
+        g->createJoint(true);
+        EXPECT_NEAR(g->boardBody->GetPosition().x, x, 1e-4);
+        if (g->gearBody) {
+            EXPECT_NEAR(g->gearBody->GetPosition().x, x, 1e-4) << "the booster comes along";
+            EXPECT_LT(g->gearBody->GetPosition().y, g->boardBody->GetPosition().y);
+        }
+
+        // A hurdle at that spot sends the board elsewhere.
+        zen::Sprite* item = HelloWorld::frameSprite("GameBall.PNG");
+        g->addChild(item);
+        g->addBox2dRectangleBody(item, zen::Vec2(x * 32, 0.4f * kH), false);
+        g->boardBody->SetTransform(b2Vec2(x, 0.2f * kH / 32), 0);
+        g->createJoint(true);
+        EXPECT_GT(std::fabs(g->boardBody->GetPosition().x - x), 0.01f);
+        EXPECT_FALSE(HelloWorld::IsOverlap(g->world, g->boardBody));
+        TearDown();
+    }
+}
+
+TEST_F(GameplayCorePhysicsTest, ExhaustInTheAirIsClearedWhenTheBoardIsPutBack) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    clearCourse(g);
+    parkBall(g);
+    holdLeft();
+    advanceSeconds(0.5f);
+    auto effects = [g] {
+        std::vector<zen::ParticleSystem*> out;
+        for (zen::Node* child : g->boardSprite->getChildren())
+            if (auto* p = dynamic_cast<zen::ParticleSystem*>(child)) out.push_back(p);
+        return out;
+    };
+    size_t particles = 0;
+    for (zen::ParticleSystem* p : effects()) particles += p->getParticleCount();
+    ASSERT_GT(particles, 0u) << "the held side fires its exhaust";
+
+    g->boardBody->SetTransform(b2Vec2(0.8f * kW / 32, 0.1f * kH / 32), 0.3f);  // fell far from the rest spot
+    g->ballBody->SetType(b2_dynamicBody);
+    g->createJoint(true);
+    for (zen::ParticleSystem* p : effects()) {
+        EXPECT_EQ(p->getParticleCount(), 0u) << p->getName();
+        EXPECT_TRUE(p->isActive()) << p->getName() << " fires on";
+    }
+    EXPECT_FLOAT_EQ(g->boardSprite->getRotation(), 0);
+    releaseLeft();
+}

@@ -35,6 +35,7 @@ struct GameOptions {
     bool stopInIntro = false;  ///< return as soon as the game is built, while "Go" still locks input
     /// Window size in pixels.
     int frameWidth = 1024, frameHeight = 768;
+    std::string dataDir;       ///< empty = a fresh temporary folder
     /// More keys to preset before the launch (after FirstGame is set).
     std::function<void()> beforeLaunch;
 };
@@ -60,6 +61,7 @@ protected:
         d.render = options.render;
         d.frameWidth = options.frameWidth;
         d.frameHeight = options.frameHeight;
+        d.dataDir = options.dataDir;
         const bool tutorial = options.tutorial;
         auto more = options.beforeLaunch;
         d.beforeLaunch = [tutorial, more] {

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/KeyCode.h"
+#include "engine/render/Texture.h"
 
 namespace zen {
 
@@ -62,7 +63,10 @@ int keyCodeFromSdl(SDL_Keycode key) {
 }
 
 SdlGLWindow::~SdlGLWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
+    if (context_) {
+        forgetGLContext(context_);
+        SDL_GL_DeleteContext(context_);
+    }
     if (window_) SDL_DestroyWindow(window_);
     if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

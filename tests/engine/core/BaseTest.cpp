@@ -120,5 +120,30 @@ TEST(MainThreadQueueTest, ConcurrentPostsFromManyThreads) {
     }
 }
 
+// A recorder of plain vectors as the tests use: lines from several threads (the texture loader
+// logs from its own) reach it one at a time, none lost, and a sink may log itself.
+TEST(LogTest, LinesFromManyThreadsReachAPlainSinkOneAtATime) {
+    std::vector<std::string> lines;
+    int nested = 0;
+    setLogSink([&](LogLevel, const std::string& tag, const std::string& message) {
+        lines.push_back(tag + ": " + message);
+        if (message == "nest" && nested++ == 0) ZLOG_WARN("Core", "from inside the sink");
+    });
+    const LogLevel saved = getLogLevel();
+    setLogLevel(LogLevel::Debug);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) ZLOG_DEBUG("Core", "thread %d line %d", t, i);
+        });
+    for (int i = 0; i < 200; ++i) ZLOG_DEBUG("Core", "main line %d", i);
+    for (std::thread& th : threads) th.join();
+    ZLOG_DEBUG("Core", "nest");
+    setLogSink(nullptr);
+    setLogLevel(saved);
+    EXPECT_EQ(lines.size(), 5u * 200 + 2);
+    EXPECT_EQ(lines.back(), "Core: from inside the sink");
+}
+
 }  // namespace
 }  // namespace zen::test

@@ -65,12 +65,49 @@ TEST(CommandLine, OptionsFillTheirFields) {
     EXPECT_EQ(defaults.options.app.maxFrames, 0);
 }
 
+TEST(CommandLine, FrameRangeChoosesWhichFramesAreSavedAndWhere) {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<long> saved;  // of frames 1..30
+    };
+    const Case cases[] = {
+        {{"--frames-dir", "shots"}, {}},  // every frame (checked below)
+        {{"--frames-dir", "shots", "--frame-range", "10:20:5"}, {10, 15, 20}},
+        {{"--frames-dir", "shots", "--frame-range", "10:21:5"}, {10, 15, 20}},
+        {{"--frames-dir", "shots", "--frame-range", "28:30"}, {28, 29, 30}},
+        {{"--frame-range", "25:0:4", "--frames-dir", "shots"}, {25, 29}},  // no end; either order
+        {{}, {}},                                                        // off
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const FrameCapture& f = r.options.frameCapture;
+        std::vector<long> saved;
+        for (long frame = 1; frame <= 30; ++frame)
+            if (f.wants(frame)) saved.push_back(frame);
+        if (c.args.size() == 2)
+            EXPECT_EQ(saved.size(), 30u);
+        else
+            EXPECT_EQ(saved, c.saved) << (c.args.empty() ? "no options" : c.args.back());
+    }
+    FrameCapture f;
+    f.dir = "out";
+    EXPECT_EQ(f.fileFor(42), "out/frame-000042.png");
+    f.dir = "out/";
+    EXPECT_EQ(f.fileFor(1234567), "out/frame-1234567.png");
+    EXPECT_NE(usage("zorvane").find("--frame-range N:M:K"), std::string::npos);
+}
+
 TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"},           {"--frames", "ten"},   {"--frames", "-1"},   {"--dt", "0"},
         {"--dt", "abc"},        {"--window", "1024"},  {"--window", "0x0"},  {"--window", "800x"},
         {"--set", "=1"},        {"--set", "novalue"},  {"--input"},          {"--scene"},
         {"--bogus"},
+        {"--frames-dir"},       {"--frame-range", "1:10"},  // a range without a folder
+        {"--frames-dir", "f", "--frame-range", "0:10"},   {"--frames-dir", "f", "--frame-range", "10:5"},
+        {"--frames-dir", "f", "--frame-range", "1:10:0"}, {"--frames-dir", "f", "--frame-range", "5"},
+        {"--frames-dir", "f", "--frame-range", "1:2:3:4"}, {"--frames-dir", "f", "--frame-range", "a:b"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0]);

@@ -166,11 +166,13 @@ TEST_F(UiMessageBoxOverlay, ATapClosesItAndNeverReachesTheGame) {
     showMessageBox("second", "Two");
     driver.advance();
 
-    driver.tap(middle, 1);  // too soon: taken, but the box stays
-    EXPECT_EQ(getMessageBoxOverlay()->getShownBox()->title, "One");
-    settle(driver);
+    driver.tap(middle, 1);  // drawn once is enough: closed on the first tap
+    EXPECT_EQ(getMessageBoxOverlay()->getShownBox()->title, "Two");
+    driver.tap(middle, 5);  // the next box was never on screen: taken, and it stays
+    EXPECT_EQ(getMessageBoxOverlay()->getShownBox()->title, "Two");
+    driver.advance();
     driver.touchDown(2, middle);
-    EXPECT_EQ(getMessageBoxOverlay()->getShownBox()->title, "Two");  // closed on the press
+    EXPECT_FALSE(getMessageBoxOverlay()->isShowing());  // closed on the press
     driver.advance();
     driver.touchUp(2, middle);  // the rest of that touch stays with the overlay
     driver.touchUp(7, Vec2(300, 300));
@@ -178,10 +180,6 @@ TEST_F(UiMessageBoxOverlay, ATapClosesItAndNeverReachesTheGame) {
     EXPECT_EQ(app.ended, std::vector<int>{7});  // a touch held from before still ends in the game
     EXPECT_EQ(app.allBegan, 1);
 
-    settle(driver);
-    driver.tap(middle, 3);
-    EXPECT_FALSE(getMessageBoxOverlay()->isShowing());
-    EXPECT_EQ(app.began, std::vector<int>{7});
     driver.advance();
     driver.tap(middle, 4);  // no box: the game hears it
     EXPECT_EQ(app.began, (std::vector<int>{7, 4}));
@@ -278,6 +276,38 @@ TEST_F(UiMessageBoxOverlay, WithoutThePresenterBoxesAreOnlyRecorded) {
     EXPECT_TRUE(driver.logged("MessageBox: [Title] text"));
     driver.tap(Vec2(1024, 768));
     EXPECT_EQ(app.began.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zen::test
+
+namespace zen::test {
+namespace {
+
+// A box shown at launch (the first launch's daily coins) closes on the very first tap or key the
+// player gives once it is on screen, however early.
+TEST_F(UiMessageBoxOverlay, ABoxShownAtLaunchClosesOnTheFirstTapOrKey) {
+    struct Case {
+        const char* what;
+        bool key;
+    };
+    for (const Case c : {Case{"tap", false}, Case{"key", true}}) {
+        SCOPED_TRACE(c.what);
+        ListeningApp app;
+        DriverOptions options;
+        options.beforeLaunch = [] { showMessageBox("You just earned 100000 coins of the day.", "Daily Coins"); };
+        AppDriver driver(app, options);
+        ASSERT_TRUE(driver.booted());
+        driver.advance();
+        ASSERT_TRUE(getMessageBoxOverlay()->isShowing());
+        if (c.key)
+            driver.pressKey(KeyCode::Enter);
+        else
+            driver.tap(Vec2(1024, 768), 1);
+        EXPECT_FALSE(getMessageBoxOverlay()->isShowing());
+        EXPECT_TRUE(app.pressed.empty());
+        EXPECT_TRUE(app.began.empty());
+    }
 }
 
 }  // namespace
