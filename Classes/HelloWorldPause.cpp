@@ -175,9 +175,18 @@ void HelloWorld::hideAlertView() {
     if (overlayLayer) overlayLayer->removeChildByName("alert");
 }
 
+namespace {
+// The game-over page holds its buttons a level or two down.
+bool holdsNamed(const Node* node, const std::string& name) {
+    for (const Node* child : node->getChildren())
+        if (child->getName() == name || holdsNamed(child, name)) return true;
+    return false;
+}
+}  // namespace
+
 void HelloWorld::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;
-    if (backgroundSprite && backgroundSprite->getChildByName("gameOverMenu")) {
+    if (backgroundSprite && holdsNamed(backgroundSprite, "gameOverMenu")) {
         goToMainMenu();
         return;
     }

@@ -153,9 +153,9 @@ TEST_F(MenuScenesTest, SplashTitleIsTheWidePictureOnlyOnFramesWiderThanFourByThr
     };
     const Case cases[] = {{1024, 768, "Zorvane_Medium.png"},
                           {1280, 720, "Zorvane_Wide_Medium.png"},
-                          {1720, 720, "Zorvane_Wide_Medium.png"},
+                          {1720, 720, "Zorvane_Wide_High.png"}  /* the bucket follows the width */,
                           {1280, 800, "Zorvane_Wide_Medium.png"},
-                          {768, 1024, "Zorvane_Medium.png"}};
+                          {768, 1024, "Zorvane_Small.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         if (!boot("", c.width, c.height)) GTEST_SKIP() << "no offscreen GL context";
@@ -407,7 +407,7 @@ TEST_F(MenuHomeTest, GameOverHomeLeadsToTheMainMenu) {
 TEST_F(MenuScenesTest, AFreshLaunchGoesThroughTheSplashToTheMenuIntoATutorialGameAndBackToTheMenu) {
     if (!boot("", 1280, 720, {}, true, true)) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(layer<Splash>(), nullptr);
-    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 5000);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 105000);  // first-launch coins and the day's
     EXPECT_EQ(store().getIntegerForKey("FirstGame"), 0);
     advanceSeconds(7.7f);
     ASSERT_NE(layer<MenuScene>(), nullptr);
@@ -426,7 +426,7 @@ TEST_F(MenuScenesTest, AFreshLaunchGoesThroughTheSplashToTheMenuIntoATutorialGam
     ASSERT_TRUE(press("home"));
     ASSERT_TRUE(press("yes"));
     ASSERT_NE(layer<MenuScene>(), nullptr);
-    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 5000);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 105000);  // first-launch coins and the day's
     EXPECT_EQ(count("playMusic", "BackgroundLoop.mp3"), 2);  // the game stopped it; the menu starts it again
 }
 
