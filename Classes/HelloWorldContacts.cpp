@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -48,8 +50,7 @@ float approachSpeed(b2Contact* contact) {
 // not new hits, so it is heard once. Otherwise a sound is not restarted within a short gap unless a
 // real hit (closing fast, on something the ball had not just left) makes it.
 void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
-    auto& store = SettingsStore::instance();
-    if (store.getStringForKey("Music") != "Music_On" || store.getStringForKey("Ball_Sound") != "Ball_Sound_On")
+    if (!Keys::Music.isOn() || !Keys::BallSound.isOn())
         return;
     if (contact) {
         const b2Body* other = contact->GetFixtureA()->GetBody() == ballBody ? contact->GetFixtureB()->GetBody()
@@ -135,14 +136,14 @@ void HelloWorld::BeginContact(b2Contact* contact) {
             ParticleSystem* effect = ParticleSystem::create(file);
             effect->setAutoRemoveOnFinish(true);
             effect->setPosition(at);
-            addChild(effect, 5);
+            addChild(effect, Game::Z::Overlay);
         };
         if (name == "bag" || name == "suitcase") {
             const int n = name == "bag" ? 200 : 500;
             earnedCoins += n;
             animateEarnedCoinWithAmout(n, at);
             coinTotal += n;
-            SettingsStore::instance().setIntegerForKey("TotalEarnedCoins", coinTotal);
+            Keys::TotalEarnedCoins.set(coinTotal);
             burst("coin bag suitcase collection.plist");
             playEffectOnce("IconSpawn.mp3");
         } else if (name == "magnet") {
@@ -163,7 +164,7 @@ void HelloWorld::BeginContact(b2Contact* contact) {
         ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
         effect->setAutoRemoveOnFinish(true);
         effect->setPosition(ballSprite->getPosition());
-        addChild(effect, 5);
+        addChild(effect, Game::Z::Overlay);
         lifeLossRequested = true;
         return;
     }

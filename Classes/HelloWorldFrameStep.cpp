@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
@@ -11,9 +12,9 @@
 #include "engine/render/SpriteFrame.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
 constexpr float kBallSpeedLimit = 21.0f;
 
 float degrees(const b2Body* body) {
@@ -243,7 +244,7 @@ void HelloWorld::idleStep(float dt) {
             p.x -= 0.2f * std::sin(theta);
         boardBody->SetTransform(p, theta - 0.05f * theta);
     }
-    if (!scrollLayer->getActionByTag(777))
+    if (!scrollLayer->getActionByTag(Game::ActionTag::Coasting))
         scrollLayer->stopAllActions();
     else
         updateHurdle(dt / 15);
@@ -389,7 +390,7 @@ void HelloWorld::bothThrustStep(float dt) {
             const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
             if (p.y < 0.65f * h)
                 scrollLayer->stopAllActions();
-            else if (!scrollLayer->getActionByTag(1))
+            else if (!scrollLayer->getActionByTag(Game::ActionTag::Thrust))
                 scrollLayer->runAction(makeThrustMove(0.21f));
         } else {
             updateHurdle(dt * static_cast<float>(scrollSpeedLevel));

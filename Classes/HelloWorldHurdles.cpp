@@ -6,16 +6,16 @@
 
 #include "AnimatedLetterLabel.h"
 #include "GB2ShapeCache-x.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
 void linkBody(Sprite* sprite, b2Body* body) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
     sprite->setUserData(body);
@@ -84,7 +84,7 @@ void HelloWorld::addHurdle(bool first) {
                 body->GetUserData().pointer = reinterpret_cast<uintptr_t>(hurdle);
                 shapes->addFixturesToBody(body, shape);
                 hurdle->setUserData(body);
-                addToScrollLayer(hurdle, 1, Vec2(x, y));
+                addToScrollLayer(hurdle, Game::ScrollZ::Item, Vec2(x, y));
             }
         }
     }
@@ -126,7 +126,7 @@ void HelloWorld::placePickup(const char* frame, const char* name, float y0, int 
         item->setPosition(x, y);
         body->SetTransform(b2Vec2(x / kPtm, y / kPtm), 0);
     }
-    addToScrollLayer(item, 1, Vec2(x, y));
+    addToScrollLayer(item, Game::ScrollZ::Item, Vec2(x, y));
     addCentredEffect(item, "on and behind icon.plist");
     if (std::string(name) == "magnet")
         item->runAction(
@@ -145,7 +145,7 @@ void HelloWorld::placeMagicWalls(int offset) {
         const float y = static_cast<float>(jsonInt(magicWallDoc, formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
         const float angle = jsonFloat(magicWallDoc, formatString("Wall%d_%d_Angle", k, i));
         wall->setRotation(angle);
-        addToScrollLayer(wall, 1, Vec2(x, y));
+        addToScrollLayer(wall, Game::ScrollZ::Item, Vec2(x, y));
         b2BodyDef def;
         def.type = b2_staticBody;
         def.position.Set(wall->getPositionX() / kPtm, wall->getPositionY() / kPtm);
@@ -166,7 +166,7 @@ void HelloWorld::placeRing(float y0, int offset) {
     const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Ring%d_X", t)));
     const double y = static_cast<double>(y0) + jsonInt(magicWallDoc, formatString("Ring%d_Y", t)) - offset -
                      (1536.0 - static_cast<double>(h)) * 0.5235;
-    addToScrollLayer(ring, 1, Vec2(x, static_cast<float>(y)));
+    addToScrollLayer(ring, Game::ScrollZ::Item, Vec2(x, static_cast<float>(y)));
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     loadShapesFor("Ring", "Ring.plist");
     b2BodyDef def;
@@ -189,7 +189,7 @@ void HelloWorld::placeBoostLayout(int offset) {
         item->setName(type);
         const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Tezz%d_%d_X", k, i)));
         const float y = static_cast<float>(jsonInt(magicWallDoc, formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
-        addToScrollLayer(item, 1, Vec2(x, y));
+        addToScrollLayer(item, Game::ScrollZ::Item, Vec2(x, y));
         addBox2dRectangleBody(item, item->getPosition(), true);
         addCentredEffect(item, type == "bag" ? "on coin bag.plist" : "on suitcase.plist");
     }

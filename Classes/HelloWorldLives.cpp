@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "GameSharing.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -22,9 +24,9 @@
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 }  // namespace
 
@@ -86,7 +88,7 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     // the pulsing button, the ad button and the hint keep clear of each other.
     const float k = std::min(1.0f, h / 1536.0f);
     auto at = [w, h, k](float fy) { return Vec2(w / 2, h / 2 + k * (fy - 0.5f) * 1536.0f); };
-    addChild(backdrop, 5);
+    addChild(backdrop, Game::Z::Overlay);
     overlayLayer = backdrop;
 
     auto* reviveButton = MenuItemImage::create("Revival.PNG", "Revival.PNG", [this](Ref*) { revive(); });
@@ -279,13 +281,12 @@ void HelloWorld::displayGameOverScreen() {
     }
     GameSharing::SubmitScore(static_cast<int64_t>(score), 0);
 
-    auto& store = SettingsStore::instance();
-    const float best = store.getFloatForKey("PreviousBest");
+    const float best = Keys::PreviousBest.get();
     if (best < score) {
         if (best != 0) showMessageBox("You just achieved your personal best.", "Congratulations");
-        store.setFloatForKey("PreviousBest", score);
+        Keys::PreviousBest.set(score);
     } else if (best == 0) {
-        store.setFloatForKey("PreviousBest", score);
+        Keys::PreviousBest.set(score);
     }
 
     auto home = MenuItemImage::create("Home.PNG", "Home_Pressed.PNG", [this](Ref*) { goToMainMenu(); });

@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "GB2ShapeCache-x.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
 void linkSpriteAndBody(Sprite* sprite, b2Body* body) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
     sprite->setUserData(body);
@@ -116,7 +116,7 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
     jd.enableMotor = false;
     jd.collideConnected = false;
     gearJoint = world->CreateJoint(&jd);
-    addChild(gearSprite, 3);
+    addChild(gearSprite, Game::Z::Bodies);
 }
 
 void HelloWorld::addBox2dRectangleBody(Sprite* sprite, Vec2 point, bool isSensor) {
@@ -187,7 +187,7 @@ void HelloWorld::createJoint(bool reposition) {
     const b2Vec2 p = ballBody->GetWorldPoint(b2Vec2(0, -2));
     const b2Vec2 q = boardBody->GetWorldPoint(b2Vec2(0, 1));
     const float r = ballSprite->getBoundingBox().size.width / 64.0f;
-    const float y = (q.y < p.y) ? q.y + 0.5f + r : q.y + 0.5f - boardSprite->getBoundingBox().size.width / 32 + r;
+    const float y = (q.y < p.y) ? q.y + 0.5f + r : q.y + 0.5f - boardSprite->getBoundingBox().size.width / kPtm + r;
     ballBody->SetTransform(b2Vec2(ballBody->GetPosition().x, y), ballBody->GetAngle());
 
     b2WeldJointDef jd;

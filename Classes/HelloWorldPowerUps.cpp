@@ -1,16 +1,17 @@
 // HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
 // the boost board with the ball welded on top.
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
 void pulseForever(Node* button) {
     button->runAction(
         RepeatForever::create(Sequence::create({ScaleBy::create(0.35f, 1.25f), ScaleBy::create(0.35f, 0.8f)})));
@@ -27,7 +28,7 @@ void HelloWorld::onMagnetIconClicked() {
     magnet();
     --magnetCount;
     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
-    SettingsStore::instance().setIntegerForKey("TotalEarnedMagnets", magnetCount);
+    Keys::TotalEarnedMagnets.set(magnetCount);
     pulseForever(magnetButton);
     playEffectOnce("manually power activate in game play.mp3");
 }
@@ -44,7 +45,7 @@ void HelloWorld::onTezzIconClicked() {
     powerUpRequested = true;
     --tezzCount;
     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
-    SettingsStore::instance().setIntegerForKey("TotalEarnedTezz", tezzCount);
+    Keys::TotalEarnedTezz.set(tezzCount);
     pulseForever(tezzButton);
     playEffectOnce("manually power activate in game play.mp3");
 }

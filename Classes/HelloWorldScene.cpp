@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "GameContactListener.h"
 #include "GameScenes.h"
 #include "GameSharing.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -21,16 +23,13 @@
 #include "rapidjson/error/en.h"
 
 using namespace zen;
+using Game::kPtm;
 
 unsigned HelloWorld::currentTrackID = 0;
 HelloWorld* HelloWorld::liveScene = nullptr;
 
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
-SettingsStore& store() {
-    return SettingsStore::instance();
-}
-
 // A plate under the message of play so it reads on every theme: two copies of one even pill picture laid
 // side by side, spread to the width of the text, shown while there is a message and as faded as it.
 void addMessagePlate(HelloWorld* scene, Vec2 position) {
@@ -43,7 +42,7 @@ void addMessagePlate(HelloWorld* scene, Vec2 position) {
     plate->addChild(left);
     plate->addChild(right);
     plate->setVisible(false);
-    scene->addChild(plate, 2);  // before the label: drawn under it
+    scene->addChild(plate, Game::Z::Controls);  // before the label: drawn under it
     const float margin = 0.1f * scene->screenSize.width;
     plate->schedule(
         [scene, plate, left, right, margin](float) {
@@ -108,7 +107,7 @@ bool HelloWorld::init() {
     SpriteFrameCache::instance().removeUnusedSpriteFrames();
     TextureCache::instance().removeAllTextures();
 
-    resolutionBucket = store().getStringForKey("resolution");
+    resolutionBucket = Keys::Resolution.get();
     screenSize = Director::getInstance()->getVisibleSize();
     const float w = screenSize.width, h = screenSize.height;
 
@@ -118,7 +117,7 @@ bool HelloWorld::init() {
     loading->setName("loading");
     loading->setPosition(w / 2, h / 2);
     backgroundSprite->addChild(loading);
-    addChild(backgroundSprite, 0);
+    addChild(backgroundSprite, Game::Z::Background);
 
     runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { initializeScene(); })}));
     return true;
@@ -135,8 +134,8 @@ void HelloWorld::initializeScene() {
     frames.addSpriteFramesWithFile(bucketName("PowerupsIcons_%s.plist"));
 
     // 2. Equipment.
-    selectedBall = store().getIntegerForKey("SelectedBall");
-    selectedBoard = store().getIntegerForKey("SelectedBoard");
+    selectedBall = Keys::SelectedBall.get();
+    selectedBoard = Keys::SelectedBoard.get();
     if (selectedBall < 1 || selectedBall > 9) selectedBall = 1;
     if (selectedBoard < 1 || selectedBoard > 11) selectedBoard = 1;
 
@@ -147,7 +146,7 @@ void HelloWorld::initializeScene() {
     backgroundSprite->setVisible(false);
     backgroundSprite = frameSprite("Background1_1.png");
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
-    addChild(backgroundSprite, 0);
+    addChild(backgroundSprite, Game::Z::Background);
 
     // 4. The board sprite by board id.
     if (selectedBoard == 10 || selectedBoard == 11) {
@@ -167,7 +166,7 @@ void HelloWorld::initializeScene() {
     // 6.
     boardSprite->setPosition(w / 2, 0.4f * h);
     boardSprite->setName("board");
-    addChild(boardSprite, 3);
+    addChild(boardSprite, Game::Z::Bodies);
     boardSize = boardSprite->getBoundingBox().size;
 
     // 7. The ball.
@@ -186,17 +185,17 @@ void HelloWorld::initializeScene() {
     }
     ballSprite->setPosition(w / 2, 0.72f * h);
     ballSprite->setName("ball");
-    addChild(ballSprite, 3);
+    addChild(ballSprite, Game::Z::Bodies);
 
     // 8. Thrust markers.
     leftDeactiveNode = Node::create();
     leftDeactiveNode->setName("leftDeactive");
     leftDeactiveNode->setVisible(false);
-    addChild(leftDeactiveNode, 2);
+    addChild(leftDeactiveNode, Game::Z::Controls);
     rightDeactiveNode = Node::create();
     rightDeactiveNode->setName("rightDeactive");
     rightDeactiveNode->setVisible(false);
-    addChild(rightDeactiveNode, 2);
+    addChild(rightDeactiveNode, Game::Z::Controls);
 
     // 9. HUD buttons in one menu.
     auto* retry = MenuItemImage::create("GameRetry.PNG", "GameRetry_Pressed.PNG", [this](Ref*) { restart(); });
@@ -219,14 +218,14 @@ void HelloWorld::initializeScene() {
     Menu* menu = Menu::create({retry, pause, panel, tezzButton, magnetButton});
     menu->setName("Menu");
     menu->setPosition(0, 0);
-    addChild(menu, 2);
+    addChild(menu, Game::Z::Controls);
 
     // Count badges, their labels centred inside.
     auto makeBadge = [this](MenuItemImage* button) -> Label* {
         Sprite* badge = frameSprite("IconCountHUD.PNG");
         const Rect box = button->getBoundingBox();
         badge->setPosition(box.getMaxX() - 15, box.getMaxY() - 15);
-        addChild(badge, 4);
+        addChild(badge, Game::Z::Hud);
         Label* label = Label::createWithTTF("0", kFont, 36, Size(), TextHAlignment::Center, TextVAlignment::Center);
         if (!label) return nullptr;
         label->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
@@ -240,7 +239,7 @@ void HelloWorld::initializeScene() {
     coinsPrefixSprite = frameSprite("CoinsPrefix.PNG");
     coinsPrefixSprite->setVisible(false);
     coinsPrefixSprite->setPosition(w / 2, h / 2);
-    addChild(coinsPrefixSprite, 4);
+    addChild(coinsPrefixSprite, Game::Z::Hud);
     earnedCoinsLabel = Label::createWithTTF("0", kFont, 100, Size(), TextHAlignment::Left, TextVAlignment::Center);
     if (earnedCoinsLabel) {
         const Size prefix = coinsPrefixSprite->getContentSize();
@@ -252,29 +251,29 @@ void HelloWorld::initializeScene() {
     for (int i = 0; i < 3; ++i) {
         *icons[i] = frameSprite("GameBall.PNG");
         (*icons[i])->setPosition(0.95f * w, h - 250 - 150 * i);
-        addChild(*icons[i], 4);
+        addChild(*icons[i], Game::Z::Hud);
     }
     Sprite* plate = frameSprite("GameScore.PNG");
     const Size plateSize = plate->getContentSize();
     plate->setPosition(plateSize.width / 2, h - plateSize.height / 2);
-    addChild(plate, 4);
+    addChild(plate, Game::Z::Hud);
     scoreLabel =
         AnimatedLetterLabel::createWithTTF("0", kFont, 70, plateSize, TextHAlignment::Center, TextVAlignment::Center);
     if (scoreLabel) {
         scoreLabel->setPosition(plate->getPosition());
-        addChild(scoreLabel, 4);
+        addChild(scoreLabel, Game::Z::Hud);
     }
     ColorLayer* flash = ColorLayer::create(Color4(255, 255, 255, 255), screenSize.width, screenSize.height);
     flash->setOpacity(0);
     flash->setPosition(0, 0);
-    addChild(flash, 4);
+    addChild(flash, Game::Z::Hud);
     flashLayer = flash;
 
     // 11. Stock.
-    coinTotal = store().getIntegerForKey("TotalEarnedCoins");
-    revivalCount = store().getIntegerForKey("TotalEarnedRevivals");
-    tezzCount = store().getIntegerForKey("TotalEarnedTezz");
-    magnetCount = store().getIntegerForKey("TotalEarnedMagnets");
+    coinTotal = Keys::TotalEarnedCoins.get();
+    revivalCount = Keys::TotalEarnedRevivals.get();
+    tezzCount = Keys::TotalEarnedTezz.get();
+    magnetCount = Keys::TotalEarnedMagnets.get();
     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
 
@@ -328,9 +327,9 @@ void HelloWorld::initializeScene() {
         b2FixtureDef fd;
         fd.shape = &edge;
         fd.friction = 1.0f;
-        edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(0, (h + 500) / 32));
+        edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(0, (h + 500) / kPtm));
         walls->CreateFixture(&fd);
-        edge.SetTwoSided(b2Vec2(w / 32, (h + 500) / 32), b2Vec2(w / 32, 0));
+        edge.SetTwoSided(b2Vec2(w / kPtm, (h + 500) / kPtm), b2Vec2(w / kPtm, 0));
         walls->CreateFixture(&fd);
     }
     addBallBody(ballSprite);
@@ -344,7 +343,7 @@ void HelloWorld::initializeScene() {
     addBoardDecorations();
 
     // 19. Tutorial or a normal start.
-    if (store().getIntegerForKey("FirstGame") == 0) {
+    if (Keys::FirstGame.get() == 0) {
         startTutorial();
     } else {
         tutorialActive = false;
@@ -362,7 +361,7 @@ void HelloWorld::initializeScene() {
     Sprite* go = imageSprite(bucketName("Go_%s.PNG"));
     go->setName("go");
     go->setPosition(w / 2, h / 2);
-    addChild(go, 6);
+    addChild(go, Game::Z::Intro);
     inputLocked = true;
     runAction(Sequence::create({DelayTime::create(0.7f), CallFunc::create([this, go] { playGoAnimation(go); })}));
 
@@ -383,17 +382,17 @@ void HelloWorld::addBoardSevenParts(float flapSeconds) {
     Sprite* copy = imageSprite(file);
     const Size size = boardSprite->getContentSize();
     copy->setPosition(size.width / 2, size.height / 2);
-    copy->setTag(10);
+    copy->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(copy);
     wingLeftSprite = imageSprite(bucketName("Board_7WingLeft_%s.PNG"));
     wingLeftSprite->setAnchorPoint(Vec2(1, 0));
     wingLeftSprite->setPosition(40, size.height / 2);
-    wingLeftSprite->setTag(10);
+    wingLeftSprite->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(wingLeftSprite, 0);
     wingRightSprite = imageSprite(bucketName("Board_7WingRight_%s.PNG"));
     wingRightSprite->setAnchorPoint(Vec2(0, 0));
     wingRightSprite->setPosition(size.width - 40, size.height / 2);
-    wingRightSprite->setTag(10);
+    wingRightSprite->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(wingRightSprite, 0);
     flapWings(flapSeconds);
 }
@@ -441,9 +440,8 @@ void HelloWorld::addLabelScore() {
     messageLabel->setName("messageLabel");
     messageLabel->setPosition(screenSize.width / 2, 0.75f * screenSize.height);
     addMessagePlate(this, messageLabel->getPosition());
-    addChild(messageLabel, 2);
+    addChild(messageLabel, Game::Z::Controls);
 }
-
 
 void HelloWorld::restart() {
     if (inputLocked || !playEnabled) return;
@@ -519,11 +517,11 @@ Sprite* HelloWorld::frameSprite(const std::string& frame) {
 }
 
 bool HelloWorld::soundOn() {
-    return store().getStringForKey("Music") == "Music_On";
+    return Keys::Music.isOn();
 }
 
 bool HelloWorld::ballSoundOn() {
-    return store().getStringForKey("Ball_Sound") == "Ball_Sound_On";
+    return Keys::BallSound.isOn();
 }
 
 void HelloWorld::playEffectOnce(const std::string& file) {
@@ -581,7 +579,7 @@ rapidjson::Document* HelloWorld::loadJsonDocument(const std::string& file) {
 
 Action* HelloWorld::makeThrustMove(float seconds) const {
     Action* move = RepeatForever::create(MoveBy::create(seconds, Vec2(0, -screenSize.height / 15)));
-    move->setTag(1);
+    move->setTag(Game::ActionTag::Thrust);
     return move;
 }
 
@@ -589,7 +587,7 @@ Action* HelloWorld::makeCoastingSequence(int moves) const {
     std::vector<FiniteTimeAction*> steps;
     for (int i = 1; i <= moves; ++i) steps.push_back(MoveBy::create(0.15f, Vec2(0, -screenSize.height / (15.0f * i))));
     Action* seq = Sequence::create(steps);
-    seq->setTag(777);
+    seq->setTag(Game::ActionTag::Coasting);
     return seq;
 }
 

@@ -2,13 +2,16 @@
 // magic-wall hits ends. Every gain is stored the moment it happens.
 #include <cstdlib>
 
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
 int chainClass(int hits) {
@@ -21,12 +24,12 @@ int chainClass(int hits) {
 
 void HelloWorld::animateEarnedCoinWithAmout(int amount, Vec2 position) {
     if (!coinsPrefixSprite || !earnedCoinsLabel) return;
-    if (!coinsPrefixSprite->getActionByTag(99)) {
+    if (!coinsPrefixSprite->getActionByTag(Game::ActionTag::CoinPop)) {
         coinsPrefixSprite->setVisible(true);
         coinsPrefixSprite->setPosition(position);
         earnedCoinsLabel->setString(formatString("%d", amount));
         Action* pop = Sequence::create({ScaleTo::create(0.35f, 2.0f), ScaleTo::create(0.1f, 0.1f)});
-        pop->setTag(99);
+        pop->setTag(Game::ActionTag::CoinPop);
         coinsPrefixSprite->runAction(pop);
         runAction(Sequence::create({DelayTime::create(0.45f), CallFunc::create([this] { hideEarnedCoin(); })}));
     } else {
@@ -60,8 +63,8 @@ void HelloWorld::unhitWallCounter() {
             const b2Vec2 p = wallBody->GetWorldPoint(local);
             ParticleSystem* blast = ParticleSystem::create(file);
             blast->setAutoRemoveOnFinish(true);
-            blast->setPosition(p.x * 32, p.y * 32);
-            addChild(blast, 5);
+            blast->setPosition(p.x * kPtm, p.y * kPtm);
+            addChild(blast, Game::Z::Overlay);
         }
         wall->unscheduleUpdate();
         wall->retain();
@@ -80,7 +83,6 @@ void HelloWorld::unhitWallCounter() {
         } else {
             const int v = static_cast<int>(lrand48() % variants) + 1;
             const int items = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v));
-            auto& store = SettingsStore::instance();
             auto pulse = [](Label* label) {
                 if (label)
                     label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
@@ -100,20 +102,20 @@ void HelloWorld::unhitWallCounter() {
                     earnedCoins += value;
                     animateEarnedCoinWithAmout(value, Vec2(w / 2, h / 2));
                     coinTotal += value;
-                    store.setIntegerForKey("TotalEarnedCoins", coinTotal);
+                    Keys::TotalEarnedCoins.set(coinTotal);
                 } else if (type == "Magnet") {
                     magnetCount += value;
-                    store.setIntegerForKey("TotalEarnedMagnets", magnetCount);
+                    Keys::TotalEarnedMagnets.set(magnetCount);
                     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
                     pulse(magnetCountLabel);
                 } else if (type == "Ironman") {
                     tezzCount += value;
-                    store.setIntegerForKey("TotalEarnedTezz", tezzCount);
+                    Keys::TotalEarnedTezz.set(tezzCount);
                     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
                     pulse(tezzCountLabel);
                 } else if (type == "Revival") {
                     revivalCount += value;
-                    store.setIntegerForKey("TotalEarnedRevivals", revivalCount);
+                    Keys::TotalEarnedRevivals.set(revivalCount);
                 }
             }
         }

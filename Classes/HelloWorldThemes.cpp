@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/action/Ease.h"
@@ -150,7 +151,7 @@ void HelloWorld::createRingForwardSprite() {
     ringForwardSprite = frameSprite("RingForward.png");
     ringForwardSprite->setPosition(0, 0);
     ringForwardSprite->setVisible(false);
-    addChild(ringForwardSprite, 4);
+    addChild(ringForwardSprite, Game::Z::Hud);
 }
 
 void HelloWorld::ensureThemeSheets(int t) {

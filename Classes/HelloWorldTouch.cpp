@@ -1,7 +1,9 @@
 // HelloWorld: touch steering. Fingers on the two screen halves set each side's thrust state (the
 // names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -40,7 +42,7 @@ void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (gameStopped || (backgroundSprite && backgroundSprite->getChildByName("loading"))) return;
 
     if (tutorialActive && instructionStep == 6) {
-        SettingsStore::instance().setIntegerForKey("FirstGame", 1);
+        Keys::FirstGame.set(1);
         removeTutorialPictures();
         restart();
         return;
@@ -94,8 +96,8 @@ void HelloWorld::startThrust(bool left, bool& stopEvent) {
 
     (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftActive" : "rightActive");
 
-    if (scrollSpeedLevel == 1 && !scrollLayer->getActionByTag(777)) scrollLayer->stopAllActions();
-    while (scrollLayer->getActionByTag(1)) scrollLayer->stopActionByTag(1);
+    if (scrollSpeedLevel == 1 && !scrollLayer->getActionByTag(Game::ActionTag::Coasting)) scrollLayer->stopAllActions();
+    while (scrollLayer->getActionByTag(Game::ActionTag::Thrust)) scrollLayer->stopActionByTag(Game::ActionTag::Thrust);
 
     const bool otherActive = left ? rightActive() : leftActive();
     float seconds = boost ? 0.05f : 0.9f;
@@ -137,7 +139,7 @@ void HelloWorld::releaseSide(bool left, int coastingMoves, bool fromEnded, bool&
         return;
     }
 
-    const bool coasting = scrollLayer->getActionByTag(777) != nullptr;
+    const bool coasting = scrollLayer->getActionByTag(Game::ActionTag::Coasting) != nullptr;
     if (scrollSpeedLevel >= 2 && !coasting) {
         scrollLayer->stopAllActions();
         scrollLayer->runAction(makeCoastingSequence(coastingMoves));

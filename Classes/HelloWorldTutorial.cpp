@@ -1,16 +1,17 @@
 // HelloWorld: the first game's six-step tutorial (steer left, right, climb, magnet, boost, go).
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
 void pressingAnimation(Sprite* hand) {
     hand->stopAllActions();
     std::vector<SpriteFrame*> frames;
@@ -31,7 +32,6 @@ void arrowBounce(Sprite* arrow) {
 
 void HelloWorld::startTutorial() {
     const float w = screenSize.width;
-    auto& store = SettingsStore::instance();
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Instruction_%s.plist"));
     tutorialActive = true;
     playEnabled = false;
@@ -54,17 +54,17 @@ void HelloWorld::startTutorial() {
         instructionBalloonSprite->addChild(instructionLabel);
         instructionLabel->animateInTypewriter(0.6f);
     }
-    addChild(instructionTezzSprite, 5);
-    addChild(instructionBalloonSprite, 5);
+    addChild(instructionTezzSprite, Game::Z::Overlay);
+    addChild(instructionBalloonSprite, Game::Z::Overlay);
     instructionStep = 1;
 
-    if (store.getIntegerForKey("TotalEarnedMagnets") < 3) {
-        store.setIntegerForKey("TotalEarnedMagnets", 3);
+    if (Keys::TotalEarnedMagnets.get() < 3) {
+        Keys::TotalEarnedMagnets.set(3);
         magnetCount = 3;
         if (magnetCountLabel) magnetCountLabel->setString("3");
     }
-    if (store.getIntegerForKey("TotalEarnedTezz") < 2) {
-        store.setIntegerForKey("TotalEarnedTezz", 2);
+    if (Keys::TotalEarnedTezz.get() < 2) {
+        Keys::TotalEarnedTezz.set(2);
         tezzCount = 2;
         if (tezzCountLabel) tezzCountLabel->setString("2");
     }
@@ -85,7 +85,7 @@ void HelloWorld::executeNextIntruction() {
     auto ensureHand = [this]() {
         if (!instructionHandSprite) {
             instructionHandSprite = frameSprite("InstructionHand.png");
-            addChild(instructionHandSprite, 5);
+            addChild(instructionHandSprite, Game::Z::Overlay);
         }
     };
     auto showBasics = [this]() {
@@ -120,7 +120,7 @@ void HelloWorld::executeNextIntruction() {
             if (!second) {
                 second = frameSprite("InstructionHand.png");
                 second->setName("instructionHand");
-                addChild(second, 5);
+                addChild(second, Game::Z::Overlay);
             }
             second->setPosition(0.25f * w, 0.5f * h);
             pressingAnimation(second);
@@ -138,7 +138,7 @@ void HelloWorld::executeNextIntruction() {
             removeChildByName("instructionHand");
             if (!instructionArrowSprite) {
                 instructionArrowSprite = frameSprite("InstructionArrow.png");
-                addChild(instructionArrowSprite, 5);
+                addChild(instructionArrowSprite, Game::Z::Overlay);
             }
             instructionArrowSprite->setPosition(
                 magnetButton->getPositionX() + 55,

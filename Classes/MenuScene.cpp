@@ -7,6 +7,7 @@
 #include "MenuHelpers.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
+#include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr const char* kTag = "MenuScene";
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 
-SettingsStore& store() {
-    return SettingsStore::instance();
-}
 }  // namespace
 
 Scene* MenuScene::createScene() {
@@ -95,18 +93,18 @@ bool MenuScene::init() {
         return item;
     };
     const Vec2 topRow(0, -100 * k);
-    const bool musicOn = store().getStringForKey("Music") == "Music_On";
-    const bool ballSoundOn = store().getStringForKey("Ball_Sound") == "Ball_Sound_On";
+    const bool musicOn = Keys::Music.isOn();
+    const bool ballSoundOn = Keys::BallSound.isOn();
     MenuItemImage* settings = button("Settings.PNG", "Settings_Pressed.PNG", visiblePoint(0.92f, 1, topRow),
                                      [this](Ref*) { onAboutPressed(); });
     MenuItemImage* music =
         button(musicOn ? "Music.PNG" : "Music_Pressed.PNG", musicOn ? "Music_Pressed.PNG" : "Music.PNG",
                visiblePoint(0.72f, 1, topRow), [this](Ref* s) { toggleMusicOption(s); });
-    music->setName(musicOn ? "Music_On" : "Music_Off");
+    music->setName(Keys::Music.wordFor(musicOn));
     MenuItemImage* ballSound = button(ballSoundOn ? "Ball_Sound.PNG" : "Ball_Sound_Pressed.PNG",
                                       ballSoundOn ? "Ball_Sound_Pressed.PNG" : "Ball_Sound.PNG",
                                       visiblePoint(0.82f, 1, topRow), [this](Ref* s) { toggleBallSoundOption(s); });
-    ballSound->setName(ballSoundOn ? "Ball_Sound_On" : "Ball_Sound_Off");
+    ballSound->setName(Keys::BallSound.wordFor(ballSoundOn));
     MenuItemImage* playButton =
         button("Play.PNG", "Play_Pressed.PNG", visiblePoint(0.5f, 0.5f), [this](Ref* s) { play(s); });
     MenuItemImage* invite =
@@ -181,13 +179,13 @@ void MenuScene::onInventoryPressed() {
 
 void MenuScene::onBallPressed() {
     if (alertOpen()) return;
-    store().setStringForKey("equipmentType", "ball");
+    Keys::EquipmentType.set("ball");
     leaveFor(GameScenes::equipment);
 }
 
 void MenuScene::onBoardPressed() {
     if (alertOpen()) return;
-    store().setStringForKey("equipmentType", "board");
+    Keys::EquipmentType.set("board");
     leaveFor(GameScenes::equipment);
 }
 
@@ -207,15 +205,15 @@ void MenuScene::toggleMusicOption(Ref* sender) {
     if (alertOpen()) return;
     auto* button = dynamic_cast<MenuItemImage*>(sender);
     if (!button) return;
-    if (button->getName() != "Music_On") {
+    if (button->getName() != Keys::Music.onWord) {
         MenuHelpers::setImages(button, "Music.PNG", "Music_Pressed.PNG");
-        button->setName("Music_On");
-        store().setStringForKey("Music", "Music_On");
+        button->setName(Keys::Music.onWord);
+        Keys::Music.set(true);
         AudioEngine::instance().playBackgroundMusic("BackgroundLoop.mp3", true);
     } else {
         MenuHelpers::setImages(button, "Music_Pressed.PNG", "Music.PNG");
-        button->setName("Music_Off");
-        store().setStringForKey("Music", "Music_Off");
+        button->setName(Keys::Music.offWord);
+        Keys::Music.set(false);
         AudioEngine::instance().stopBackgroundMusic();
     }
 }
@@ -225,11 +223,11 @@ void MenuScene::toggleBallSoundOption(Ref* sender) {
     if (alertOpen()) return;
     auto* button = dynamic_cast<MenuItemImage*>(sender);
     if (!button) return;
-    const bool turnOn = button->getName() != "Ball_Sound_On";
+    const bool turnOn = button->getName() != Keys::BallSound.onWord;
     MenuHelpers::setImages(button, turnOn ? "Ball_Sound.PNG" : "Ball_Sound_Pressed.PNG",
                            turnOn ? "Ball_Sound_Pressed.PNG" : "Ball_Sound.PNG");
-    button->setName(turnOn ? "Ball_Sound_On" : "Ball_Sound_Off");
-    store().setStringForKey("Ball_Sound", turnOn ? "Ball_Sound_On" : "Ball_Sound_Off");
+    button->setName(Keys::BallSound.wordFor(turnOn));
+    Keys::BallSound.set(turnOn);
 }
 
 void MenuScene::onKeyReleased(KeyCode code) {
