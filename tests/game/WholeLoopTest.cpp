@@ -1,0 +1,268 @@
+// The whole app as a player meets it, from a fresh data folder and the normal launch: splash, menu,
+// the tutorial game played through with touches, a real game lost ball by ball, Home, the power-up
+// shop, the equipment scene and a new game dressed with the board just bought.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "EquipmentUpgrade.h"
+#include "GameApp.h"
+#include "HelloWorldScene.h"
+#include "Inventory.h"
+#include "MenuScene.h"
+#include "PluginServices.h"
+#include "Splash.h"
+#include "driver/AppDriver.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/SettingsStore.h"
+#include "host/HostMethods.h"
+
+namespace {
+
+using zen::Vec2;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kW = 2048;
+
+/// One price from the inventory file the build generated (what the scenes read).
+int generatedPrice(const std::string& key) {
+    std::ifstream in(std::string(ZORVANE_ASSET_DIR) + "/inventory.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember(key.c_str()) || !doc[key.c_str()].IsInt()) {
+        ADD_FAILURE() << "no integer \"" << key << "\" in the generated inventory.json";
+        return -1;
+    }
+    return doc[key.c_str()].GetInt();
+}
+
+class WholeLoopTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        driver_.reset();
+        app_.reset();
+        zen::HostBridge::instance().unregisterAll();
+        PluginServices::resetAll();
+    }
+
+    bool boot(std::function<void()> beforeLaunch) {
+        GameApp::selectStartScene("default");
+        zen::HostBridge::instance().unregisterAll();
+        host::registerHostMethods();
+        app_ = std::make_unique<GameApp>();
+        zen::test::DriverOptions o;
+        o.frameWidth = 1280;
+        o.frameHeight = 720;
+        o.render = true;  // the revival backdrop is a blurred snapshot of the screen
+        o.beforeLaunch = std::move(beforeLaunch);
+        driver_ = std::make_unique<zen::test::AppDriver>(*app_, o);
+        if (!driver_->booted()) return false;
+        step();
+        return true;
+    }
+
+    zen::test::AppDriver& driver() { return *driver_; }
+    zen::SettingsStore& store() { return zen::SettingsStore::instance(); }
+    void step() { driver_->advance(kFrame); }
+    void advanceSeconds(float seconds) {
+        for (float t = 0; t + kFrame / 2 < seconds; t += kFrame) step();
+    }
+    /// Frames until the condition holds, at most `seconds` of game time; false if it never did.
+    bool runUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            step();
+        }
+        return done();
+    }
+    template <class T>
+    static T* layer() {
+        zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        for (zen::Node* child : scene->getChildren())
+            if (auto* l = dynamic_cast<T*>(child)) return l;
+        return nullptr;
+    }
+    /// Presses a button of the running scene by name and lets a scene change happen.
+    bool press(const std::string& name) {
+        const bool found = driver().pressButton(name);
+        step();
+        return found;
+    }
+    void tapNode(zen::Node* node) {
+        ASSERT_NE(node, nullptr);
+        driver().tap(zen::test::AppDriver::worldCentre(*node));
+        step();
+    }
+    /// Holds one or both halves for a while, then lets go.
+    void hold(bool left, bool right, float seconds) {
+        const Vec2 l(0.25f * kW, 700), r(0.75f * kW, 700);
+        if (left) driver().touchDown(11, l);
+        if (right) driver().touchDown(12, r);
+        advanceSeconds(seconds);
+        if (left) driver().touchUp(11, l);
+        if (right) driver().touchUp(12, r);
+        step();
+    }
+    /// A game that has finished its intro and takes touches.
+    HelloWorld* playableGame(float seconds = 10) {
+        HelloWorld* g = nullptr;
+        runUntil(
+            [&] {
+                g = layer<HelloWorld>();
+                return g && g->world && !g->inputLocked;
+            },
+            seconds);
+        return g && g->world && !g->inputLocked ? g : nullptr;
+    }
+    /// A pack page's buy button (the pack's picture above it has the same name).
+    zen::Node* buyButton(const std::string& pack) {
+        for (zen::Node* node : driver().findNodes(pack))
+            if (auto* item = dynamic_cast<zen::MenuItemImage*>(node))
+                if (auto* normal = dynamic_cast<zen::Sprite*>(item->getNormalImage()))
+                    if (normal->getFrameName() == "Buy.PNG") return item;
+        return nullptr;
+    }
+    /// Closes an open message box with a tap on an empty spot.
+    void closeMessageBox() {
+        advanceSeconds(0.4f);
+        driver().tap(Vec2(kW / 2, 20));
+        step();
+    }
+
+private:
+    std::unique_ptr<GameApp> app_;
+    std::unique_ptr<zen::test::AppDriver> driver_;
+};
+
+TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
+    constexpr int kGiven = 30000;  // given before the launch, as --set does
+    constexpr int kBoard = 5;
+    const int packPrice = generatedPrice("magnets5");
+    const int boardPrice = generatedPrice("Board_5");
+    ASSERT_GT(packPrice, 0);
+    ASSERT_GT(boardPrice, 0);
+    ASSERT_LE(packPrice + boardPrice, kGiven);
+
+    // A fresh folder; the first launch's grant is taken as done so the given coins stay, and no
+    // daily box covers the scenes.
+    if (!boot([] {
+            auto& s = zen::SettingsStore::instance();
+            s.setIntegerForKey("FirstLaunch", 1);
+            s.setIntegerForKey("Ball_1", 1);
+            s.setIntegerForKey("Board_1", 1);
+            s.setIntegerForKey("LastYear", 9999);
+            s.setIntegerForKey("TotalEarnedCoins", kGiven);
+        }))
+        GTEST_SKIP() << "no offscreen GL context";
+
+    // Launch → splash → menu.
+    ASSERT_NE(layer<Splash>(), nullptr);
+    EXPECT_EQ(store().getIntegerForKey("FirstGame"), 0);
+    ASSERT_TRUE(runUntil([] { return layer<MenuScene>() != nullptr; }, 8));
+
+    // Play: the first game is the tutorial, played through with touches only.
+    ASSERT_TRUE(press("Play.PNG"));
+    HelloWorld* tutorial = playableGame();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_TRUE(tutorial->tutorialActive);
+    ASSERT_TRUE(runUntil([&] { return tutorial->instructionStep == 1 && tutorial->instructionHandSprite; }, 4));
+    hold(true, false, 2.0f);
+    EXPECT_EQ(tutorial->instructionStep, 2);
+    hold(false, true, 2.0f);
+    EXPECT_EQ(tutorial->instructionStep, 3);
+    hold(true, true, 3.5f);
+    EXPECT_EQ(tutorial->instructionStep, 4);
+    tapNode(tutorial->magnetButton);
+    ASSERT_TRUE(runUntil([&] { return tutorial->instructionStep == 5; }, 8));
+    tapNode(tutorial->tezzButton);
+    ASSERT_TRUE(runUntil([&] { return tutorial->instructionStep == 6; }, 30));
+    driver().tap(Vec2(kW / 2, 300));
+    step();
+    EXPECT_EQ(store().getIntegerForKey("FirstGame"), 1);
+
+    // A real game, lost ball by ball.
+    HelloWorld* game = playableGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game, tutorial);
+    EXPECT_FALSE(game->tutorialActive);
+    // Held on one side, the board tilts until the ball rolls off; a lost ball comes back welded to
+    // the board and rolls off again.
+    const Vec2 leftHalf(0.25f * kW, 700);
+    for (int life = 3; life > 0; --life) {
+        SCOPED_TRACE(life);
+        driver().touchDown(11, leftHalf);
+        ASSERT_TRUE(runUntil([&] { return game->lives < life; }, 40));
+        driver().touchUp(11, leftHalf);
+        step();
+        // The message may already be gone: the frame step of the loss went on to the course upkeep.
+        if (game->messageLabel->getString() == "Touch to Continue") {
+            driver().tap(Vec2(100, 100));
+            step();
+        }
+    }
+    EXPECT_TRUE(game->gameStopped);
+    zen::Node* home = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (zen::Node* n : driver().findNodes("home"))
+                if (n->getParent() && n->getParent()->getName() == "gameOverMenu") home = n;
+            return home != nullptr;
+        },
+        8));
+    advanceSeconds(0.5f);
+    tapNode(home);
+    ASSERT_NE(layer<MenuScene>(), nullptr);
+
+    // Power-up shop: a 5-magnet pack.
+    const int coinsAfterPlay = store().getIntegerForKey("TotalEarnedCoins");
+    const int magnetsAfterPlay = store().getIntegerForKey("TotalEarnedMagnets");
+    ASSERT_GE(coinsAfterPlay, kGiven);
+    ASSERT_TRUE(press("Powerups.PNG"));
+    ASSERT_NE(layer<Inventory>(), nullptr);
+    ASSERT_TRUE(press("Magnet"));
+    tapNode(buyButton("magnets5"));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), coinsAfterPlay - packPrice);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedMagnets"), magnetsAfterPlay + 5);
+    closeMessageBox();
+    ASSERT_TRUE(press("back"));  // the pack page → the shop's main page
+    ASSERT_TRUE(press("back"));  // → the menu
+    ASSERT_NE(layer<MenuScene>(), nullptr);
+
+    // Equipment: scroll to the board and buy it.
+    ASSERT_TRUE(press("Board.PNG"));
+    EquipmentUpgrade* equipment = layer<EquipmentUpgrade>();
+    ASSERT_NE(equipment, nullptr);
+    EXPECT_EQ(equipment->currentItem(), 1);
+    for (int i = 1; i < kBoard; ++i) ASSERT_TRUE(press("right"));
+    EXPECT_EQ(equipment->currentItem(), kBoard);
+    EXPECT_EQ(store().getIntegerForKey("SelectedBoard"), 1);  // passing locked boards keeps the one in play
+    ASSERT_TRUE(press("unlock"));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), coinsAfterPlay - packPrice - boardPrice);
+    EXPECT_EQ(store().getIntegerForKey("Board_5"), 1);
+    EXPECT_EQ(store().getIntegerForKey("SelectedBoard"), kBoard);
+    closeMessageBox();
+    ASSERT_TRUE(press("back"));
+    ASSERT_NE(layer<MenuScene>(), nullptr);
+
+    // Play again: the new game rides the bought board.
+    ASSERT_TRUE(press("Play.PNG"));
+    HelloWorld* next = playableGame();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->tutorialActive);
+    EXPECT_EQ(next->selectedBoard, kBoard);
+    EXPECT_NE(next->boardSprite->getFrameName().find("Board_5_"), std::string::npos) << next->boardSprite->getFrameName();
+    EXPECT_EQ(next->magnetCount, magnetsAfterPlay + 5);
+}
+
+}  // namespace
