@@ -5,10 +5,15 @@
 
 #include <rapidjson/document.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "EquipmentUpgrade.h"
 #include "GameApp.h"
@@ -263,6 +268,97 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
     EXPECT_EQ(next->selectedBoard, kBoard);
     EXPECT_NE(next->boardSprite->getFrameName().find("Board_5_"), std::string::npos) << next->boardSprite->getFrameName();
     EXPECT_EQ(next->magnetCount, magnetsAfterPlay + 5);
+}
+
+// --- the same route in the real binary, from a script ---------------------------------------------
+
+struct ScriptRun {
+    std::vector<std::string> scenes;  ///< layer of each scene change, in order
+    std::vector<std::string> boxes;   ///< title of each message box
+    rapidjson::Document dump;
+    bool ok = false;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Runs the binary headless on a fresh folder with the whole-loop script for `frames` frames.
+ScriptRun runScript(int frames) {
+    ScriptRun run;
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvane-loop-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return run;
+    const std::filesystem::path dir = pattern;
+    const std::string command =
+        std::string("'") + ZORVANE_BINARY + "' --headless --dt 0.0166667 --frames " + std::to_string(frames) +
+        " --data-dir '" + (dir / "data").string() + "' --set LastYear=9999 --set FirstLaunch=1 --set Ball_1=1" +
+        " --set Board_1=1 --set TotalEarnedCoins=30000 --input '" + ZORVANE_FIXTURE_DIR +
+        "/app/whole-loop.txt' --trace '" + (dir / "trace.jsonl").string() + "' --dump '" +
+        (dir / "dump.json").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    const int rc = std::system(command.c_str());
+    EXPECT_EQ(rc, 0) << readFile(dir / "log.txt");
+    std::istringstream trace(readFile(dir / "trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        rapidjson::Document event;
+        event.Parse(line.c_str());
+        if (event.HasParseError() || !event.IsObject() || !event.HasMember("type")) continue;
+        const std::string type = event["type"].GetString();
+        if (type == "scene") run.scenes.push_back(event["layer"].GetString());
+        if (type == "messageBox") run.boxes.push_back(event["title"].GetString());
+    }
+    run.dump.Parse(readFile(dir / "dump.json").c_str());
+    run.ok = rc == 0 && !run.dump.HasParseError() && run.dump.IsObject() && run.dump.HasMember("settings");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return run;
+}
+
+int setting(const ScriptRun& run, const char* key) {
+    const rapidjson::Value& settings = run.dump["settings"];
+    return settings.HasMember(key) && settings[key].IsInt() ? settings[key].GetInt() : -1;
+}
+
+/// The frame name of the first node of that name in the dumped scene tree, or "".
+std::string dumpedFrame(const rapidjson::Value& node, const std::string& name) {
+    if (node.HasMember("name") && name == node["name"].GetString() && node.HasMember("frame"))
+        return node["frame"].GetString();
+    if (node.HasMember("children"))
+        for (const rapidjson::Value& child : node["children"].GetArray()) {
+            const std::string found = dumpedFrame(child, name);
+            if (!found.empty()) return found;
+        }
+    return "";
+}
+
+TEST(WholeLoopBinary, TheScriptedRunShowsEveryStepInTheTraceAndTheStore) {
+    // Once up to the menu after the lost game, once the whole way: the runs replay alike (fixed
+    // steps, unseeded course), so the first gives the balance the shop starts from.
+    auto homeRun = std::async(std::launch::async, runScript, 5830);
+    const ScriptRun whole = runScript(6700);
+    const ScriptRun home = homeRun.get();
+    ASSERT_TRUE(home.ok && whole.ok);
+
+    const std::vector<std::string> homeScenes = {"Splash", "MenuScene", "HelloWorld", "HelloWorld", "MenuScene"};
+    EXPECT_EQ(home.scenes, homeScenes);
+    const std::vector<std::string> scenes = {"Splash",    "MenuScene",        "HelloWorld", "HelloWorld",
+                                             "MenuScene", "Inventory",        "MenuScene",  "EquipmentUpgrade",
+                                             "MenuScene", "HelloWorld"};
+    EXPECT_EQ(whole.scenes, scenes);
+    EXPECT_EQ(whole.boxes, (std::vector<std::string>{"Success", "Success"}));
+
+    EXPECT_EQ(setting(home, "FirstGame"), 1);  // the tutorial was played through
+    EXPECT_EQ(setting(home, "Board_5"), -1);
+    const int coins = setting(home, "TotalEarnedCoins");
+    EXPECT_GE(coins, 30000);
+    EXPECT_EQ(setting(whole, "TotalEarnedCoins"), coins - generatedPrice("magnets5") - generatedPrice("Board_5"));
+    EXPECT_EQ(setting(whole, "TotalEarnedMagnets"), setting(home, "TotalEarnedMagnets") + 5);
+    EXPECT_EQ(setting(whole, "Board_5"), 1);
+    EXPECT_EQ(setting(whole, "SelectedBoard"), 5);
+    const std::string board = dumpedFrame(whole.dump["scene"], "board");
+    EXPECT_EQ(board.rfind("Board_5_", 0), 0u) << board;
 }
 
 }  // namespace
