@@ -32,6 +32,7 @@
 
 namespace {
 
+using zen::test::runningLayer;
 using zen::KeyCode;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -94,14 +95,6 @@ public:
     zen::test::AppDriver& driver() { return *driver_; }
     zen::SettingsStore& store() { return zen::SettingsStore::instance(); }
     void step() { driver_->advance(kFrame); }
-    template <class T>
-    static T* layer() {
-        zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-        if (!scene) return nullptr;
-        for (zen::Node* child : scene->getChildren())
-            if (auto* l = dynamic_cast<T*>(child)) return l;
-        return nullptr;
-    }
     static zen::FocusNavigator& focus() {
         return zen::Director::getInstance()->getOpenGLView()->getInputRouter()->focus();
     }
@@ -109,14 +102,6 @@ public:
         int n = 0;
         for (const zen::AudioCall& c : driver_->audioCalls("playEffect")) n += c.file == "preview.mp3";
         return n;
-    }
-    /// The page's button of that name: a menu item with an action or a push button.
-    zen::Node* button(const std::string& name) {
-        for (zen::Node* node : driver().findNodes(name)) {
-            if (auto* item = dynamic_cast<zen::MenuItem*>(node); item && item->hasCallback()) return node;
-            if (dynamic_cast<zen::Button*>(node)) return node;
-        }
-        return nullptr;
     }
     static std::vector<std::string> names(const std::vector<zen::Node*>& nodes) {
         std::vector<std::string> out;
@@ -165,7 +150,7 @@ TEST_P(MenuButtonsTest, EveryButtonShowsItsPressedLookAndActsByTouchAndByKeys) {
         for (const Way way : {Way::Touch, Way::Keys}) {
             SCOPED_TRACE(std::string(c.name) + (way == Way::Touch ? " by touch" : " by keys"));
             ASSERT_TRUE(boot(page));
-            zen::Node* node = button(c.name);
+            zen::Node* node = driver().findButton(c.name);
             ASSERT_NE(node, nullptr);
             const zen::Vec2 centre = zen::test::AppDriver::worldCentre(*node);
             if (way == Way::Touch) {
@@ -193,7 +178,7 @@ TEST_P(MenuButtonsTest, EveryButtonShowsItsPressedLookAndActsByTouchAndByKeys) {
 
 template <class T>
 std::function<bool(MenuButtonsTest&)> leadsTo() {
-    return [](MenuButtonsTest&) { return MenuButtonsTest::layer<T>() != nullptr; };
+    return [](MenuButtonsTest&) { return runningLayer<T>() != nullptr; };
 }
 
 void backKey(MenuButtonsTest& t) {
@@ -207,7 +192,7 @@ std::function<bool(MenuButtonsTest&)> shows(const char* name) {
 
 std::function<bool(MenuButtonsTest&)> shopPage(Inventory::Page p) {
     return [p](MenuButtonsTest&) {
-        Inventory* shop = MenuButtonsTest::layer<Inventory>();
+        Inventory* shop = runningLayer<Inventory>();
         return shop && shop->page() == p;
     };
 }
@@ -218,7 +203,7 @@ std::function<bool(MenuButtonsTest&)> bought(const char* key, int count) {
 
 std::function<bool(MenuButtonsTest&)> showsItem(int n) {
     return [n](MenuButtonsTest&) {
-        EquipmentUpgrade* e = MenuButtonsTest::layer<EquipmentUpgrade>();
+        EquipmentUpgrade* e = runningLayer<EquipmentUpgrade>();
         return e && e->currentItem() == n;
     };
 }
@@ -248,14 +233,14 @@ const Page kPages[] = {
       {"back", leadsTo<MenuScene>()}}},
     {"ShopMagnets",
      "shop",
-     [](MenuButtonsTest& t) { MenuButtonsTest::layer<Inventory>()->onMagnetPressed(), t.step(); },
+     [](MenuButtonsTest& t) { runningLayer<Inventory>()->onMagnetPressed(), t.step(); },
      {{"magnets5", bought("TotalEarnedMagnets", 5)},
       {"magnets10", bought("TotalEarnedMagnets", 10)},
       {"magnets15", bought("TotalEarnedMagnets", 15)},
       {"back", shopPage(Inventory::Page::Main)}}},
     {"ShopTezz",
      "shop",
-     [](MenuButtonsTest& t) { MenuButtonsTest::layer<Inventory>()->onTezzPressed(), t.step(); },
+     [](MenuButtonsTest& t) { runningLayer<Inventory>()->onTezzPressed(), t.step(); },
      {{"tezz5", bought("TotalEarnedTezz", 5)},
       {"tezz10", bought("TotalEarnedTezz", 10)},
       {"tezz15", bought("TotalEarnedTezz", 15)},
@@ -268,9 +253,9 @@ const Page kPages[] = {
       {"unlock", bought("Ball_2", 1)},
       {"share",
        [](MenuButtonsTest& t) {
-           for (int i = 0; i < 5 && MenuButtonsTest::layer<EquipmentUpgrade>()->lastCapturePath().empty(); ++i)
+           for (int i = 0; i < 5 && runningLayer<EquipmentUpgrade>()->lastCapturePath().empty(); ++i)
                t.step();
-           return !MenuButtonsTest::layer<EquipmentUpgrade>()->lastCapturePath().empty();
+           return !runningLayer<EquipmentUpgrade>()->lastCapturePath().empty();
        }},
       {"back", leadsTo<MenuScene>()}}},
     {"Settings",

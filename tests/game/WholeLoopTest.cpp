@@ -32,6 +32,7 @@
 
 namespace {
 
+using zen::test::runningLayer;
 using zen::Vec2;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -90,14 +91,6 @@ protected:
         }
         return done();
     }
-    template <class T>
-    static T* layer() {
-        zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-        if (!scene) return nullptr;
-        for (zen::Node* child : scene->getChildren())
-            if (auto* l = dynamic_cast<T*>(child)) return l;
-        return nullptr;
-    }
     /// Presses a button of the running scene by name and lets a scene change happen.
     bool press(const std::string& name) {
         const bool found = driver().pressButton(name);
@@ -124,19 +117,11 @@ protected:
         HelloWorld* g = nullptr;
         runUntil(
             [&] {
-                g = layer<HelloWorld>();
+                g = runningLayer<HelloWorld>();
                 return g && g->world && !g->inputLocked;
             },
             seconds);
         return g && g->world && !g->inputLocked ? g : nullptr;
-    }
-    /// A pack page's buy button (the pack's picture above it has the same name).
-    zen::Node* buyButton(const std::string& pack) {
-        for (zen::Node* node : driver().findNodes(pack))
-            if (auto* item = dynamic_cast<zen::MenuItemImage*>(node))
-                if (auto* normal = dynamic_cast<zen::Sprite*>(item->getNormalImage()))
-                    if (normal->getFrameName() == "Buy.PNG") return item;
-        return nullptr;
     }
     /// Closes an open message box with a tap on an empty spot.
     void closeMessageBox() {
@@ -172,9 +157,9 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
         GTEST_SKIP() << "no offscreen GL context";
 
     // Launch → splash → menu.
-    ASSERT_NE(layer<Splash>(), nullptr);
+    ASSERT_NE(runningLayer<Splash>(), nullptr);
     EXPECT_EQ(store().getIntegerForKey("FirstGame"), 0);
-    ASSERT_TRUE(runUntil([] { return layer<MenuScene>() != nullptr; }, 8));
+    ASSERT_TRUE(runUntil([] { return runningLayer<MenuScene>() != nullptr; }, 8));
 
     // Play: the first game is the tutorial, played through with touches only.
     ASSERT_TRUE(press("Play.PNG"));
@@ -227,26 +212,26 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
         8));
     advanceSeconds(0.5f);
     tapNode(home);
-    ASSERT_NE(layer<MenuScene>(), nullptr);
+    ASSERT_NE(runningLayer<MenuScene>(), nullptr);
 
     // Power-up shop: a 5-magnet pack.
     const int coinsAfterPlay = store().getIntegerForKey("TotalEarnedCoins");
     const int magnetsAfterPlay = store().getIntegerForKey("TotalEarnedMagnets");
     ASSERT_GE(coinsAfterPlay, kGiven);
     ASSERT_TRUE(press("Powerups.PNG"));
-    ASSERT_NE(layer<Inventory>(), nullptr);
+    ASSERT_NE(runningLayer<Inventory>(), nullptr);
     ASSERT_TRUE(press("Magnet"));
-    tapNode(buyButton("magnets5"));
+    ASSERT_TRUE(press("magnets5"));  // the buy button (the pack's picture above it is no button)
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), coinsAfterPlay - packPrice);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedMagnets"), magnetsAfterPlay + 5);
     closeMessageBox();
     ASSERT_TRUE(press("back"));  // the pack page → the shop's main page
     ASSERT_TRUE(press("back"));  // → the menu
-    ASSERT_NE(layer<MenuScene>(), nullptr);
+    ASSERT_NE(runningLayer<MenuScene>(), nullptr);
 
     // Equipment: scroll to the board and buy it.
     ASSERT_TRUE(press("Board.PNG"));
-    EquipmentUpgrade* equipment = layer<EquipmentUpgrade>();
+    EquipmentUpgrade* equipment = runningLayer<EquipmentUpgrade>();
     ASSERT_NE(equipment, nullptr);
     EXPECT_EQ(equipment->currentItem(), 1);
     for (int i = 1; i < kBoard; ++i) ASSERT_TRUE(press("right"));
@@ -258,7 +243,7 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
     EXPECT_EQ(store().getIntegerForKey("SelectedBoard"), kBoard);
     closeMessageBox();
     ASSERT_TRUE(press("back"));
-    ASSERT_NE(layer<MenuScene>(), nullptr);
+    ASSERT_NE(runningLayer<MenuScene>(), nullptr);
 
     // Play again: the new game rides the bought board.
     ASSERT_TRUE(press("Play.PNG"));
