@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -25,8 +26,6 @@
 #include "driver/AppDriver.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
-#include "engine/scene/Menu.h"
-#include "engine/scene/Sprite.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/HostMethods.h"
 
@@ -126,7 +125,7 @@ protected:
     /// Closes an open message box with a tap on an empty spot.
     void closeMessageBox() {
         advanceSeconds(0.4f);
-        driver().tap(Vec2(kW / 2, 20));
+        driver().tap(Vec2(kW / 2, 1000));  // clear of every button
         step();
     }
 
@@ -253,6 +252,7 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
     EXPECT_EQ(next->selectedBoard, kBoard);
     EXPECT_NE(next->boardSprite->getFrameName().find("Board_5_"), std::string::npos) << next->boardSprite->getFrameName();
     EXPECT_EQ(next->magnetCount, magnetsAfterPlay + 5);
+    EXPECT_FALSE(driver().logged("Cool Board"));  // no stray tap shared anything on the way
 }
 
 // --- the same route in the real binary, from a script ---------------------------------------------
