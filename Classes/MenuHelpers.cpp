@@ -100,6 +100,7 @@ Sprite* createAlert(Node* parent, const std::string& message, std::function<void
     no->setName("no");
     no->setPosition(0.7f * a.width, 0.15f * a.height);
     Menu* menu = Menu::create({yes, no});
+    menu->setModal(true);  // the keyboard focus stays on "Yes" and "No" while it is open
     menu->setPosition(0, 0);
     alert->addChild(menu);
     return alert;

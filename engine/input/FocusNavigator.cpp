@@ -56,7 +56,8 @@ bool contains(const Rect& r, Vec2 p) {
 bool isButton(Node* node) {
     if (auto* item = dynamic_cast<MenuItem*>(node)) {
         auto* menu = dynamic_cast<Menu*>(item->getParent());
-        return menu && menu->isEnabled() && item->isEnabled();
+        // A picture set in a menu without an action is no button to a player.
+        return menu && menu->isEnabled() && item->isEnabled() && item->hasCallback();
     }
     if (auto* button = dynamic_cast<Button*>(node)) return button->isTouchEnabled();
     return false;
@@ -157,9 +158,16 @@ std::vector<Node*> FocusNavigator::candidates() const {
     std::vector<Drawn> drawn;
     collect(scene, drawn);
     std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.globalZ < b.globalZ; });
+    // The topmost open dialog keeps the focus on its own buttons.
+    const Node* dialog = nullptr;
+    for (const Drawn& d : drawn)
+        if (const auto* menu = dynamic_cast<const Menu*>(d.node); menu && menu->isModal() && menu->isEnabled() &&
+                                                                  menu->isRunning())
+            dialog = menu;
     for (size_t i = 0; i < drawn.size(); ++i) {
         Node* node = drawn[i].node;
         if (!node->isRunning() || !isButton(node) || !shown(node)) continue;
+        if (dialog && !isAncestor(dialog, node)) continue;
         const Rect box = worldBox(node);
         if (box.size.width <= 0 || box.size.height <= 0) continue;
         const Vec2 centre{box.getMidX(), box.getMidY()};

@@ -3,8 +3,9 @@
 // presses the focused one by holding a touch on its centre while the key is down, so the button
 // shows its pressed look and fires exactly as it would for a finger.
 //
-// Reachable buttons: enabled menu items of enabled, shown menus and touch-enabled push buttons that
-// are not covered by a picture drawn above them (an alert, a pause page). In a scene that steers
+// Reachable buttons: enabled menu items with an action in enabled, shown menus and touch-enabled
+// push buttons that are not covered by a picture drawn above them (an alert, a pause page); while a
+// modal menu (Menu::setModal) is shown, only the topmost one's items. In a scene that steers
 // with Left/Right (see Scene::setKeyboardSteering) those two keys stay with the game and only Tab,
 // Up and Down move the focus. Natural order: rows from the top, left to right within a row.
 #pragma once

@@ -22,6 +22,8 @@ class MenuItem : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
     void setCallback(Callback cb) { callback_ = std::move(cb); }
+    /// False for an item that only shows a picture (a press does nothing).
+    bool hasCallback() const { return static_cast<bool>(callback_); }
     bool isEnabled() const { return enabled_; }
     virtual void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isSelected() const { return selected_; }
@@ -109,6 +111,10 @@ public:
     MenuItem* itemForTouch(const Vec2& worldPoint) const;
     /// The held item while the touch is on it (showing its pressed look), else null.
     MenuItem* getSelectedItem() const { return selectedItem_; }
+    /// A dialog's menu: while it is shown, the keyboard focus stays on its items (touches are
+    /// not affected).
+    void setModal(bool modal) { modal_ = modal; }
+    bool isModal() const { return modal_; }
 
 protected:
     Menu();
@@ -124,6 +130,7 @@ protected:
     MenuItem* selectedItem_ = nullptr;                // heldItem_ while the touch is on it
     MenuItem* heldItem_ = nullptr;                    // item the touch began on (retained), selected or not
     bool enabled_ = true;
+    bool modal_ = false;
     int touchId_ = -1;
 };
 

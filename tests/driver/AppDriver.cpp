@@ -115,15 +115,23 @@ Vec2 AppDriver::worldCentre(const Node& node) {
     return node.convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
 }
 
-bool AppDriver::pressButton(const std::string& name) {
+Node* AppDriver::findButton(const std::string& name) const {
+    Node* first = nullptr;
     for (Node* node : findNodes(name)) {
         auto* item = dynamic_cast<MenuItem*>(node);
         if (!item && !dynamic_cast<Button*>(node)) continue;
-        if (item) item->refreshContentSize();  // label items size themselves lazily
-        tap(worldCentre(*node), 901);
-        return true;
+        if (!item || item->hasCallback()) return node;
+        if (!first) first = node;
     }
-    return false;
+    return first;
+}
+
+bool AppDriver::pressButton(const std::string& name) {
+    Node* node = findButton(name);
+    if (!node) return false;
+    if (auto* item = dynamic_cast<MenuItem*>(node)) item->refreshContentSize();  // label items size themselves lazily
+    tap(worldCentre(*node), 901);
+    return true;
 }
 
 Scene* AppDriver::scene() const { return Director::getInstance()->getRunningScene(); }

@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/KeyCode.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/scene/Scene.h"
@@ -32,6 +33,16 @@ struct DriverOptions {
     /// Runs with the store open, just before the app's launch hook (preset keys here).
     std::function<void()> beforeLaunch;
 };
+
+/// The running scene's first child of type T (the layer the scene was made for), or null.
+template <class T>
+T* runningLayer() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
 
 class AppDriver {
 public:
@@ -64,6 +75,9 @@ public:
     /// Touches the centre of the MenuItem or Button of that name in the running scene (down, up).
     /// False when no such button is there.
     bool pressButton(const std::string& name);
+    /// The MenuItem or Button of that name that pressButton touches: the first one with an action
+    /// (a picture item of the same name is passed over), else the first one; null if none.
+    Node* findButton(const std::string& name) const;
 
     // --- the scene -------------------------------------------------------------------------
     Scene* scene() const;

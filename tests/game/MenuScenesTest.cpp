@@ -21,6 +21,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Button.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
@@ -571,6 +572,53 @@ TEST_F(MenuScenesTest, MenuPiecesStayOnScreenAndApartOnEveryWindowShape) {
         check(creditPieces);
         // The two credit pictures overlap by design (the second one's top is clear); both stay whole.
         check({"credit2"});
+        TearDown();
+    }
+}
+
+TEST_F(MenuScenesTest, AlertsStayOnScreenWithTheirTextAndButtonsInside) {
+    struct Shape {
+        int width, height;
+    };
+    const Shape shapes[] = {{1024, 768}, {1280, 720}, {1720, 720}, {768, 1024}};
+    auto box = [](const zen::Node* node) {
+        const zen::Rect local(0, 0, node->getContentSize().width, node->getContentSize().height);
+        return node->getNodeToWorldTransform().apply(local);
+    };
+    auto inside = [](const zen::Rect& inner, const zen::Rect& outer) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+               inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+    };
+    auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        zen::Node* alert = driver().findNode("alert");
+        ASSERT_NE(alert, nullptr);
+        const zen::Vec2 o = zen::Director::getInstance()->getVisibleOrigin();
+        const zen::Size v = zen::Director::getInstance()->getVisibleSize();
+        const zen::Rect a = box(alert);
+        EXPECT_TRUE(inside(a, zen::Rect(o.x, o.y, v.width, v.height)));
+        zen::Node* yes = driver().findNode("yes");
+        zen::Node* no = driver().findNode("no");
+        ASSERT_TRUE(yes && no);
+        EXPECT_TRUE(inside(box(yes), a));
+        EXPECT_TRUE(inside(box(no), a));
+        EXPECT_FALSE(box(yes).intersectsRect(box(no)));
+        for (zen::Node* child : alert->getChildren())
+            if (auto* text = dynamic_cast<zen::Label*>(child)) {
+                text->getContentSize();  // brings the lazy layout up to date
+                EXPECT_TRUE(inside(box(text), a)) << text->getString();
+                EXPECT_FALSE(box(text).intersectsRect(box(yes)));
+            }
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        if (!boot("menu", s.width, s.height)) GTEST_SKIP() << "no offscreen GL context";
+        backKey();
+        check("exit alert");
+        ASSERT_TRUE(press("no"));
+        ASSERT_TRUE(press("Settings.PNG"));
+        ASSERT_TRUE(press("Reset"));
+        check("reset alert");
         TearDown();
     }
 }

@@ -105,6 +105,27 @@ TEST_P(ShopLayoutTest, EquipmentPageFitsTheScreen) {
     expectApartAndOnScreen(equipment(), {"coinLabel", "marker", "base", "price"}, {{"unlock", "base"}});
 }
 
+TEST_P(ShopLayoutTest, BoardPagesFitTheScreenWithTheBoardClearOfThePrice) {
+    struct Case {
+        int board;
+        bool owned;
+    };
+    for (const Case c : {Case{7, true}, Case{8, false}}) {  // the winged board; the animated one, locked
+        SCOPED_TRACE(c.board);
+        shoptest::SceneSetup setup;
+        setup.frameWidth = GetParam().first;
+        setup.frameHeight = GetParam().second;
+        setup.ints = {{"SelectedBoard", c.board}};
+        if (c.owned) setup.ints["Board_" + std::to_string(c.board)] = 1;
+        if (!bootEquipment("board", setup)) GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_EQ(equipment()->currentItem(), c.board);
+        std::vector<std::string> displays = {"coinLabel", "marker", "base", "item"};
+        if (!c.owned) displays.push_back("price");
+        expectApartAndOnScreen(equipment(), displays, {{"unlock", "base"}});
+        TearDown();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ShopLayoutTest,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 720),
                                            std::make_pair(1720, 720), std::make_pair(768, 1024)),
