@@ -102,7 +102,7 @@ void HelloWorld::BeginContact(b2Contact* contact) {
             const float s = std::sin(theta);
             const float vx = std::fabs(s) < 0.03f ? ballBody->GetLinearVelocity().x : -21.0f * s;
             ballBody->SetLinearVelocity(b2Vec2(vx, 21.0f));
-            if (selectedBall != 1 && selectedBall != 2) {
+            if (Game::ballStyle(selectedBall).spins) {
                 ballBody->SetAwake(true);
                 ballBody->SetAngularVelocity(2.0f);
             }

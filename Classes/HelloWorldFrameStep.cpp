@@ -36,7 +36,7 @@ void HelloWorld::update(float dt) {
     contactSoundClock += dt;
     const float w = screenSize.width, h = screenSize.height;
     const bool boardNamedBoard = boardSprite->getName() == "board";
-    const bool hasBooster = (selectedBoard == 10 || selectedBoard == 11) && gearBody;
+    const bool hasBooster = boardStyle().booster && gearBody;
 
     // 1. Holds.
     if (gameStopped || !playEnabled) {
@@ -176,7 +176,7 @@ void HelloWorld::update(float dt) {
     if (endRun) return;
 
     // 13. Balls 1 to 3 do not spin.
-    if (selectedBall <= 3 && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
+    if (Game::ballStyle(selectedBall).upright && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
 
     // 14. Physics.
     world->Step(dt, 1, 1);
@@ -251,7 +251,7 @@ void HelloWorld::idleStep(float dt) {
 }
 
 void HelloWorld::levelOutBooster() {
-    if (!gearBody || (selectedBoard != 10 && selectedBoard != 11) || boardSprite->getName() != "board") return;
+    if (!gearBody || !boardStyle().booster || boardSprite->getName() != "board") return;
     const float theta = gearBody->GetAngle();
     if (theta == 0) return;
     b2Vec2 p = gearBody->GetPosition();
@@ -338,7 +338,7 @@ bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
 
     const float sign = leftSide ? 1.0f : -1.0f;  // left thrust tilts up (positive), right down
     // Booster of boards 10 and 11.
-    if (gearBody && (selectedBoard == 10 || selectedBoard == 11) && boardSprite->getName() == "board") {
+    if (gearBody && boardStyle().booster && boardSprite->getName() == "board") {
         const float angle = degrees(gearBody) * sign;
         if (angle < 0) {
             setAngle(gearBody, gearBody->GetAngle() + sign * 3.6f * dt);
@@ -419,7 +419,7 @@ void HelloWorld::endSpeedBoost() {
     wingLeftSprite = wingRightSprite = nullptr;
     boardSprite->removeAllChildren(true);
     // 4. Restore the picture.
-    if (selectedBoard == 8) {
+    if (boardStyle().animated) {
         boardSprite->setSpriteFrame(formatString("Board_%d_1.png", selectedBoard));
         Animation* animation = createBoardAnimation();
         animation->setDelayPerUnit(0.02f);
@@ -427,7 +427,7 @@ void HelloWorld::endSpeedBoost() {
     } else {
         if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName("boardSpriteFrame"))
             boardSprite->setSpriteFrame(frame);
-        if (selectedBoard == 7) addBoardSevenParts(0.002f);
+        if (boardStyle().wings) addBoardSevenParts(0.002f);
     }
     // 5.
     boardSprite->setName("board");
@@ -459,12 +459,7 @@ void HelloWorld::endSpeedBoost() {
     leftDeactiveNode->setName("leftDeactive");
     rightDeactiveNode->setName("rightDeactive");
     AudioEngine::instance().stopEffect(currentTrackID);
-    if (soundOn()) {
-        if (selectedBoard == 8)
-            restartExhaustSound("HawkNormal.mp3", 1.0f);
-        else if (selectedBoard != 7)
-            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-    }
+    if (soundOn()) playExhaust(boardStyle().rest);
     // 10.
     if (tutorialActive && instructionStep == 5) {
         instructionStep = 6;

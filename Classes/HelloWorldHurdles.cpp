@@ -16,11 +16,6 @@ using namespace zen;
 using Game::kPtm;
 
 namespace {
-void linkBody(Sprite* sprite, b2Body* body) {
-    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
-    sprite->setUserData(body);
-}
-
 void addCentredEffect(Sprite* item, const char* file) {
     ParticleSystem* effect = ParticleSystem::create(file);
     const Size size = item->getContentSize();
@@ -81,9 +76,8 @@ void HelloWorld::addHurdle(bool first) {
                 def.type = b2_staticBody;
                 def.position.Set(x / kPtm, y / kPtm);
                 b2Body* body = world->CreateBody(&def);
-                body->GetUserData().pointer = reinterpret_cast<uintptr_t>(hurdle);
+                linkSpriteAndBody(hurdle, body);
                 shapes->addFixturesToBody(body, shape);
-                hurdle->setUserData(body);
                 addToScrollLayer(hurdle, Game::ScrollZ::Item, Vec2(x, y));
             }
         }
@@ -152,7 +146,7 @@ void HelloWorld::placeMagicWalls(int offset) {
         def.angle = -degreesToRadians(angle);
         b2Body* body = world->CreateBody(&def);
         shapes->addFixturesToBody(body, "MagicWall");
-        linkBody(wall, body);
+        linkSpriteAndBody(wall, body);
     }
 }
 
@@ -175,7 +169,7 @@ void HelloWorld::placeRing(float y0, int offset) {
     def.angle = -degreesToRadians(angle);
     b2Body* body = world->CreateBody(&def);
     shapes->addFixturesToBody(body, "Ring");
-    linkBody(ring, body);
+    linkSpriteAndBody(ring, body);
     newestRing = body;
 }
 

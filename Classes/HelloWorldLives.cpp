@@ -58,12 +58,8 @@ void HelloWorld::decreaseLife() {
 
 void HelloWorld::restartRestSounds() {
     if (!soundOn()) return;
-    if (selectedBoard == 8 && !boosting())
-        restartExhaustSound("HawkNormal.mp3", 1.0f);
-    else if (selectedBoard != 7 || boosting())
-        restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-    const char* music = theme <= 3 ? "Game 1-3.mp3" : theme <= 7 ? "Game 4-7.mp3" : "Game 8-10.mp3";
-    AudioEngine::instance().playBackgroundMusic(music, true);
+    playExhaust(exhaustStyle().rest);
+    AudioEngine::instance().playBackgroundMusic(Game::themeStyle(theme).music, true);
 }
 
 void HelloWorld::removeOverlay() {

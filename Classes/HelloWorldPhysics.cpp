@@ -13,12 +13,23 @@
 using namespace zen;
 using Game::kPtm;
 
-namespace {
-void linkSpriteAndBody(Sprite* sprite, b2Body* body) {
+void HelloWorld::linkSpriteAndBody(Sprite* sprite, b2Body* body) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
     sprite->setUserData(body);
 }
-}  // namespace
+
+b2Joint* HelloWorld::weldBallToBoard(b2Vec2 boardAnchor) {
+    b2WeldJointDef jd;
+    jd.bodyA = boardBody;
+    jd.bodyB = ballBody;
+    jd.localAnchorA = boardAnchor;
+    jd.localAnchorB.Set(0, -2.0f);
+    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
+    jd.stiffness = 0;
+    jd.damping = 0;
+    jd.collideConnected = true;
+    return world->CreateJoint(&jd);
+}
 
 void HelloWorld::addBallBody(Sprite* sprite) {
     b2BodyDef def;
@@ -38,7 +49,7 @@ void HelloWorld::addBallBody(Sprite* sprite) {
     fd.friction = 0;
     fd.restitution = 1.0f;
     ballBody->CreateFixture(&fd);
-    if (selectedBall != 1 && selectedBall != 2) {
+    if (Game::ballStyle(selectedBall).spins) {
         ballBody->SetAwake(true);
         ballBody->SetAngularVelocity(2.0f);
     }
@@ -55,7 +66,7 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
 
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     if (sprite->getName() == "board") {
-        if (selectedBoard == 10 || selectedBoard == 11) {
+        if (boardStyle().booster) {
             shapes->addShapesWithFile("Board_Base.plist");
             shapes->addShapesWithFile("Booster_Physics.plist");
             shapes->addFixturesToBody(boardBody, "Board_10_Base");
@@ -82,7 +93,7 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
 
     // The booster belongs to the normal board only: the boost board removes the one it had, and a
     // second booster made here would be left swinging with no joint.
-    if ((selectedBoard != 10 && selectedBoard != 11) || sprite->getName() != "board") return;
+    if (!boardStyle().booster || sprite->getName() != "board") return;
 
     // The swinging booster under boards 10 and 11.
     gearSprite = imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
@@ -190,16 +201,7 @@ void HelloWorld::createJoint(bool reposition) {
     const float y = (q.y < p.y) ? q.y + 0.5f + r : q.y + 0.5f - boardSprite->getBoundingBox().size.width / kPtm + r;
     ballBody->SetTransform(b2Vec2(ballBody->GetPosition().x, y), ballBody->GetAngle());
 
-    b2WeldJointDef jd;
-    jd.bodyA = boardBody;
-    jd.bodyB = ballBody;
-    jd.localAnchorA.Set(0, selectedBoard == 7 ? 1.5f : 1.0f);
-    jd.localAnchorB.Set(0, -2.0f);
-    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
-    jd.stiffness = 0;
-    jd.damping = 0;
-    jd.collideConnected = true;
-    ballBoardJoint = world->CreateJoint(&jd);
+    ballBoardJoint = weldBallToBoard(b2Vec2(0, boardStyle().wings ? 1.5f : 1.0f));
     magnetActive = true;
     magnetTimer = 0;
 }

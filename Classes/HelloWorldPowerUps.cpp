@@ -97,7 +97,7 @@ void HelloWorld::powerUp() {
     addBoardBody(boardSprite);
     tezzTimer = 0;
     // 9.
-    if ((selectedBoard == 10 || selectedBoard == 11) && gearBody) {
+    if (boardStyle().booster && gearBody) {
         gearJoint = nullptr;
         destroyBody(gearBody);
         gearBody = nullptr;
@@ -112,16 +112,7 @@ void HelloWorld::powerUp() {
     // 11–12. The ball rides welded on the rocket.
     ballBody->SetLinearVelocity(b2Vec2(0, 0));
     ballBody->SetTransform(b2Vec2(boardBody->GetPosition().x, (h / 1.2f) / kPtm), 0);
-    b2WeldJointDef jd;
-    jd.bodyA = boardBody;
-    jd.bodyB = ballBody;
-    jd.localAnchorA.Set(-1.0f, 5.4f);
-    jd.localAnchorB.Set(0, -2.0f);
-    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
-    jd.stiffness = 0;
-    jd.damping = 0;
-    jd.collideConnected = true;
-    ballBoardJoint = world->CreateJoint(&jd);
+    ballBoardJoint = weldBallToBoard(b2Vec2(-1.0f, 5.4f));
     // 13. Thrust from the current state.
     scrollLayer->stopAllActions();
     if (leftActive() && rightActive())

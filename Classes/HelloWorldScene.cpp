@@ -149,9 +149,9 @@ void HelloWorld::initializeScene() {
     addChild(backgroundSprite, Game::Z::Background);
 
     // 4. The board sprite by board id.
-    if (selectedBoard == 10 || selectedBoard == 11) {
+    if (boardStyle().booster) {
         boardSprite = imageSprite(formatString("Board_%d_Base_%s.PNG", selectedBoard, resolutionBucket.c_str()));
-    } else if (selectedBoard == 8) {
+    } else if (boardStyle().animated) {
         frames.addSpriteFramesWithFile(bucketName("Hawk_%s.plist"));
         boardSprite = frameSprite(formatString("Board_%d_1.png", selectedBoard));
         Animation* animation = createBoardAnimation();
@@ -159,7 +159,7 @@ void HelloWorld::initializeScene() {
         boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
     } else {
         boardSprite = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
-        if (selectedBoard == 7) addBoardSevenParts(0.08f);
+        if (boardStyle().wings) addBoardSevenParts(0.08f);
     }
     // 5. The boost restores the board from this frame.
     if (boardSprite->getSpriteFrame()) frames.addSpriteFrame(boardSprite->getSpriteFrame(), "boardSpriteFrame");
@@ -170,7 +170,7 @@ void HelloWorld::initializeScene() {
     boardSize = boardSprite->getBoundingBox().size;
 
     // 7. The ball.
-    if (selectedBall == 8 || selectedBall == 9) {
+    if (Game::ballStyle(selectedBall).animated) {
         ballSprite = imageSprite(formatString("Ball_%d_1_%s.PNG", selectedBall, resolutionBucket.c_str()));
         std::vector<SpriteFrame*> ballFrames;
         for (int i = 1; i <= 4; ++i) {
@@ -367,13 +367,8 @@ void HelloWorld::initializeScene() {
 
     // 22. Music and the exhaust loop at rest.
     auto& audio = AudioEngine::instance();
-    if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic("Game 1-3.mp3", true);
-    if (soundOn()) {
-        if (selectedBoard == 8)
-            restartExhaustSound("HawkNormal.mp3", 1.0f);
-        else if (selectedBoard != 7)
-            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-    }
+    if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic(Game::themeStyle(1).music, true);
+    if (soundOn()) playExhaust(boardStyle().rest);
     audio.setBackgroundMusicVolume(0.3f);
 }
 
@@ -410,7 +405,7 @@ void HelloWorld::flapWings(float t) {
 }
 
 void HelloWorld::addBoardDecorations() {
-    if (selectedBoard == 10 || selectedBoard == 11) {
+    if (boardStyle().booster) {
         if (gearSprite) {
             addNormalBoardFireParticleCenter(gearSprite);
             Sprite* copy = Sprite::createWithSpriteFrame(gearSprite->getSpriteFrame());
@@ -419,7 +414,7 @@ void HelloWorld::addBoardDecorations() {
                 gearSprite->addChild(copy, 2);
             }
         }
-    } else if (selectedBoard != 7 && selectedBoard != 8) {
+    } else if (!boardStyle().wings && !boardStyle().animated) {
         addNormalBoardFireParticleLeft(boardSprite);
         addNormalBoardFireParticleRight(boardSprite);
         Sprite* overlay = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTables.h"
 #include "InventoryData.h"
 #include "PluginServices.h"
 #include "ShareListener.h"
@@ -300,6 +301,14 @@ public:
     void startThrust(bool leftSide, bool& stopEvent);
     void releaseSide(bool leftSide, int coastingMoves, bool fromEnded, bool& stopEvent);
     void addFireParticle(zen::Sprite* sprite, const char* position, bool boost);
+    /// One side's exhaust effect, firing or at rest, as the board (or the speed boost) shows it.
+    void showSideExhaust(bool leftSide, bool firing);
+    /// The selected board's row of the board table.
+    const Game::BoardStyle& boardStyle() const;
+    /// The flames and sounds in use now: the speed boost's while it runs, else the board's.
+    const Game::BoardStyle& exhaustStyle() const;
+    /// Restarts the exhaust loop with `sound` (nothing for a silent one).
+    void playExhaust(const Game::ExhaustSound& sound);
     /// Ends the thrust of fingers lifted while the game waits for a touch (marker and idle exhaust only).
     void endLiftedThrust(const std::vector<zen::Touch*>& touches, bool useStartLocation);
     /// "Music" holds "Music_On".
@@ -341,6 +350,10 @@ public:
     void addBoardDecorations();
     /// Puts the board-7 copy and wings on the board sprite.
     void addBoardSevenParts(float flapSeconds);
+    /// Pairs a body with its sprite: each one's user data is the other.
+    static void linkSpriteAndBody(zen::Sprite* sprite, b2Body* body);
+    /// Welds the ball onto the board at `boardAnchor` (board-local metres), the ball's bottom on it.
+    b2Joint* weldBallToBoard(b2Vec2 boardAnchor);
     /// Sets a body's position keeping its angle.
     static void moveBody(b2Body* body, float x, float y);
     /// Destroys a body and forgets every reference to it. Its sprite must still be alive.
