@@ -191,11 +191,7 @@ void HelloWorld::update(float dt) {
         }
         if (std::find(bodiesToRemove.begin(), bodiesToRemove.end(), body) != bodiesToRemove.end()) {
             bodiesToRemove.clear();
-            sprite->retain();
-            destroyBody(body);
-            sprite->unscheduleUpdate();
-            sprite->removeFromParent(true);
-            sprite->release();
+            removeNodeWithBody(sprite);
             bodiesToRemove.clear();
             return;
         }

@@ -6,6 +6,7 @@
 
 #include "AnimatedLetterLabel.h"
 #include "GB2ShapeCache-x.h"
+#include "ChildIteration.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
@@ -114,7 +115,7 @@ void HelloWorld::placePickup(const char* frame, const char* name, float y0, int 
     item->setPosition(x, y);
     addBox2dRectangleBody(item, Vec2(x, y), true);
     auto* body = static_cast<b2Body*>(item->getUserData());
-    for (int check = 1; check <= 11 && IsOverlap(world, body); ++check) {
+    for (int check = 1; check <= 11 && IsOverlap(world.get(), body); ++check) {
         if (check == 11) break;
         draw(x, y);
         item->setPosition(x, y);
@@ -131,13 +132,13 @@ void HelloWorld::placeMagicWalls(int offset) {
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     loadShapesFor("MagicWall", "MagicWall.plist");
     const int k = static_cast<int>(lrand48() % 9) + 1;
-    const int count = jsonInt(magicWallDoc, formatString("Wall%d_Count", k));
+    const int count = jsonInt(magicWallDoc.get(), formatString("Wall%d_Count", k));
     for (int i = 1; i <= count; ++i) {
         Sprite* wall = frameSprite("MagicWall_1.PNG");
         wall->setName("MagicWall");
-        const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Wall%d_%d_X", k, i)));
-        const float y = static_cast<float>(jsonInt(magicWallDoc, formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
-        const float angle = jsonFloat(magicWallDoc, formatString("Wall%d_%d_Angle", k, i));
+        const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_X", k, i)));
+        const float y = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
+        const float angle = jsonFloat(magicWallDoc.get(), formatString("Wall%d_%d_Angle", k, i));
         wall->setRotation(angle);
         addToScrollLayer(wall, Game::ScrollZ::Item, Vec2(x, y));
         b2BodyDef def;
@@ -155,10 +156,10 @@ void HelloWorld::placeRing(float y0, int offset) {
     const int t = backgroundTypes[backgroundIndex];
     Sprite* ring = frameSprite("Ring.png");
     ring->setName("ring");
-    const float angle = jsonFloat(magicWallDoc, formatString("Ring%d_Angle", t));
+    const float angle = jsonFloat(magicWallDoc.get(), formatString("Ring%d_Angle", t));
     ring->setRotation(angle);
-    const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Ring%d_X", t)));
-    const double y = static_cast<double>(y0) + jsonInt(magicWallDoc, formatString("Ring%d_Y", t)) - offset -
+    const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Ring%d_X", t)));
+    const double y = static_cast<double>(y0) + jsonInt(magicWallDoc.get(), formatString("Ring%d_Y", t)) - offset -
                      (1536.0 - static_cast<double>(h)) * 0.5235;
     addToScrollLayer(ring, Game::ScrollZ::Item, Vec2(x, static_cast<float>(y)));
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
@@ -175,14 +176,14 @@ void HelloWorld::placeRing(float y0, int offset) {
 
 void HelloWorld::placeBoostLayout(int offset) {
     const int k = static_cast<int>(lrand48() % 5) + 1;
-    const int count = jsonInt(magicWallDoc, formatString("Tezz%d_Count", k));
+    const int count = jsonInt(magicWallDoc.get(), formatString("Tezz%d_Count", k));
     for (int i = 1; i <= count; ++i) {
-        const std::string type = jsonString(magicWallDoc, formatString("Tezz%d_%d_Type", k, i));
+        const std::string type = jsonString(magicWallDoc.get(), formatString("Tezz%d_%d_Type", k, i));
         if (type != "bag" && type != "suitcase") continue;
         Sprite* item = frameSprite(type + ".png");
         item->setName(type);
-        const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Tezz%d_%d_X", k, i)));
-        const float y = static_cast<float>(jsonInt(magicWallDoc, formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
+        const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_X", k, i)));
+        const float y = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
         addToScrollLayer(item, Game::ScrollZ::Item, Vec2(x, y));
         addBox2dRectangleBody(item, item->getPosition(), true);
         addCentredEffect(item, type == "bag" ? "on coin bag.plist" : "on suitcase.plist");
@@ -205,37 +206,26 @@ void HelloWorld::updateHurdle(float dt) {
 
     // 4. Everything at least half its height below the screen goes.
     // Held for the pass: the upkeep called inside may remove (and free) later children.
-    const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
-    for (const RefPtr<Node>& held : children) {
-        Node* child = held.get();
-        if (child->getParent() != scrollLayer) continue;
+    Game::forEachChildHeld(scrollLayer, [this](Node* child) {
         const float y = scrollLayer->convertToWorldSpace(child->getPosition()).y;
         const float hh = child->getBoundingBox().size.height;
         const std::string name = child->getName();
         // Stacked pieces overlap their successor by 5 points; one goes as soon as its top is down
         // to that overlap, else the piece above falls short of a 4:3 screen's top for a frame.
         const bool stacked = name == "background" || name == "bushLeft" || name == "bushRight";
-        if (y > -hh / 2 + (stacked ? 5.0f : 0.0f)) continue;
-        child->retain();
-        auto* body = static_cast<b2Body*>(child->getUserData());
-        scrollLayer->removeChild(child, true);
+        if (y > -hh / 2 + (stacked ? 5.0f : 0.0f)) return Game::Walk::Continue;
+        removeNodeWithBody(child);
         if (name == "background") {
-            child->release();
             addBackground(true);
-            continue;
-        }
-        if (name == "bushLeft" || name == "bushRight") {
-            child->release();
+        } else if (name == "bushLeft" || name == "bushRight") {
             name == "bushLeft" ? addLeftBush() : addRightBush();
-            return;
-        }
-        destroyBody(body);
-        child->release();
-        if (name == "ring") {
+            return Game::Walk::Stop;
+        } else if (name == "ring") {
             newestRing = nullptr;
             if (ringForwardSprite) ringForwardSprite->setVisible(false);
         }
-    }
+        return Game::Walk::Continue;
+    });
 }
 
 bool HelloWorld::checkIfHurdleAlreadyExistAtNextBackground(float y) {

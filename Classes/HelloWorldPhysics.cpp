@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "GB2ShapeCache-x.h"
+#include "ChildIteration.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/base/Log.h"
@@ -178,7 +179,7 @@ void HelloWorld::createJoint(bool reposition) {
     if (reposition) {
         const float boardW = boardSprite->getBoundingBox().size.width;
         for (int check = 1; check <= 11; ++check) {
-            if (!IsOverlap(world, boardBody) && !IsOverlap(world, ballBody)) break;
+            if (!IsOverlap(world.get(), boardBody) && !IsOverlap(world.get(), ballBody)) break;
             if (check == 11 || theme == 7) break;
             const long span = std::max(1L, static_cast<long>(w - boardW));
             const float x = static_cast<float>(lrand48() % span) + boardW / 2;
@@ -329,15 +330,16 @@ void HelloWorld::destroyBody(b2Body* body) {
 
 void HelloWorld::clearCourseItems() {
     if (!scrollLayer) return;
-    const std::vector<Node*> children = scrollLayer->getChildren();
-    for (Node* child : children) {
+    Game::forEachChildHeld(scrollLayer, [this](Node* child) {
         const std::string& name = child->getName();
-        if (name == "background" || name == "bushLeft" || name == "bushRight") continue;
-        child->unscheduleUpdate();
-        auto* body = static_cast<b2Body*>(child->getUserData());
-        child->retain();
-        scrollLayer->removeChild(child, true);
-        destroyBody(body);
-        child->release();
-    }
+        if (name != "background" && name != "bushLeft" && name != "bushRight") removeNodeWithBody(child);
+        return Game::Walk::Continue;
+    });
+}
+
+void HelloWorld::removeNodeWithBody(Node* node) {
+    const RefPtr<Node> hold(node);
+    node->unscheduleUpdate();
+    destroyBody(static_cast<b2Body*>(node->getUserData()));
+    node->removeFromParent(true);
 }

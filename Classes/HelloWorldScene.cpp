@@ -92,9 +92,8 @@ HelloWorld::~HelloWorld() {
     // Whatever way the scene was left, no service may call a destroyed listener.
     if (PluginServices::facebook().getListener() == this) PluginServices::facebook().removeListener();
     if (PluginServices::vungle().getListener() == this) PluginServices::vungle().removeListener();
-    delete magicWallDoc;
-    delete world;  // bodies, joints and fixtures go with it
-    delete contactListener;
+    // The world (its bodies, joints and fixtures with it) goes before the listener it calls.
+    world.reset();
 }
 
 bool HelloWorld::init() {
@@ -318,7 +317,7 @@ void HelloWorld::initializeScene() {
     GameSharing::start();
 
     // 17. Physics.
-    world = new b2World(b2Vec2(0, -9.8f));
+    world = std::make_unique<b2World>(b2Vec2(0, -9.8f));
     world->SetContinuousPhysics(true);
     {
         b2BodyDef wallsDef;
@@ -335,9 +334,9 @@ void HelloWorld::initializeScene() {
     addBallBody(ballSprite);
     addBoardBody(boardSprite);
     computeBoardBodyRect();
-    contactListener = new GameContactListener();
+    contactListener = std::make_unique<GameContactListener>();
     contactListener->setParent(this);
-    world->SetContactListener(contactListener);
+    world->SetContactListener(contactListener.get());
 
     // 18. Exhaust decorations.
     addBoardDecorations();
@@ -558,8 +557,8 @@ std::string HelloWorld::jsonString(const rapidjson::Document* doc, const std::st
     return (it != doc->MemberEnd() && it->value.IsString()) ? it->value.GetString() : "";
 }
 
-rapidjson::Document* HelloWorld::loadJsonDocument(const std::string& file) {
-    auto* doc = new rapidjson::Document();
+std::unique_ptr<rapidjson::Document> HelloWorld::loadJsonDocument(const std::string& file) {
+    auto doc = std::make_unique<rapidjson::Document>();
     const std::string text = FileUtils::instance().getStringFromFile(file);
     if (text.empty() || doc->Parse(text.c_str()).HasParseError() || !doc->IsObject()) {
         if (!text.empty())

@@ -19,6 +19,7 @@
 #include <box2d/box2d.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,8 @@ public:
     std::string resolutionBucket;
     zen::Size screenSize;
     zen::Sprite* backgroundSprite = nullptr;
-    b2World* world = nullptr;
-    GameContactListener* contactListener = nullptr;
+    std::unique_ptr<GameContactListener> contactListener;  ///< declared first: it outlives the world
+    std::unique_ptr<b2World> world;
     zen::Sprite* boardSprite = nullptr;
     zen::Sprite* ballSprite = nullptr;
     b2Body* boardBody = nullptr;
@@ -167,7 +168,7 @@ public:
     zen::Size boardSize;
     zen::Rect boardBodyRect;
     InventoryData::BoardTuning boardTuning;  ///< the selected board's factors (zero when the file lacks them)
-    rapidjson::Document* magicWallDoc = nullptr;
+    std::unique_ptr<rapidjson::Document> magicWallDoc;
 
     // Equipment, stock and tuning
     int selectedBall = 1, selectedBoard = 1;
@@ -336,7 +337,7 @@ public:
     static float jsonFloat(const rapidjson::Document* doc, const std::string& key);
     static std::string jsonString(const rapidjson::Document* doc, const std::string& key);
     /// Parses a data file into a new document; a missing or broken file gives an empty object.
-    static rapidjson::Document* loadJsonDocument(const std::string& file);
+    static std::unique_ptr<rapidjson::Document> loadJsonDocument(const std::string& file);
     /// Thrust move (tag 1) with D seconds per h/15.
     zen::Action* makeThrustMove(float seconds) const;
     /// Coasting sequence (tag 777) of n shrinking moves.
@@ -358,6 +359,9 @@ public:
     static void moveBody(b2Body* body, float x, float y);
     /// Destroys a body and forgets every reference to it. Its sprite must still be alive.
     void destroyBody(b2Body* body);
+    /// Removes a node from its parent with its body (if it has one). The node is held until both
+    /// are gone, so the contacts that end as the body goes still read a live sprite.
+    void removeNodeWithBody(zen::Node* node);
     /// Clears the particles the board's exhausts (and its booster's) have already emitted.
     void resetBoardEffects();
     /// Removes every course item (not backgrounds or bushes) with its body.

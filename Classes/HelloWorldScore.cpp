@@ -66,30 +66,26 @@ void HelloWorld::unhitWallCounter() {
             blast->setPosition(p.x * kPtm, p.y * kPtm);
             addChild(blast, Game::Z::Overlay);
         }
-        wall->unscheduleUpdate();
-        wall->retain();
-        wall->removeFromParent(true);
-        destroyBody(wallBody);
-        wall->release();
+        removeNodeWithBody(wall);
     }
     lastMagicWall = nullptr;
 
     if (wallHitCount >= 2) {
         playEffectOnce("Magicwall.mp3");
         const int c = chainClass(wallHitCount);
-        const int variants = jsonInt(magicWallDoc, formatString("HitCondition%d_Count", c));
+        const int variants = jsonInt(magicWallDoc.get(), formatString("HitCondition%d_Count", c));
         if (variants < 1) {
             ZLOG_WARN("HelloWorld", "MagicWall.json has no reward for a chain of class %d; nothing paid", c);
         } else {
             const int v = static_cast<int>(lrand48() % variants) + 1;
-            const int items = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v));
+            const int items = jsonInt(magicWallDoc.get(), formatString("HitCondition%d_%d_Count", c, v));
             auto pulse = [](Label* label) {
                 if (label)
                     label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
             };
             for (int i = 1; i <= items; ++i) {
-                const std::string type = jsonString(magicWallDoc, formatString("HitCondition%d_%d_%d_Type", c, v, i));
-                const int value = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_%d_Value", c, v, i));
+                const std::string type = jsonString(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Type", c, v, i));
+                const int value = jsonInt(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Value", c, v, i));
                 if (value <= 0) {
                     // Absent, not an integer, or negative: a reward never takes anything away.
                     ZLOG_WARN("HelloWorld",
