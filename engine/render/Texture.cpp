@@ -86,6 +86,14 @@ bool Image::savePNG(const std::string& fullPath) const {
     return FileUtils::instance().writeDataToFile(encoded, fullPath);  // logs a failure
 }
 
+namespace {
+size_t gLiveBytes = 0;  // textures are made and dropped on the main thread
+}
+
+size_t Texture2D::liveBytes() {
+    return gLiveBytes;
+}
+
 bool Texture2D::hasCurrentContext() {
     return SDL_GL_GetCurrentContext() != nullptr;
 }
@@ -137,6 +145,7 @@ Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
     t->context_ = SDL_GL_GetCurrentContext();
     t->width_ = image.width;
     t->height_ = image.height;
+    gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);
@@ -161,12 +170,14 @@ Texture2D* Texture2D::createEmpty(int widthPixels, int heightPixels, float conte
     t->context_ = SDL_GL_GetCurrentContext();
     t->width_ = widthPixels;
     t->height_ = heightPixels;
+    gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);
 }
 
 Texture2D::~Texture2D() {
+    gLiveBytes -= size_t(width_) * size_t(height_) * 4;
     // Only in its own context: once that is gone the name died with it (or names another texture).
     if (name_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteTextures(1, &name_);
 }

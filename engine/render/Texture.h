@@ -51,6 +51,8 @@ public:
     void setAntiAlias(bool linear);
     /// True when a GL context is current on this thread (uploads need one).
     static bool hasCurrentContext();
+    /// Bytes of pixels held by all textures alive now (4 per pixel).
+    static size_t liveBytes();
 
 private:
     Texture2D() = default;
