@@ -3,6 +3,7 @@
 #include "engine/render/Texture.h"
 
 #include <GLES2/gl2.h>
+#include <algorithm>
 #include <SDL.h>
 #include <png.h>
 
@@ -45,6 +46,43 @@ void Image::premultiply() {
         rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
     }
     premultiplied = true;
+}
+
+void Image::classifyAlpha() {
+    alphaBlocks.clear();
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * height * 4) return;
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
+    std::vector<uint8_t> anyNotClear(size_t(cols) * rows, 0), anyNotSolid(size_t(cols) * rows, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* px = rgba.data() + size_t(y) * width * 4 + 3;
+        uint8_t* notClear = &anyNotClear[size_t(y / kAlphaBlock) * cols];
+        uint8_t* notSolid = &anyNotSolid[size_t(y / kAlphaBlock) * cols];
+        for (int c = 0; c < cols; ++c) {
+            const int end = std::min(width, (c + 1) * kAlphaBlock);
+            unsigned orAll = 0, andAll = 255;
+            for (int x = c * kAlphaBlock; x < end; ++x, px += 4) orAll |= *px, andAll &= *px;
+            notClear[c] |= orAll != 0;
+            notSolid[c] |= andAll != 255;
+        }
+    }
+    // A block is clear (solid) when the texels around it are too: filtering near its edges reads
+    // one texel beyond it. Texels off the picture do not count (the edge clamps).
+    alphaBlocks.assign(size_t(cols) * rows, kBlockMixed);
+    const auto alphaAt = [&](int x, int y) { return rgba[(size_t(y) * width + x) * 4 + 3]; };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = size_t(r) * cols + c;
+            bool clear = !anyNotClear[i], solid = !anyNotSolid[i];
+            if (!clear && !solid) continue;
+            const int x0 = std::max(0, c * kAlphaBlock - 1), x1 = std::min(width - 1, (c + 1) * kAlphaBlock);
+            const int y0 = std::max(0, r * kAlphaBlock - 1), y1 = std::min(height - 1, (r + 1) * kAlphaBlock);
+            const unsigned want = solid ? 255 : 0;
+            bool same = true;
+            for (int x = x0; x <= x1 && same; ++x) same = alphaAt(x, y0) == want && alphaAt(x, y1) == want;
+            for (int y = y0; y <= y1 && same; ++y) same = alphaAt(x0, y) == want && alphaAt(x1, y) == want;
+            if (same) alphaBlocks[i] = solid ? kBlockSolid : kBlockClear;
+        }
+    }
 }
 
 bool Image::savePNG(const std::string& fullPath) const {
@@ -146,6 +184,11 @@ Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
     t->width_ = image.width;
     t->height_ = image.height;
     gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
+    const int blockColumns = (image.width + kAlphaBlock - 1) / kAlphaBlock;
+    if (image.alphaBlocks.size() == size_t(blockColumns) * size_t((image.height + kAlphaBlock - 1) / kAlphaBlock)) {
+        t->alphaBlocks_ = image.alphaBlocks;
+        t->blockColumns_ = blockColumns;
+    }
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);

@@ -11,6 +11,11 @@
 
 namespace zen {
 
+/// Side in pixels of the blocks a picture's alpha is summed up in (see Image::classifyAlpha).
+constexpr int kAlphaBlock = 8;
+/// What every pixel a block's drawing can sample has: alpha 0, alpha 255, or anything else.
+enum AlphaBlock : uint8_t { kBlockClear = 0, kBlockSolid = 1, kBlockMixed = 2 };
+
 /// Decoded RGBA8 pixels, rows top to bottom.
 struct Image {
     int width = 0, height = 0;
@@ -22,6 +27,12 @@ struct Image {
     void premultiply();
     /// Writes a PNG (straight alpha is restored from premultiplied when flagged). False on failure.
     bool savePNG(const std::string& fullPath) const;
+    /// Sums the alpha up per block into alphaBlocks (rows from the top). A block counts as clear or
+    /// solid only when the texels around it are too, so filtered samples at its edges stay so.
+    /// Only for pictures whose pixels never change after upload: the renderer skips clear blocks
+    /// and draws solid ones without blending.
+    void classifyAlpha();
+    std::vector<uint8_t> alphaBlocks;  ///< empty: unknown (everything counts as mixed)
 };
 
 class Texture2D : public Ref {
@@ -53,6 +64,13 @@ public:
     static bool hasCurrentContext();
     /// Bytes of pixels held by all textures alive now (4 per pixel).
     static size_t liveBytes();
+    /// The alpha summary of the picture uploaded (Image::classifyAlpha); kBlockMixed when unknown.
+    AlphaBlock alphaBlock(int column, int row) const {
+        if (alphaBlocks_.empty() || column < 0 || row < 0 || column >= blockColumns_) return kBlockMixed;
+        const size_t i = size_t(row) * size_t(blockColumns_) + size_t(column);
+        return i < alphaBlocks_.size() ? AlphaBlock(alphaBlocks_[i]) : kBlockMixed;
+    }
+    bool hasAlphaBlocks() const { return !alphaBlocks_.empty(); }
 
 private:
     Texture2D() = default;
@@ -62,6 +80,8 @@ private:
     float scale_ = 1;
     bool premultiplied_ = true;
     std::string path_;
+    std::vector<uint8_t> alphaBlocks_;
+    int blockColumns_ = 0;
 };
 
 }  // namespace zen

@@ -86,7 +86,10 @@ struct TextureCache::Async {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
             } else {
                 ok = image->decodePNG(bytes, job.key);
-                if (ok) image->premultiply();
+                if (ok) {
+                    image->premultiply();
+                    image->classifyAlpha();
+                }
             }
             const std::string key = job.key;
             const uint64_t generation = job.generation;
@@ -149,6 +152,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Image image;
     if (!image.decodePNG(bytes, key)) return nullptr;
     image.premultiply();
+    image.classifyAlpha();
     Texture2D* texture = Texture2D::createWithImage(image, loadScale());
     if (!texture) return nullptr;
     texture->setPath(key);
