@@ -8,7 +8,11 @@
 //                       addHurdle). Preloads are let finish outside the timing.
 //   BM_UpdateHurdle     one call of the per-frame upkeep with nothing to remove (score, label, scan).
 //   BM_Climb            30,000 frames of a held climb through all ten themes and on into theme 1:
-//                       frame_ms_mean / _p99 / _max over all frames; place_ms_max the worst frame
+//                       frame_ms_mean / _p99 / _p999 / _max over all frames (wall clock);
+//                       cpu_ms_p999 / _max the same in main-thread CPU time, the frame's own work
+//                       whatever else loads the machine, with place_ / level_ / preload_cpu_ms_max
+//                       for background swaps, theme changes and the frames while sheets decode,
+//                       go up and complete; place_ms_max the worst frame
 //                       that placed a background (place_nopickup_ms_max: of those, the frames that
 //                       collected no coins, which write the store); level_ms_max the worst frame of a theme change;
 //                       late_sheets the sheets a level-up had to load itself (its preload was late).
@@ -20,6 +24,7 @@
 //                       ZORVANE_BENCH_SLOW=1 lists every climb frame over 2 ms on stderr.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -65,6 +70,13 @@ double statusMb(const char* key) {
     while (std::getline(in, line))
         if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
     return 0;
+}
+
+// The main thread's CPU time in ms: the work a frame did, whatever else the machine runs.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double heapMb() {
@@ -125,8 +137,10 @@ void BM_Climb(benchmark::State& state) {
     for (auto _ : state) {
         HelloWorld* g = game.newGame();
         if (!g) return state.SkipWithError("no fresh game");
-        std::vector<double> frames;
+        std::vector<double> frames, cpus;
         frames.reserve(30000);
+        cpus.reserve(30000);
+        double placeCpuMax = 0, levelCpuMax = 0, preloadCpuMax = 0;
         const bool slowLog = std::getenv("ZORVANE_BENCH_SLOW") != nullptr;
         double placeMax = 0, placeQuietMax = 0, levelMax = 0, hwm3 = 0, rss3 = 0, heap3 = 0;
         int themesSeen = 1, placed = 0;
@@ -138,24 +152,32 @@ void BM_Climb(benchmark::State& state) {
             const bool magnet = g->magnetActive;
             const bool pending = g->pendingPreloads > 0;
             const auto t0 = Clock::now();
+            const double cpu0 = threadCpuMs();
             game.frame();
+            const double cpuMs = threadCpuMs() - cpu0;
             const auto t1 = Clock::now();
             const double frameMs = ms(t1 - t0);
             frames.push_back(frameMs);
+            cpus.push_back(cpuMs);
+            // Frames while sheets decode and go up, and the one their completion lands in.
+            if (pending || g->pendingPreloads > 0) preloadCpuMax = std::max(preloadCpuMax, cpuMs);
             if (g->backgroundIndex != index) {
                 ++placed;
                 placeMax = std::max(placeMax, frameMs);
+                placeCpuMax = std::max(placeCpuMax, cpuMs);
                 // The same frame without a pickup collected (a coin writes the store at once).
                 if (g->earnedCoins == coins) placeQuietMax = std::max(placeQuietMax, frameMs);
             }
             if (slowLog && frameMs > 2.0)
-                std::fprintf(stderr, "frame %d: %.2f ms, theme %d→%d, slot %d→%d%s%s%s%s%s\n", f, frameMs, theme,
+                std::fprintf(stderr, "frame %d: %.2f ms (%.2f ms CPU), theme %d→%d, slot %d→%d%s%s%s%s%s\n", f,
+                             frameMs, cpuMs, theme,
                              g->theme, index, g->backgroundIndex, pending ? ", preload pending" : "",
                              g->earnedCoins != coins ? ", coins" : "", g->magnetActive != magnet ? ", magnet" : "",
                              g->boardSprite->getName() != board ? ", boost starts or ends" : "",
                              g->lives < 3 ? ", ball lost" : "");
             if (g->theme != theme) {
                 levelMax = std::max(levelMax, frameMs);
+                levelCpuMax = std::max(levelCpuMax, cpuMs);
                 if (++themesSeen == 3) {
                     hwm3 = statusMb("VmHWM");
                     rss3 = statusMb("VmRSS");
@@ -173,6 +195,12 @@ void BM_Climb(benchmark::State& state) {
         state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
         state.counters["frame_ms_p999"] = sorted[sorted.size() * 999 / 1000];
         state.counters["frame_ms_max"] = sorted.back();
+        std::sort(cpus.begin(), cpus.end());
+        state.counters["cpu_ms_p999"] = cpus[cpus.size() * 999 / 1000];
+        state.counters["cpu_ms_max"] = cpus.back();
+        state.counters["place_cpu_ms_max"] = placeCpuMax;
+        state.counters["level_cpu_ms_max"] = levelCpuMax;
+        state.counters["preload_cpu_ms_max"] = preloadCpuMax;
         state.counters["place_ms_max"] = placeMax;
         state.counters["place_nopickup_ms_max"] = placeQuietMax;
         state.counters["level_ms_max"] = levelMax;

@@ -150,7 +150,8 @@ bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, st
     // Along x the texel coordinate is u (or v when the frame lies rotated in the sheet).
     blockEdges(q.bl.x, q.br.x, rotated ? v0 : u0, rotated ? v0 + vsx : u0 + usx, xs, xBlocks);
     blockEdges(q.bl.y, q.tl.y, rotated ? u0 : v0, rotated ? u0 + uty : v0 + vty, ys, yBlocks);
-    if (xBlocks.size() * yBlocks.size() > 1u << 16) return false;
+    // A picture a few blocks across has little to cut; a huge one would take too long.
+    if (xBlocks.size() < 4 || yBlocks.size() < 4 || xBlocks.size() * yBlocks.size() > 1u << 16) return false;
     // One row of blocks at a time (rows along y), runs along x; equal runs of consecutive rows merge.
     struct Run {
         size_t from, to;  // x stretches [from, to)

@@ -184,11 +184,7 @@ Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
     t->width_ = image.width;
     t->height_ = image.height;
     gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
-    const int blockColumns = (image.width + kAlphaBlock - 1) / kAlphaBlock;
-    if (image.alphaBlocks.size() == size_t(blockColumns) * size_t((image.height + kAlphaBlock - 1) / kAlphaBlock)) {
-        t->alphaBlocks_ = image.alphaBlocks;
-        t->blockColumns_ = blockColumns;
-    }
+    t->copyAlphaBlocks(image);
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);
@@ -217,6 +213,27 @@ Texture2D* Texture2D::createEmpty(int widthPixels, int heightPixels, float conte
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);
+}
+
+void Texture2D::copyAlphaBlocks(const Image& image) {
+    const int columns = (image.width + kAlphaBlock - 1) / kAlphaBlock;
+    if (image.width != width_ || image.height != height_ ||
+        image.alphaBlocks.size() != size_t(columns) * size_t((image.height + kAlphaBlock - 1) / kAlphaBlock))
+        return;
+    alphaBlocks_ = image.alphaBlocks;
+    blockColumns_ = columns;
+}
+
+void Texture2D::uploadRows(const Image& image, int firstRow, int rows) {
+    if (name_ == 0 || image.width != width_ || image.height != height_ || firstRow < 0 || rows <= 0 ||
+        firstRow + rows > height_ || image.rgba.size() < size_t(width_) * height_ * 4)
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.rgba.data() + size_t(firstRow) * width_ * 4);
+    ZEN_CHECK_GL();
 }
 
 Texture2D::~Texture2D() {

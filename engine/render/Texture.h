@@ -71,6 +71,11 @@ public:
         return i < alphaBlocks_.size() ? AlphaBlock(alphaBlocks_[i]) : kBlockMixed;
     }
     bool hasAlphaBlocks() const { return !alphaBlocks_.empty(); }
+    /// Writes rows [firstRow, firstRow + rows) of `image` (same size as the texture) into it: a big
+    /// picture goes up a strip per frame instead of all at once.
+    void uploadRows(const Image& image, int firstRow, int rows);
+    /// Keeps the image's alpha summary when it has one for this size.
+    void copyAlphaBlocks(const Image& image);
 
 private:
     Texture2D() = default;

@@ -7,12 +7,14 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/storage/FileUtils.h"
 
@@ -39,11 +41,23 @@ struct TextureCache::Async {
         std::string key;
         uint64_t generation;
     };
+    // A decoded picture going up a strip of rows per frame.
+    struct Upload {
+        std::string key;
+        std::shared_ptr<Image> image;
+        RefPtr<Texture2D> texture;
+        int rowsDone = 0;
+    };
+    // Pixels uploaded per frame: a few milliseconds of copying at most, so a sheet finishing its
+    // decode never stalls the frame it lands in.
+    static constexpr size_t kUploadBytesPerFrame = size_t(4) << 20;
 
     // Shared with the loader thread.
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
+    std::string decoding;  // key of the picture the loader is decoding now
+    std::map<std::string, std::shared_ptr<Image>> decoded;  // finished, completion not yet run
     int busy = 0;
     bool stop = false;
     std::thread thread;
@@ -51,6 +65,9 @@ struct TextureCache::Async {
     // Main thread only.
     uint64_t generation = 1;
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;  // key → completions
+    std::deque<Upload> uploads;
+    bool pumpPosted = false;
+    size_t wholeUploads = 0;  // completions queued before waitForAsyncLoads: those upload at once
 
     void start() {
         if (thread.joinable()) return;
@@ -63,9 +80,12 @@ struct TextureCache::Async {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
             jobs.clear();
+            decoded.clear();
         }
         wake.notify_all();
         if (thread.joinable()) thread.join();
+        uploads.clear();
+        wholeUploads = 0;
     }
 
     void run() {
@@ -77,6 +97,7 @@ struct TextureCache::Async {
                 if (stop) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
+                decoding = job.key;
                 ++busy;
             }
             auto image = std::make_shared<Image>();
@@ -91,10 +112,16 @@ struct TextureCache::Async {
                     image->classifyAlpha();
                 }
             }
+            if (!ok) image.reset();
             const std::string key = job.key;
             const uint64_t generation = job.generation;
-            runOnMainThread([key, generation, image, ok] {
-                TextureCache::instance().async_->complete(key, generation, ok ? image.get() : nullptr);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (image) decoded[key] = image;
+                decoding.clear();
+            }
+            runOnMainThread([key, generation, image] {
+                TextureCache::instance().async_->complete(key, generation, image);
             });
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -104,19 +131,39 @@ struct TextureCache::Async {
         }
     }
 
+    // A decoded picture the main thread wants now (a synchronous load): waits while the loader is
+    // decoding it rather than decoding it a second time. Null when the loader does not have it.
+    std::shared_ptr<Image> takeDecoded(const std::string& key) {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [&] { return decoding != key; });
+        auto it = decoded.find(key);
+        return it == decoded.end() ? nullptr : it->second;
+    }
+
     // Main thread: upload (unless a synchronous load got there first) and call back.
-    void complete(const std::string& key, uint64_t jobGeneration, const Image* image) {
+    void complete(const std::string& key, uint64_t jobGeneration, const std::shared_ptr<Image>& image) {
         if (jobGeneration != generation) return;  // the cache was shut down since
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            decoded.erase(key);
+        }
+        const bool whole = wholeUploads > 0;
+        if (whole) --wholeUploads;
         TextureCache& cache = TextureCache::instance();
         Texture2D* texture = cache.getTextureForKey(key);
-        if (!texture && image) {
-            texture = Texture2D::createWithImage(*image, loadScale());
-            if (texture) {
-                texture->setPath(key);
-                texture->retain();
-                cache.textures_[key] = texture;
+        if (!texture && image && (whole || image->rgba.size() <= kUploadBytesPerFrame)) {
+            texture = cache.adopt(key, Texture2D::createWithImage(*image, loadScale()));
+        } else if (!texture && image) {
+            if (Texture2D* empty = Texture2D::createEmpty(image->width, image->height, loadScale())) {
+                uploads.push_back(Upload{key, image, RefPtr<Texture2D>(empty), 0});
+                schedulePump();
+                return;  // called back when the last strip is in
             }
         }
+        callBack(key, texture);
+    }
+
+    void callBack(const std::string& key, Texture2D* texture) {
         auto it = waiting.find(key);
         if (it == waiting.end()) return;
         auto callbacks = std::move(it->second);
@@ -125,7 +172,72 @@ struct TextureCache::Async {
             if (done) done(texture);
         }
     }
+
+    void schedulePump() {
+        if (pumpPosted || uploads.empty()) return;
+        pumpPosted = true;
+        const uint64_t gen = generation;
+        runOnMainThread([gen] {
+            Async* a = TextureCache::instance().async_;
+            if (!a || a->generation != gen) return;
+            a->pumpPosted = false;
+            a->pump(kUploadBytesPerFrame);
+        });
+    }
+
+    // One frame's strips, oldest picture first; finished pictures are registered and called back.
+    void pump(size_t budget) {
+        while (!uploads.empty() && budget > 0) {
+            Upload& u = uploads.front();
+            const size_t rowBytes = size_t(u.image->width) * 4;
+            const int rows = std::min(u.image->height - u.rowsDone, int(std::max<size_t>(1, budget / rowBytes)));
+            u.texture->uploadRows(*u.image, u.rowsDone, rows);
+            u.rowsDone += rows;
+            budget -= std::min(budget, size_t(rows) * rowBytes);
+            if (u.rowsDone < u.image->height) break;
+            Upload done = std::move(u);
+            uploads.pop_front();
+            TextureCache& cache = TextureCache::instance();
+            Texture2D* texture = cache.getTextureForKey(done.key);
+            if (!texture) {
+                done.texture->copyAlphaBlocks(*done.image);
+                texture = cache.adopt(done.key, done.texture.get());
+            }
+            callBack(done.key, texture);
+        }
+        schedulePump();
+    }
+
+    // A synchronous load of a picture going up in strips: the rest goes up now; its completions
+    // follow in the next drain (not inside the caller's load).
+    Texture2D* finishUpload(const std::string& key) {
+        for (auto it = uploads.begin(); it != uploads.end(); ++it) {
+            if (it->key != key) continue;
+            Upload u = std::move(*it);
+            uploads.erase(it);
+            if (u.rowsDone < u.image->height)
+                u.texture->uploadRows(*u.image, u.rowsDone, u.image->height - u.rowsDone);
+            u.texture->copyAlphaBlocks(*u.image);
+            Texture2D* texture = TextureCache::instance().adopt(key, u.texture.get());
+            const uint64_t gen = generation;
+            RefPtr<Texture2D> hold(texture);
+            runOnMainThread([key, gen, hold] {
+                Async* a = TextureCache::instance().async_;
+                if (a && a->generation == gen) a->callBack(key, hold.get());
+            });
+            return texture;
+        }
+        return nullptr;
+    }
 };
+
+Texture2D* TextureCache::adopt(const std::string& key, Texture2D* texture) {
+    if (!texture) return nullptr;
+    texture->setPath(key);
+    texture->retain();
+    textures_[key] = texture;
+    return texture;
+}
 
 TextureCache& TextureCache::instance() {
     static TextureCache* cache = new TextureCache();  // lives to the end: sprites may outlive statics
@@ -144,6 +256,12 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    // A picture already on its way in the background is finished rather than read again.
+    if (async_) {
+        if (Texture2D* texture = async_->finishUpload(key)) return texture;
+        if (std::shared_ptr<Image> decoded = async_->takeDecoded(key))
+            return adopt(key, Texture2D::createWithImage(*decoded, loadScale()));
+    }
     std::vector<uint8_t> bytes;
     if (!readWholeFile(key, bytes)) {
         ZLOG_ERROR("TextureCache", "cannot read '%s'", key.c_str());
@@ -153,12 +271,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (!image.decodePNG(bytes, key)) return nullptr;
     image.premultiply();
     image.classifyAlpha();
-    Texture2D* texture = Texture2D::createWithImage(image, loadScale());
-    if (!texture) return nullptr;
-    texture->setPath(key);
-    texture->retain();
-    textures_[key] = texture;
-    return texture;
+    return adopt(key, Texture2D::createWithImage(image, loadScale()));
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
@@ -247,8 +360,18 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 
 void TextureCache::waitForAsyncLoads() {
     if (!async_) return;
-    std::unique_lock<std::mutex> lock(async_->mutex);
-    async_->idle.wait(lock, [this] { return async_->jobs.empty() && async_->busy == 0; });
+    {
+        std::unique_lock<std::mutex> lock(async_->mutex);
+        async_->idle.wait(lock, [this] { return async_->jobs.empty() && async_->busy == 0; });
+        // Whatever the loader finished completes whole in the next drain, as does what is going up.
+        async_->wholeUploads = async_->decoded.size();
+    }
+    if (async_->uploads.empty()) return;
+    const uint64_t gen = async_->generation;
+    runOnMainThread([gen] {
+        Async* a = TextureCache::instance().async_;
+        if (a && a->generation == gen) a->pump(SIZE_MAX);
+    });
 }
 
 void TextureCache::shutdown() {
