@@ -68,6 +68,18 @@ struct TextureCache::Async {
     std::deque<Upload> uploads;
     bool pumpPosted = false;
     size_t wholeUploads = 0;  // completions queued before waitForAsyncLoads: those upload at once
+    uint64_t budgetFrame = ~0ull;  // the frame the budget below is for
+    size_t budgetLeft = 0;
+
+    // What this frame may still upload (every completion and strip of a frame shares one budget).
+    size_t& budget() {
+        const uint64_t frame = Director::getInstance()->getTotalFrames();
+        if (frame != budgetFrame) {
+            budgetFrame = frame;
+            budgetLeft = kUploadBytesPerFrame;
+        }
+        return budgetLeft;
+    }
 
     void start() {
         if (thread.joinable()) return;
@@ -151,7 +163,8 @@ struct TextureCache::Async {
         if (whole) --wholeUploads;
         TextureCache& cache = TextureCache::instance();
         Texture2D* texture = cache.getTextureForKey(key);
-        if (!texture && image && (whole || image->rgba.size() <= kUploadBytesPerFrame)) {
+        if (!texture && image && (whole || (uploads.empty() && image->rgba.size() <= budget()))) {
+            if (!whole) budget() -= image->rgba.size();
             texture = cache.adopt(key, Texture2D::createWithImage(*image, loadScale()));
         } else if (!texture && image) {
             if (Texture2D* empty = Texture2D::createEmpty(image->width, image->height, loadScale())) {
@@ -181,12 +194,14 @@ struct TextureCache::Async {
             Async* a = TextureCache::instance().async_;
             if (!a || a->generation != gen) return;
             a->pumpPosted = false;
-            a->pump(kUploadBytesPerFrame);
+            a->pump(a->budget());
         });
     }
 
-    // One frame's strips, oldest picture first; finished pictures are registered and called back.
-    void pump(size_t budget) {
+    // Strips up to `limit` bytes, oldest picture first (from the frame's budget unless it is the
+    // SIZE_MAX of a flush); finished pictures are registered and called back.
+    void pump(size_t& limit) {
+        size_t& budget = limit;
         while (!uploads.empty() && budget > 0) {
             Upload& u = uploads.front();
             const size_t rowBytes = size_t(u.image->width) * 4;
@@ -370,7 +385,8 @@ void TextureCache::waitForAsyncLoads() {
     const uint64_t gen = async_->generation;
     runOnMainThread([gen] {
         Async* a = TextureCache::instance().async_;
-        if (a && a->generation == gen) a->pump(SIZE_MAX);
+        size_t all = SIZE_MAX;
+        if (a && a->generation == gen) a->pump(all);
     });
 }
 
