@@ -33,14 +33,7 @@ extern char** environ;
 
 namespace {
 
-double statusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return 0;
-}
+using bench::statusMb;
 
 double mb(size_t bytes) {
     return double(bytes) / (1024.0 * 1024.0);

@@ -57,19 +57,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::statusMb;
+
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-/// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
-double statusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return 0;
 }
 
 // The main thread's CPU time in ms: the work a frame did, whatever else the machine runs.

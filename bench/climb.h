@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,16 @@
 #include "engine/scene/Scene.h"
 
 namespace bench {
+
+/// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
+inline double statusMb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return 0;
+}
 
 /// One game for the process, booted on first use with the frame size and drawing given then.
 class ClimbGame {
