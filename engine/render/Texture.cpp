@@ -236,6 +236,24 @@ void Texture2D::uploadRows(const Image& image, int firstRow, int rows) {
     ZEN_CHECK_GL();
 }
 
+unsigned Texture2D::uploadName(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) return 0;
+    return makeTexture(image.width, image.height, image.rgba.data());
+}
+
+Texture2D* Texture2D::createWithName(unsigned name, int widthPixels, int heightPixels, float contentScale) {
+    if (name == 0 || widthPixels <= 0 || heightPixels <= 0 || !hasCurrentContext()) return nullptr;
+    auto* t = new Texture2D();
+    t->name_ = name;
+    t->context_ = SDL_GL_GetCurrentContext();
+    t->width_ = widthPixels;
+    t->height_ = heightPixels;
+    t->scale_ = contentScale > 0 ? contentScale : 1.0f;
+    t->premultiplied_ = true;
+    gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
+    return autoreleased(t);
+}
+
 Texture2D::~Texture2D() {
     gLiveBytes -= size_t(width_) * size_t(height_) * 4;
     // Only in its own context: once that is gone the name died with it (or names another texture).

@@ -42,6 +42,12 @@ public:
     static Texture2D* createWithImage(const Image& image, float contentScale);
     /// An RGBA8888 texture of that size with undefined content (render targets); autoreleased.
     static Texture2D* createEmpty(int widthPixels, int heightPixels, float contentScale);
+    /// Takes over a texture name filled on another context that shares this thread's (the picture
+    /// loader's); autoreleased. It belongs to the current context from then on.
+    static Texture2D* createWithName(unsigned name, int widthPixels, int heightPixels, float contentScale);
+    /// Makes a texture name on the current context from premultiplied pixels (any thread with a
+    /// context); 0 on failure.
+    static unsigned uploadName(const Image& image);
     ~Texture2D() override;
 
     unsigned getName() const { return name_; }

@@ -1,8 +1,14 @@
 // TextureCache — textures by full path. Async loads: the main thread resolves the path, one loader
-// thread reads and decodes (libpng) and premultiplies, and the upload plus the callbacks run on the
-// main thread from the main-thread queue.
+// thread reads and decodes (libpng) and premultiplies, and the callbacks run on the main thread from
+// the main-thread queue. Where the main context is EGL's (the offscreen backend) the loader has a
+// context of its own sharing its textures and uploads there, so the main thread only registers the
+// result; elsewhere the main thread uploads a few megabytes of rows per frame.
 #include "engine/render/TextureCache.h"
 
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -34,7 +40,50 @@ float loadScale() {
     return s > 0 ? s : 1.0f;
 }
 
+// A context for the loader thread sharing the main one's textures (EGL only), with a 1 × 1
+// pbuffer to be current on. Made on the main thread, used on the loader thread.
+struct LoaderContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+
+    bool make() {
+        display = eglGetCurrentDisplay();
+        const EGLContext main = eglGetCurrentContext();
+        if (display == EGL_NO_DISPLAY || main == EGL_NO_CONTEXT) return false;
+        EGLint id = 0, found = 0;
+        EGLConfig config = nullptr;
+        if (!eglQueryContext(display, main, EGL_CONFIG_ID, &id)) return false;
+        const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+        if (!eglChooseConfig(display, byId, &config, 1, &found) || found != 1) return false;
+        const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context = eglCreateContext(display, config, main, es2);
+        if (context == EGL_NO_CONTEXT) return false;
+        const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, size);
+        if (surface == EGL_NO_SURFACE) {
+            destroy();
+            return false;
+        }
+        return true;
+    }
+    void destroy() {
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        surface = EGL_NO_SURFACE;
+        context = EGL_NO_CONTEXT;
+    }
+    bool ready() const { return context != EGL_NO_CONTEXT; }
+};
+
 }  // namespace
+
+// A picture the loader uploaded keeps only its size and alpha summary, and its texture name until
+// the main thread takes it.
+struct TextureCache::Decoded {
+    Image image;
+    unsigned name = 0;
+};
 
 struct TextureCache::Async {
     struct Job {
@@ -52,12 +101,17 @@ struct TextureCache::Async {
     // decode never stalls the frame it lands in.
     static constexpr size_t kUploadBytesPerFrame = size_t(4) << 20;
 
+    LoaderContext gl;
+    std::atomic<bool> loaderUploads{false};  // the loader thread's context is current: it uploads
+
     // Shared with the loader thread.
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
     std::string decoding;  // key of the picture the loader is decoding now
-    std::map<std::string, std::shared_ptr<Image>> decoded;  // finished, completion not yet run
+    // Finished, completion not yet run.
+    using Decoded = TextureCache::Decoded;
+    std::map<std::string, std::shared_ptr<Decoded>> decoded;
     int busy = 0;
     bool stop = false;
     std::thread thread;
@@ -84,6 +138,7 @@ struct TextureCache::Async {
     void start() {
         if (thread.joinable()) return;
         stop = false;
+        if (!gl.ready() && Texture2D::hasCurrentContext()) gl.make();
         thread = std::thread([this] { run(); });
     }
 
@@ -96,11 +151,20 @@ struct TextureCache::Async {
         }
         wake.notify_all();
         if (thread.joinable()) thread.join();
+        gl.destroy();
+        loaderUploads = false;
         uploads.clear();
         wholeUploads = 0;
     }
 
     void run() {
+        if (gl.ready()) loaderUploads = eglMakeCurrent(gl.display, gl.surface, gl.surface, gl.context) == EGL_TRUE;
+        runJobs();
+        if (loaderUploads) eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglReleaseThread();
+    }
+
+    void runJobs() {
         for (;;) {
             Job job;
             {
@@ -112,7 +176,8 @@ struct TextureCache::Async {
                 decoding = job.key;
                 ++busy;
             }
-            auto image = std::make_shared<Image>();
+            auto result = std::make_shared<Decoded>();
+            Image* image = &result->image;
             std::vector<uint8_t> bytes;
             bool ok = readWholeFile(job.key, bytes);
             if (!ok) {
@@ -124,16 +189,23 @@ struct TextureCache::Async {
                     image->classifyAlpha();
                 }
             }
-            if (!ok) image.reset();
+            if (ok && loaderUploads) {
+                // Complete before the main thread sees the name: its context then samples it whole.
+                result->name = Texture2D::uploadName(*image);
+                glBindTexture(GL_TEXTURE_2D, 0);  // held by no binding here once the game drops it
+                glFinish();
+                if (result->name != 0) std::vector<uint8_t>().swap(image->rgba);
+            }
+            if (!ok) result.reset();
             const std::string key = job.key;
             const uint64_t generation = job.generation;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (image) decoded[key] = image;
+                if (result) decoded[key] = result;
                 decoding.clear();
             }
-            runOnMainThread([key, generation, image] {
-                TextureCache::instance().async_->complete(key, generation, image);
+            runOnMainThread([key, generation, result] {
+                TextureCache::instance().async_->complete(key, generation, result);
             });
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -145,7 +217,7 @@ struct TextureCache::Async {
 
     // A decoded picture the main thread wants now (a synchronous load): waits while the loader is
     // decoding it rather than decoding it a second time. Null when the loader does not have it.
-    std::shared_ptr<Image> takeDecoded(const std::string& key) {
+    std::shared_ptr<Decoded> takeDecoded(const std::string& key) {
         std::unique_lock<std::mutex> lock(mutex);
         idle.wait(lock, [&] { return decoding != key; });
         auto it = decoded.find(key);
@@ -153,8 +225,11 @@ struct TextureCache::Async {
     }
 
     // Main thread: upload (unless a synchronous load got there first) and call back.
-    void complete(const std::string& key, uint64_t jobGeneration, const std::shared_ptr<Image>& image) {
-        if (jobGeneration != generation) return;  // the cache was shut down since
+    void complete(const std::string& key, uint64_t jobGeneration, const std::shared_ptr<Decoded>& result) {
+        if (jobGeneration != generation) {  // the cache was shut down since
+            dropName(result);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             decoded.erase(key);
@@ -163,6 +238,13 @@ struct TextureCache::Async {
         if (whole) --wholeUploads;
         TextureCache& cache = TextureCache::instance();
         Texture2D* texture = cache.getTextureForKey(key);
+        if (texture || !result || result->name != 0) {
+            if (!texture) texture = cache.adoptUploaded(key, *result);
+            dropName(result);  // a synchronous load got there first
+            callBack(key, texture);
+            return;
+        }
+        const std::shared_ptr<Image> image(result, &result->image);
         if (!texture && image && (whole || (uploads.empty() && image->rgba.size() <= budget()))) {
             if (!whole) budget() -= image->rgba.size();
             texture = cache.adopt(key, Texture2D::createWithImage(*image, loadScale()));
@@ -174,6 +256,12 @@ struct TextureCache::Async {
             }
         }
         callBack(key, texture);
+    }
+
+    static void dropName(const std::shared_ptr<Decoded>& result) {
+        if (!result || result->name == 0) return;
+        if (Texture2D::hasCurrentContext()) glDeleteTextures(1, &result->name);
+        result->name = 0;
     }
 
     void callBack(const std::string& key, Texture2D* texture) {
@@ -246,6 +334,16 @@ struct TextureCache::Async {
     }
 };
 
+Texture2D* TextureCache::adoptUploaded(const std::string& key, Decoded& decoded) {
+    if (decoded.name == 0) return nullptr;
+    Texture2D* texture =
+        Texture2D::createWithName(decoded.name, decoded.image.width, decoded.image.height, loadScale());
+    if (!texture) return nullptr;
+    decoded.name = 0;  // the texture owns it now
+    texture->copyAlphaBlocks(decoded.image);
+    return adopt(key, texture);
+}
+
 Texture2D* TextureCache::adopt(const std::string& key, Texture2D* texture) {
     if (!texture) return nullptr;
     texture->setPath(key);
@@ -274,8 +372,10 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     // A picture already on its way in the background is finished rather than read again.
     if (async_) {
         if (Texture2D* texture = async_->finishUpload(key)) return texture;
-        if (std::shared_ptr<Image> decoded = async_->takeDecoded(key))
-            return adopt(key, Texture2D::createWithImage(*decoded, loadScale()));
+        if (std::shared_ptr<Decoded> decoded = async_->takeDecoded(key)) {
+            if (decoded->name != 0) return adoptUploaded(key, *decoded);
+            return adopt(key, Texture2D::createWithImage(decoded->image, loadScale()));
+        }
     }
     std::vector<uint8_t> bytes;
     if (!readWholeFile(key, bytes)) {

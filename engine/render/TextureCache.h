@@ -45,6 +45,10 @@ private:
     std::string keyFor(const std::string& file) const;
     /// Registers a texture made from a file under its key (retained); passes null through.
     Texture2D* adopt(const std::string& key, Texture2D* texture);
+    /// A picture the loader thread finished: pixels, or a texture name it uploaded on its own context.
+    struct Decoded;
+    /// Registers a picture the loader thread uploaded (null when it holds no name).
+    Texture2D* adoptUploaded(const std::string& key, Decoded& decoded);
     std::map<std::string, Texture2D*> textures_;  // retained
     struct Async;
     Async* async_ = nullptr;
