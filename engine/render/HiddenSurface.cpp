@@ -53,6 +53,7 @@ constexpr size_t kMaxBlockParts = 512;  // block parts of one quad
 void showing(const Box& b, const std::vector<Box>& occluders, std::vector<Box>& parts, std::vector<Box>& scratch) {
     parts.assign(1, b);
     for (const Box& o : occluders) {
+        if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) continue;
         scratch.clear();
         for (const Box& p : parts) subtract(p, o, scratch);
         if (scratch.size() > kMaxParts) return;
@@ -107,31 +108,40 @@ struct BlockPart {
     bool solid;
 };
 
-// Edges along one world axis of the picture blocks a quad shows: world coordinates from `from` to
-// `to` (the quad's own edges, exact) with the block index of each stretch.
-void blockEdges(float from, float to, float texelFrom, float texelTo, std::vector<float>& edges,
-                std::vector<int>& blocks) {
+// How a quad's picture falls into blocks, in fractions of the quad (0 at bl, 1 at br / tl): the
+// edges between block columns and rows, and the merged runs of solid and of mixed blocks. It only
+// depends on the picture and the quad's texture coordinates, so it is kept between frames.
+struct BlockLayout {
+    struct Part {
+        uint32_t x0, x1, y0, y1;  // edge indices
+        bool solid;
+    };
+    std::vector<float> xs, ys;
+    std::vector<Part> parts;
+    bool ok = false;
+};
+
+// Edges along one axis of the blocks between texel coordinates `from` and `to` (fractions from 0
+// to 1), with the block index of each stretch.
+void blockEdges(float texelFrom, float texelTo, std::vector<float>& edges, std::vector<int>& blocks) {
     edges.clear();
     blocks.clear();
     const float lo = std::min(texelFrom, texelTo), hi = std::max(texelFrom, texelTo);
     const int first = int(std::floor(lo / kAlphaBlock)), last = int(std::ceil(hi / kAlphaBlock)) - 1;
-    edges.push_back(from);
+    edges.push_back(0);
     const bool rising = texelTo > texelFrom;
     for (int i = 0; i <= last - first; ++i) {
         const int block = rising ? first + i : last - i;
         blocks.push_back(block);
         if (i == last - first) break;
         const float edgeTexel = float(rising ? (block + 1) * kAlphaBlock : block * kAlphaBlock);
-        edges.push_back(from + (to - from) * (edgeTexel - texelFrom) / (texelTo - texelFrom));
+        edges.push_back((edgeTexel - texelFrom) / (texelTo - texelFrom));
     }
-    edges.push_back(to);
+    edges.push_back(1);
 }
 
-// Cuts a cuttable quad along its picture's blocks: clear ones left out, runs of solid and of mixed
-// blocks merged into rectangles. False when the map does not line up with the blocks.
-bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, std::vector<BlockPart>& out) {
-    out.clear();
-    const Quad& q = *c.q;
+void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayout& out) {
+    out = BlockLayout{};
     const float w = float(texture.getPixelsWide()), h = float(texture.getPixelsHigh());
     // Texel change along the quad's x (bl → br) and y (bl → tl).
     const float usx = (q.br.u - q.bl.u) * w, vsx = (q.br.v - q.bl.v) * h;
@@ -142,40 +152,34 @@ bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, st
     } else if (usx == 0 && vsx != 0 && uty != 0 && vty == 0) {
         rotated = true;
     } else {
-        return false;
+        return;
     }
-    static thread_local std::vector<float> xs, ys;
-    static thread_local std::vector<int> xBlocks, yBlocks;
+    std::vector<int> xBlocks, yBlocks;
     const float u0 = q.bl.u * w, v0 = q.bl.v * h;
     // Along x the texel coordinate is u (or v when the frame lies rotated in the sheet).
-    blockEdges(q.bl.x, q.br.x, rotated ? v0 : u0, rotated ? v0 + vsx : u0 + usx, xs, xBlocks);
-    blockEdges(q.bl.y, q.tl.y, rotated ? u0 : v0, rotated ? u0 + uty : v0 + vty, ys, yBlocks);
+    blockEdges(rotated ? v0 : u0, rotated ? v0 + vsx : u0 + usx, out.xs, xBlocks);
+    blockEdges(rotated ? u0 : v0, rotated ? u0 + uty : v0 + vty, out.ys, yBlocks);
     // A picture a few blocks across has little to cut; a huge one would take too long.
-    if (xBlocks.size() < 4 || yBlocks.size() < 4 || xBlocks.size() * yBlocks.size() > 1u << 16) return false;
+    if (xBlocks.size() < 4 || yBlocks.size() < 4 || xBlocks.size() * yBlocks.size() > 1u << 16) return;
     // One row of blocks at a time (rows along y), runs along x; equal runs of consecutive rows merge.
     struct Run {
-        size_t from, to;  // x stretches [from, to)
+        uint32_t from, to;  // x stretches [from, to)
         bool solid;
-        size_t row0;
+        uint32_t row0;
     };
-    static thread_local std::vector<Run> open, next;
-    open.clear();
-    const auto close = [&](const Run& r, size_t rowEnd) {
-        const float x0 = xs[r.from], x1 = xs[r.to], y0 = ys[r.row0], y1 = ys[rowEnd];
-        out.push_back({{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, r.solid});
-    };
-    for (size_t row = 0; row <= yBlocks.size(); ++row) {
+    std::vector<Run> open, next;
+    for (uint32_t row = 0; row <= yBlocks.size(); ++row) {
         next.clear();
         if (row < yBlocks.size()) {
-            size_t i = 0;
+            uint32_t i = 0;
             while (i < xBlocks.size()) {
-                const auto kind = [&](size_t k) {
+                const auto kind = [&](uint32_t k) {
                     const AlphaBlock b = rotated ? texture.alphaBlock(yBlocks[row], xBlocks[k])
                                                  : texture.alphaBlock(xBlocks[k], yBlocks[row]);
                     return b == kBlockSolid && !mayBeSolid ? kBlockMixed : b;
                 };
                 const AlphaBlock k = kind(i);
-                size_t j = i + 1;
+                uint32_t j = i + 1;
                 while (j < xBlocks.size() && kind(j) == k) ++j;
                 if (k != kBlockClear) next.push_back({i, j, k == kBlockSolid, row});
                 i = j;
@@ -190,10 +194,54 @@ bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, st
         for (const Run& o : open) {
             bool continues = false;
             for (const Run& r : next) continues = continues || (r.row0 == o.row0 && r.from == o.from && r.to == o.to);
-            if (!continues) close(o, row);
+            if (!continues) out.parts.push_back({o.from, o.to, o.row0, row, o.solid});
         }
         open.swap(next);
-        if (out.size() > kMaxBlockParts) return false;
+        if (out.parts.size() > kMaxBlockParts) return;
+    }
+    out.ok = true;
+}
+
+// Layouts of the quads seen lately, by picture and texture coordinates.
+const BlockLayout& layoutFor(const Quad& q, const Texture2D& texture, bool mayBeSolid) {
+    struct Entry {
+        uint64_t serial;
+        float uv[6];
+        bool mayBeSolid;
+        BlockLayout layout;
+    };
+    static thread_local std::vector<Entry> cache;
+    const float uv[6] = {q.bl.u, q.bl.v, q.br.u, q.br.v, q.tl.u, q.tl.v};
+    for (const Entry& e : cache) {
+        if (e.serial == texture.getSerial() && e.mayBeSolid == mayBeSolid && std::equal(uv, uv + 6, e.uv))
+            return e.layout;
+    }
+    if (cache.size() >= 256) cache.clear();
+    cache.push_back(Entry{texture.getSerial(), {uv[0], uv[1], uv[2], uv[3], uv[4], uv[5]}, mayBeSolid, {}});
+    layOut(q, texture, mayBeSolid, cache.back().layout);
+    return cache.back().layout;
+}
+
+// Cuts a cuttable quad along its picture's blocks: clear ones left out, runs of solid and of mixed
+// blocks merged into rectangles. False when the map does not line up with the blocks.
+bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, std::vector<BlockPart>& out) {
+    out.clear();
+    const BlockLayout& layout = layoutFor(*c.q, texture, mayBeSolid);
+    if (!layout.ok) return false;
+    const Quad& q = *c.q;
+    // World edges; the quad's own ones exactly as they are, so its outline does not move.
+    static thread_local std::vector<float> xs, ys;
+    const auto edges = [](const std::vector<float>& fractions, float from, float to, std::vector<float>& world) {
+        world.resize(fractions.size());
+        for (size_t i = 0; i < fractions.size(); ++i) world[i] = from + (to - from) * fractions[i];
+        world.front() = from;
+        world.back() = to;
+    };
+    edges(layout.xs, q.bl.x, q.br.x, xs);
+    edges(layout.ys, q.bl.y, q.tl.y, ys);
+    for (const BlockLayout::Part& p : layout.parts) {
+        const float x0 = xs[p.x0], x1 = xs[p.x1], y0 = ys[p.y0], y1 = ys[p.y1];
+        out.push_back({{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, p.solid});
     }
     return true;
 }
@@ -223,7 +271,7 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
     const float ay = (-1 - m[13]) / m[5], by = (1 - m[13]) / m[5];
     const Box screen{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
     // Quads cut along blocks; solid parts drawn without blending; solid parts that hide others.
-    const float bigArea = screen.area() / 64, smallSolid = screen.area() / 256, tinySolid = screen.area() / 4096;
+    const float bigArea = screen.area() / 256, smallSolid = screen.area() / 256, tinySolid = screen.area() / 4096;
 
     // Only frames with a big picture to cut have anything to gain.
     bool worthIt = false;

@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
+#include <atomic>
 #include <SDL.h>
 #include <png.h>
 
@@ -126,6 +127,11 @@ bool Image::savePNG(const std::string& fullPath) const {
 
 namespace {
 size_t gLiveBytes = 0;  // textures are made and dropped on the main thread
+}
+
+uint64_t Texture2D::nextSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
 }
 
 size_t Texture2D::liveBytes() {

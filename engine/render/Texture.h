@@ -77,6 +77,8 @@ public:
         return i < alphaBlocks_.size() ? AlphaBlock(alphaBlocks_[i]) : kBlockMixed;
     }
     bool hasAlphaBlocks() const { return !alphaBlocks_.empty(); }
+    /// Distinct for every texture made in this run (an address or GL name may be reused).
+    uint64_t getSerial() const { return serial_; }
     /// Writes rows [firstRow, firstRow + rows) of `image` (same size as the texture) into it: a big
     /// picture goes up a strip per frame instead of all at once.
     void uploadRows(const Image& image, int firstRow, int rows);
@@ -93,6 +95,8 @@ private:
     std::string path_;
     std::vector<uint8_t> alphaBlocks_;
     int blockColumns_ = 0;
+    uint64_t serial_ = nextSerial();
+    static uint64_t nextSerial();
 };
 
 }  // namespace zen
