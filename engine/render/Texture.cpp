@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <SDL.h>
 #include <png.h>
 
@@ -260,10 +261,23 @@ Texture2D* Texture2D::createWithName(unsigned name, int widthPixels, int heightP
     return autoreleased(t);
 }
 
+namespace {
+std::function<bool(unsigned)>& nameRetirer() {
+    static auto* retire = new std::function<bool(unsigned)>();  // textures may go after statics
+    return *retire;
+}
+}  // namespace
+
+void Texture2D::setNameRetirer(std::function<bool(unsigned)> retire) {
+    nameRetirer() = std::move(retire);
+}
+
 Texture2D::~Texture2D() {
     gLiveBytes -= size_t(width_) * size_t(height_) * 4;
     // Only in its own context: once that is gone the name died with it (or names another texture).
-    if (name_ != 0 && context_ == SDL_GL_GetCurrentContext()) glDeleteTextures(1, &name_);
+    if (name_ == 0 || context_ != SDL_GL_GetCurrentContext()) return;
+    if (const auto& retire = nameRetirer(); retire && retire(name_)) return;
+    glDeleteTextures(1, &name_);
 }
 
 void Texture2D::setAntiAlias(bool linear) {

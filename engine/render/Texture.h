@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
         return i < alphaBlocks_.size() ? AlphaBlock(alphaBlocks_[i]) : kBlockMixed;
     }
     bool hasAlphaBlocks() const { return !alphaBlocks_.empty(); }
+    /// Who deletes the GL names of textures that go: `retire(name)` returning true takes it over
+    /// (the picture loader frees big storage on its own thread); empty, the default, deletes here.
+    static void setNameRetirer(std::function<bool(unsigned)> retire);
     /// Distinct for every texture made in this run (an address or GL name may be reused).
     uint64_t getSerial() const { return serial_; }
     /// Writes rows [firstRow, firstRow + rows) of `image` (same size as the texture) into it: a big

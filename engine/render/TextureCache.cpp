@@ -108,6 +108,7 @@ struct TextureCache::Async {
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
+    std::vector<unsigned> retired;  // texture names to delete on the loader's context
     std::string decoding;  // key of the picture the loader is decoding now
     // Finished, completion not yet run.
     using Decoded = TextureCache::Decoded;
@@ -140,6 +141,18 @@ struct TextureCache::Async {
         stop = false;
         if (!gl.ready() && Texture2D::hasCurrentContext()) gl.make();
         thread = std::thread([this] { run(); });
+        if (gl.ready()) {
+            // Freeing a sheet's storage gives megabytes back to the system: not on the main thread.
+            Texture2D::setNameRetirer([this](unsigned name) {
+                if (!loaderUploads) return false;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    retired.push_back(name);
+                }
+                wake.notify_one();
+                return true;
+            });
+        }
     }
 
     void finish() {
@@ -151,6 +164,7 @@ struct TextureCache::Async {
         }
         wake.notify_all();
         if (thread.joinable()) thread.join();
+        Texture2D::setNameRetirer(nullptr);
         gl.destroy();
         loaderUploads = false;
         uploads.clear();
@@ -169,7 +183,15 @@ struct TextureCache::Async {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [this] { return stop || !jobs.empty(); });
+                wake.wait(lock, [this] { return stop || !jobs.empty() || !retired.empty(); });
+                if (!retired.empty()) {
+                    std::vector<unsigned> names;
+                    names.swap(retired);
+                    lock.unlock();
+                    glDeleteTextures(GLsizei(names.size()), names.data());
+                    glFlush();
+                    continue;
+                }
                 if (stop) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
