@@ -11,7 +11,8 @@
 //                  the frame buffers, the game's own data
 //   ratio          peak_mb / (base_mb + tex_peak_mb): what the peak holds beyond live pictures
 //
-// ZORVANE_CLIMB_FRAMES=N shortens the climb (quick checks); ZORVANE_CLIMB_BUCKETS=High runs one.
+// ZORVANE_CLIMB_FRAMES=N shortens the climb (quick checks); ZORVANE_CLIMB_BUCKETS=High runs one;
+// ZORVANE_CLIMB_BACKENDS=sdl only the windowed runs.
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -142,6 +143,11 @@ int main(int argc, char** argv) {
     const char* only = std::getenv("ZORVANE_CLIMB_BUCKETS");
     std::vector<const char*> backends{"offscreen"};
     if (std::getenv("DISPLAY")) backends.push_back("sdl");
+    if (const char* only = std::getenv("ZORVANE_CLIMB_BACKENDS")) {  // "sdl", "offscreen" or both
+        backends.clear();
+        for (const char* b : {"offscreen", "sdl"})
+            if (std::strstr(only, b)) backends.push_back(b);
+    }
     int failures = 0;
     for (const char* backend : backends) {
         for (const Bucket& b : kBuckets) {
