@@ -77,10 +77,11 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
         }
     }
     const double peak = statusMb("VmHWM");
-    std::printf("RESULT bucket=%s backend=%s frame=%dx%d frames=%d themes=%d peak_mb=%.0f theme3_mb=%.0f "
-                "growth_mb=%.1f tex_peak_mb=%.0f base_mb=%.0f ratio=%.2f\n",
-                bucket.c_str(), backend, w, h, frames, themes, peak, theme3, theme3 > 0 ? peak - theme3 : 0.0,
-                mb(texPeak), base, peak / (base + mb(texPeak)));
+    std::printf(
+        "RESULT bucket=%s backend=%s frame=%dx%d frames=%d themes=%d peak_mb=%.0f theme3_mb=%.0f "
+        "growth_mb=%.1f tex_peak_mb=%.0f base_mb=%.0f ratio=%.2f\n",
+        bucket.c_str(), backend, w, h, frames, themes, peak, theme3, theme3 > 0 ? peak - theme3 : 0.0, mb(texPeak),
+        base, peak / (base + mb(texPeak)));
     std::fflush(stdout);
     // Leave without tearing the game down: exit order is not what this measures.
     _exit(0);
@@ -120,8 +121,8 @@ std::string runBucket(const char* self, const char* bucket, const char* backend)
         if (end == std::string::npos) break;
         at = end + 1;
     }
-    if (line.empty()) line = "ERROR the " + std::string(bucket) + " run printed nothing (exit status " +
-                             std::to_string(status) + ")";
+    if (line.empty())
+        line = "ERROR the " + std::string(bucket) + " run printed nothing (exit status " + std::to_string(status) + ")";
     return line;
 }
 

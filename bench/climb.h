@@ -132,7 +132,7 @@ public:
             if (ring && !waiting) {
                 const float dx =
                     g->scrollLayer->convertToWorldSpace(ring->getPosition()).x - g->boardSprite->getPositionX();
-                set(dx < -0.04f * w, dx > 0.04f * w);
+                set(dx<-0.04f * w, dx> 0.04f * w);
             } else {
                 set(true, true);
             }

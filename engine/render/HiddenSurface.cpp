@@ -44,8 +44,8 @@ void subtract(const Box& r, const Box& o, std::vector<Box>& out) {
     if (o.x1 < r.x1) out.push_back({o.x1, y0, r.x1, y1});
 }
 
-constexpr size_t kMaxParts = 256;      // cuts stop before a part falls into more pieces
-constexpr size_t kMaxOccluders = 128;  // solid parts remembered per stretch between custom commands
+constexpr size_t kMaxParts = 256;       // cuts stop before a part falls into more pieces
+constexpr size_t kMaxOccluders = 128;   // solid parts remembered per stretch between custom commands
 constexpr size_t kMaxBlockParts = 512;  // block parts of one quad
 
 // What of `b` the occluders (biggest first) leave showing, in `parts`: the cuts stop before the
@@ -345,8 +345,8 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
                 }
             }
             for (const Box& b : solidHere) {  // biggest first; the smallest go when there are too many
-                const auto at = std::find_if(occluders.begin(), occluders.end(),
-                                             [&](const Box& o) { return o.area() < b.area(); });
+                const auto at =
+                    std::find_if(occluders.begin(), occluders.end(), [&](const Box& o) { return o.area() < b.area(); });
                 occluders.insert(at, b);
                 if (occluders.size() > kMaxOccluders) occluders.pop_back();
             }

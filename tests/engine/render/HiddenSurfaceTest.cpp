@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "GLFixture.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -35,11 +37,17 @@ protected:
         return Texture2D::createWithImage(image, 1.0f);
     }
 
-    std::vector<uint8_t> frame(Node* root, bool cuts, double* fill) {
+    // The scene drawn on the screen, or into a render target (clear, flipped projection), read back.
+    std::vector<uint8_t> frame(Node* root, bool cuts, double* fill, RenderTarget* target = nullptr) {
         renderer().setHiddenSurfaceRemoval(cuts);
         std::vector<BatchRecord> log;
         renderer().setBatchLog(&log);
-        renderScene(root);
+        if (target) {
+            target->begin();
+            target->visit(root);
+        } else {
+            renderScene(root);
+        }
         renderer().setBatchLog(nullptr);
         renderer().setHiddenSurfaceRemoval(true);
         *fill = 0;
@@ -47,6 +55,7 @@ protected:
         std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (target) target->end();
         return pixels;
     }
 };
@@ -61,9 +70,7 @@ Sprite* placed(Texture2D* texture, float x, float y, float scale = 1, GLubyte op
 }
 
 TEST_F(HiddenSurfaceTest, CutsLeaveEveryPixelAsItWasAndTakeHiddenFillAway) {
-    const auto solid = [](GLubyte r, GLubyte g, GLubyte b) {
-        return [=](int, int) { return Color4(r, g, b, 255); };
-    };
+    const auto solid = [](GLubyte r, GLubyte g, GLubyte b) { return [=](int, int) { return Color4(r, g, b, 255); }; };
     RefPtr<Texture2D> red(picture(64, 64, solid(255, 0, 0)));
     RefPtr<Texture2D> green(picture(64, 64, solid(0, 200, 0)));
     // A blue ring: opaque outside a clear hole of 24 pixels, soft at the hole's edge.
@@ -82,8 +89,8 @@ TEST_F(HiddenSurfaceTest, CutsLeaveEveryPixelAsItWasAndTakeHiddenFillAway) {
         bool lessFill;  // the cuts must take fill away
     };
     const std::vector<Case> cases = {
-        {"a picture under an opaque one", [&](Node* n) { n->addChild(placed(red, 0, 0)), n->addChild(placed(green, 0, 0)); },
-         true},
+        {"a picture under an opaque one",
+         [&](Node* n) { n->addChild(placed(red, 0, 0)), n->addChild(placed(green, 0, 0)); }, true},
         {"a picture seen through a ring's hole",
          [&](Node* n) { n->addChild(placed(red, 0, 0)), n->addChild(placed(ring, 0, 0)); }, true},
         {"half covered, the cover scaled and shifted",
@@ -97,25 +104,28 @@ TEST_F(HiddenSurfaceTest, CutsLeaveEveryPixelAsItWasAndTakeHiddenFillAway) {
              n->addChild(placed(padded, -3, 40 * 1.7f - 2, 1.7f));
          },
          true},
-        {"a cover under the picture it would hide", [&](Node* n) {
-             n->addChild(placed(green, 0, 0)), n->addChild(placed(ring, 8, 8, 0.75f));
-         }, true},
+        {"a cover under the picture it would hide",
+         [&](Node* n) { n->addChild(placed(green, 0, 0)), n->addChild(placed(ring, 8, 8, 0.75f)); }, true},
     };
+    RefPtr<RenderTarget> target(RenderTarget::create(kSize, kSize));
+    ASSERT_NE(target.get(), nullptr);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RefPtr<Node> root(Node::create());
-        c.build(root);
-        double fillOff = 0, fillOn = 0;
-        const std::vector<uint8_t> off = frame(root, false, &fillOff);
-        const std::vector<uint8_t> on = frame(root, true, &fillOn);
-        int worst = 0, differing = 0;
-        for (size_t i = 0; i < off.size(); ++i) {
-            const int d = std::abs(int(off[i]) - int(on[i]));
-            worst = std::max(worst, d);
-            differing += d > 1;
+        for (RenderTarget* into : {static_cast<RenderTarget*>(nullptr), target.get()}) {
+            SCOPED_TRACE(std::string(c.name) + (into ? ", into a render target" : ", on the screen"));
+            RefPtr<Node> root(Node::create());
+            c.build(root);
+            double fillOff = 0, fillOn = 0;
+            const std::vector<uint8_t> off = frame(root, false, &fillOff, into);
+            const std::vector<uint8_t> on = frame(root, true, &fillOn, into);
+            int worst = 0, differing = 0;
+            for (size_t i = 0; i < off.size(); ++i) {
+                const int d = std::abs(int(off[i]) - int(on[i]));
+                worst = std::max(worst, d);
+                differing += d > 1;
+            }
+            EXPECT_LE(worst, 2) << differing << " channel values differ";
+            if (c.lessFill) EXPECT_LT(fillOn, fillOff - 0.05);
         }
-        EXPECT_LE(worst, 2) << differing << " channel values differ";
-        if (c.lessFill) EXPECT_LT(fillOn, fillOff - 0.05);
     }
 }
 
