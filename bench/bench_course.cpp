@@ -24,8 +24,8 @@
 //                       ZORVANE_BENCH_SLOW=1 lists every climb frame over 2 ms on stderr.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <time.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "GameApp.h"
-#include "bench/climb.h"
 #include "HelloWorldScene.h"
+#include "bench/climb.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/input/InputRouter.h"
@@ -58,7 +58,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using bench::statusMb;
-
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -161,9 +160,8 @@ void BM_Climb(benchmark::State& state) {
                 if (g->earnedCoins == coins) placeQuietMax = std::max(placeQuietMax, frameMs);
             }
             if (slowLog && frameMs > 2.0)
-                std::fprintf(stderr, "frame %d: %.2f ms (%.2f ms CPU), theme %d→%d, slot %d→%d%s%s%s%s%s\n", f,
-                             frameMs, cpuMs, theme,
-                             g->theme, index, g->backgroundIndex, pending ? ", preload pending" : "",
+                std::fprintf(stderr, "frame %d: %.2f ms (%.2f ms CPU), theme %d→%d, slot %d→%d%s%s%s%s%s\n", f, frameMs,
+                             cpuMs, theme, g->theme, index, g->backgroundIndex, pending ? ", preload pending" : "",
                              g->earnedCoins != coins ? ", coins" : "", g->magnetActive != magnet ? ", magnet" : "",
                              g->boardSprite->getName() != board ? ", boost starts or ends" : "",
                              g->lives < 3 ? ", ball lost" : "");

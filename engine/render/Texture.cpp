@@ -3,11 +3,12 @@
 #include "engine/render/Texture.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
+#include <png.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <SDL.h>
-#include <png.h>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"

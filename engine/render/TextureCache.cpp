@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <iterator>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -109,7 +109,7 @@ struct TextureCache::Async {
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
     std::vector<unsigned> retired;  // texture names to delete on the loader's context
-    std::string decoding;  // key of the picture the loader is decoding now
+    std::string decoding;           // key of the picture the loader is decoding now
     // Finished, completion not yet run.
     using Decoded = TextureCache::Decoded;
     std::map<std::string, std::shared_ptr<Decoded>> decoded;
@@ -122,7 +122,7 @@ struct TextureCache::Async {
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;  // key → completions
     std::deque<Upload> uploads;
     bool pumpPosted = false;
-    size_t wholeUploads = 0;  // completions queued before waitForAsyncLoads: those upload at once
+    size_t wholeUploads = 0;       // completions queued before waitForAsyncLoads: those upload at once
     uint64_t budgetFrame = ~0ull;  // the frame the budget below is for
     size_t budgetLeft = 0;
 
@@ -226,9 +226,8 @@ struct TextureCache::Async {
                 if (result) decoded[key] = result;
                 decoding.clear();
             }
-            runOnMainThread([key, generation, result] {
-                TextureCache::instance().async_->complete(key, generation, result);
-            });
+            runOnMainThread(
+                [key, generation, result] { TextureCache::instance().async_->complete(key, generation, result); });
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 --busy;
@@ -340,8 +339,7 @@ struct TextureCache::Async {
             if (it->key != key) continue;
             Upload u = std::move(*it);
             uploads.erase(it);
-            if (u.rowsDone < u.image->height)
-                u.texture->uploadRows(*u.image, u.rowsDone, u.image->height - u.rowsDone);
+            if (u.rowsDone < u.image->height) u.texture->uploadRows(*u.image, u.rowsDone, u.image->height - u.rowsDone);
             u.texture->copyAlphaBlocks(*u.image);
             Texture2D* texture = TextureCache::instance().adopt(key, u.texture.get());
             const uint64_t gen = generation;
