@@ -139,7 +139,8 @@ struct TextureCache::Async {
     void start() {
         if (thread.joinable()) return;
         stop = false;
-        if (!gl.ready() && Texture2D::hasCurrentContext()) gl.make();
+        if (!gl.ready() && Texture2D::hasCurrentContext() && !gl.make())
+            ZLOG_INFO("TextureCache", "no EGL context to share: pictures go up from the main thread, in strips");
         thread = std::thread([this] { run(); });
         if (gl.ready()) {
             // Freeing a sheet's storage gives megabytes back to the system: not on the main thread.
