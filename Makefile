@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps configure build sanitize tsan bench contact-sheet install package clean
+.PHONY: play test deps configure build sanitize tsan bench bench-peers contact-sheet install package clean
 
 play: build
 	./$(BUILD)/zorvane
@@ -40,6 +40,14 @@ tsan: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen $$b; done
+
+# The reference kit (same sprite scene and physics world in bare GLES 2, LÖVE, SFML, SDL_Renderer,
+# Box2D, love.physics) run with this engine added, pinned and interleaved; prints its summary.
+# PEERS_KIT points at the kit; its settings (PEERS_ROUNDS, PEERS_CPUS, ...) pass through.
+PEERS_KIT ?= $(firstword $(wildcard ../shared/peers ../../shared/peers /work/shared/peers))
+bench-peers: build
+	@test -n "$(PEERS_KIT)" || { echo "no reference kit: set PEERS_KIT"; exit 1; }
+	ZEN_SRC=$(CURDIR) ZEN_BUILD=$(CURDIR)/$(BUILD) $(PEERS_KIT)/run.sh
 
 contact-sheet: build
 	/usr/bin/python3 assets/contact_sheet.py --assets $(BUILD)/assets --out $(BUILD)/contact-sheet.png
