@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <filesystem>
 #include <functional>
 
@@ -253,6 +255,25 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsWhatIsStoredAndTheSessionGoesOnInMemory)
     ASSERT_TRUE(store().open(dir.file("settings.db")));
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 123456);
     EXPECT_FALSE(store().hasKey("Big"));
+}
+
+TEST_F(SettingsStoreTest, AStoredValueBeyondWhatTheGameCountsWithIsClampedAndSaidOnce) {
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    // Values another tool (or a hand edit) left in the file.
+    ASSERT_EQ(sqlite3_exec(store().database(),
+                           "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 99999999999);"
+                           "INSERT INTO settings VALUES ('Debt', 'integer', -99999999999);"
+                           "INSERT INTO settings VALUES ('PreviousBest', 'float', 1.0e39);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogRecorder log;
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), INT_MAX);
+        EXPECT_EQ(store().getIntegerForKey("Debt"), INT_MIN);
+        EXPECT_EQ(store().getFloatForKey("PreviousBest"), FLT_MAX);
+    }
+    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.countContaining("TotalEarnedCoins = 99999999999 is out of range"), 1);
 }
 
 }  // namespace
