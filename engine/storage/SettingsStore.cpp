@@ -133,6 +133,22 @@ sqlite3* copyToMemory(sqlite3* from, int* rcOut) {
 
 constexpr int kBusyRetryMs = 1500;
 
+// PRAGMA integrity_check: false when it could not run (rc says why); `findings` empty when healthy.
+bool integrityCheck(sqlite3* db, std::vector<std::string>& findings, int& rc) {
+    findings.clear();
+    Statement check(db, "PRAGMA integrity_check");
+    if (!check.ok()) {
+        rc = sqlite3_errcode(db);
+        return false;
+    }
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check.get(), 0);
+        const std::string line = text ? reinterpret_cast<const char*>(text) : "?";
+        if (line != "ok") findings.push_back(line);
+    }
+    return rc == SQLITE_DONE;
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -181,17 +197,20 @@ SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
             }
         }
         if (problem.empty()) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        if (problem.empty()) {
-            Statement check(db, "PRAGMA quick_check");
-            if (!check.ok()) {
-                fail(sqlite3_errcode(db), check.error());
-            } else if ((rc = sqlite3_step(check.get())) != SQLITE_ROW) {
-                fail(rc, sqlite3_errmsg(db));
+        // The full check (the quick one misses an index that lost rows, after which a write could
+        // add a second row for a key). Damage to indexes alone is repaired: the rows are intact.
+        std::vector<std::string> findings;
+        if (problem.empty() && !integrityCheck(db, findings, rc)) fail(rc, sqlite3_errmsg(db));
+        if (problem.empty() && !findings.empty()) {
+            bool onlyIndexes = true;
+            for (const std::string& f : findings) onlyIndexes = onlyIndexes && f.find("index") != std::string::npos;
+            std::vector<std::string> after;
+            if (onlyIndexes && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                integrityCheck(db, after, rc) && after.empty()) {
+                ZLOG_WARN(kTag, "%s had a damaged index (%s); rebuilt it, no setting lost", path.c_str(),
+                          findings.front().c_str());
             } else {
-                const unsigned char* verdict = sqlite3_column_text(check.get(), 0);
-                if (!verdict || std::string(reinterpret_cast<const char*>(verdict)) != "ok")
-                    fail(SQLITE_CORRUPT, std::string("integrity check: ") +
-                                             (verdict ? reinterpret_cast<const char*>(verdict) : "?"));
+                fail(SQLITE_CORRUPT, "integrity check: " + findings.front());
             }
         }
         if (problem.empty()) {
@@ -326,7 +345,8 @@ void SettingsStore::writeFailed(const std::string& key, int rc) {
 }
 
 bool SettingsStore::execWrite(const std::string& key, const std::function<void(sqlite3_stmt*)>& bindValue,
-                              const char* type) {
+                              const Entry& entry) {
+    const char* type = typeName(entry.type);
     for (int attempt = 0; attempt < 2; ++attempt) {
         Statement q(db_, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)");
         int rc = SQLITE_ERROR;
@@ -335,7 +355,10 @@ bool SettingsStore::execWrite(const std::string& key, const std::function<void(s
             sqlite3_bind_text(q.get(), 2, type, -1, SQLITE_STATIC);
             bindValue(q.get());
             rc = sqlite3_step(q.get());
-            if (rc == SQLITE_DONE) return true;
+            if (rc == SQLITE_DONE) {
+                if (saving_ && commitObserver_) commitObserver_(entry);
+                return true;
+            }
         } else {
             rc = sqlite3_errcode(db_);
         }
@@ -397,20 +420,26 @@ bool SettingsStore::hasKey(const std::string& key) const {
 }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    execWrite(key, [value](sqlite3_stmt* q) { sqlite3_bind_int64(q, 3, value); }, typeName(Entry::Type::Integer));
+    Entry e{key, Entry::Type::Integer};
+    e.integer = value;
+    execWrite(key, [value](sqlite3_stmt* q) { sqlite3_bind_int64(q, 3, value); }, e);
 }
 
 void SettingsStore::setFloatForKey(const std::string& key, float value) {
-    execWrite(key, [value](sqlite3_stmt* q) { sqlite3_bind_double(q, 3, value); }, typeName(Entry::Type::Float));
+    Entry e{key, Entry::Type::Float};
+    e.real = value;
+    execWrite(key, [value](sqlite3_stmt* q) { sqlite3_bind_double(q, 3, value); }, e);
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    Entry e{key, Entry::Type::String};
+    e.text = value;
     execWrite(
         key,
         [&value](sqlite3_stmt* q) {
             sqlite3_bind_text(q, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         },
-        typeName(Entry::Type::String));
+        e);
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::allEntries() const {

@@ -47,6 +47,10 @@ public:
     };
     std::vector<Entry> allEntries() const;
 
+    /// Told of every write once it is committed to the file (not of writes a memory-only session
+    /// keeps), so a record of them never shows a value the file may not hold.
+    void setCommitObserver(std::function<void(const Entry&)> observer) { commitObserver_ = std::move(observer); }
+
     /// The raw database, for game tables that live beside the keys (the local leaderboard).
     sqlite3* database() const { return db_; }
 
@@ -56,11 +60,12 @@ private:
     OpenResult openAt(const std::string& path);
     bool openReadOnlyCopy(const std::string& path);
     void useEmptyMemoryStore();
-    bool execWrite(const std::string& key, const std::function<void(sqlite3_stmt*)>& bindValue, const char* type);
+    bool execWrite(const std::string& key, const std::function<void(sqlite3_stmt*)>& bindValue, const Entry& entry);
     void writeFailed(const std::string& key, int rc);
     sqlite3* db_ = nullptr;
     bool saving_ = false;
     bool warnedNotSaved_ = false;
+    std::function<void(const Entry&)> commitObserver_;
     mutable std::set<std::string> outOfRangeLogged_;  // keys whose stored value was clamped (logged once)
     std::string path_;
     std::string lastProblem_;  // why the last openAt() refused the file

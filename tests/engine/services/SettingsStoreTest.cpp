@@ -276,5 +276,32 @@ TEST_F(SettingsStoreTest, AStoredValueBeyondWhatTheGameCountsWithIsClampedAndSai
     EXPECT_EQ(log.countContaining("TotalEarnedCoins = 99999999999 is out of range"), 1);
 }
 
+TEST_F(SettingsStoreTest, AnIndexThatLostARowIsRebuiltAndNothingIsLost) {
+    // A store whose key index lost a row: the quick check passes it, a write could then add a
+    // second row for the same key. The rows themselves are intact.
+    fs::copy_file(std::string(ZORVANE_FIXTURE_DIR) + "/store/damaged-index.db", dir.file("settings.db"));
+    std::vector<SettingsStore::Entry> before;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("settings.db").c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM settings NOT INDEXED", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_GT(sqlite3_column_int(q, 0), 5);
+        sqlite3_finalize(q);
+        sqlite3_close(raw);
+    }
+    LogRecorder log;
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_TRUE(store().isSaving());
+    EXPECT_EQ(log.countContaining("rebuilt"), 1);
+    EXPECT_EQ(log.countContaining("corrupt"), 0);
+    const size_t rows = store().allEntries().size();
+    for (const auto& e : store().allEntries()) store().setStringForKey(e.key, "rewritten");
+    EXPECT_EQ(store().allEntries().size(), rows);  // one row per key, as before
+    EXPECT_EQ(filesIn(dir.path()).front(), "settings.db");
+    for (const std::string& n : filesIn(dir.path())) EXPECT_EQ(n.find("corrupt"), std::string::npos) << n;
+}
+
 }  // namespace
 }  // namespace zen::test
