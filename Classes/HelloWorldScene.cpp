@@ -1,6 +1,8 @@
 // HelloWorld: construction, the game build, the heads-up display, restart and the draw pass.
 #include "HelloWorldScene.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -513,7 +515,10 @@ int HelloWorld::jsonInt(const rapidjson::Document* doc, const std::string& key) 
 float HelloWorld::jsonFloat(const rapidjson::Document* doc, const std::string& key) {
     if (!doc || !doc->IsObject()) return 0;
     auto it = doc->FindMember(key.c_str());
-    return (it != doc->MemberEnd() && it->value.IsNumber()) ? static_cast<float>(it->value.GetDouble()) : 0.0f;
+    if (it == doc->MemberEnd() || !it->value.IsNumber()) return 0.0f;
+    // Past a float's range it would become infinity (and a NaN in the physics): read as absent.
+    const double v = it->value.GetDouble();
+    return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
 }
 
 std::string HelloWorld::jsonString(const rapidjson::Document* doc, const std::string& key) {

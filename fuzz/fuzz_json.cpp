@@ -1,5 +1,7 @@
 // The course layout file (MagicWall.json) and the stock file (inventory.json) through the game's
 // loader, then every count and entry the scene reads from them.
+#include <cmath>
+
 #include "FuzzSupport.h"
 #include "HelloWorldScene.h"
 
@@ -21,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   [k](int i) { return formatString("Wall%d_%d_X", k, i); });
         for (int i = 1; i <= walls; ++i) {
             sink += HelloWorld::jsonInt(doc, formatString("Wall%d_%d_Y", k, i));
-            sink += static_cast<long long>(HelloWorld::jsonFloat(doc, formatString("Wall%d_%d_Angle", k, i)));
+            const float angle = HelloWorld::jsonFloat(doc, formatString("Wall%d_%d_Angle", k, i));
+            if (!std::isfinite(angle)) std::abort();  // it becomes a body's angle
+            sink += static_cast<long long>(angle);
         }
         sink += HelloWorld::jsonInt(doc, formatString("Ring%d_X", k));
     }
@@ -42,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (int b = 1; b <= 11; ++b) {
-        sink += static_cast<long long>(HelloWorld::jsonFloat(doc, formatString("Board_%d_RotationFactor", b)));
+        const float factor = HelloWorld::jsonFloat(doc, formatString("Board_%d_RotationFactor", b));
+        if (!std::isfinite(factor)) std::abort();
+        sink += static_cast<long long>(factor);
         sink += HelloWorld::jsonInt(doc, formatString("Board_%d_InitialDistanceFactor", b));
     }
     delete doc;

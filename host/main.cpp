@@ -16,6 +16,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/InputScript.h"
+#include "host/SanitizerSupport.h"
 #include "host/SceneDump.h"
 #include "host/Screenshot.h"
 #include "host/Trace.h"
@@ -34,6 +35,10 @@
 
 #ifndef ZORVANE_DEFAULT_ASSET_DIR
 #define ZORVANE_DEFAULT_ASSET_DIR ""
+#endif
+
+#ifdef ZORVANE_SANITIZE_BUILD
+ZORVANE_SANITIZER_DEFAULTS
 #endif
 
 namespace {
@@ -117,6 +122,9 @@ void storeSetting(const host::Setting& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ZORVANE_SANITIZE_BUILD
+    host::sanitizer::pinGLDrivers();
+#endif
     host::ParseResult parsed = host::parseCommandLine(argc, argv);
     if (!parsed.ok()) {
         std::cerr << "zorvane: " << parsed.error << "\n";

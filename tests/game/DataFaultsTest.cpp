@@ -66,6 +66,15 @@ TEST(DataFaults, JsonFilesThatAreNotLayoutsGiveAnEmptyObjectAndSayWhy) {
     }
 }
 
+TEST(DataFaults, ANumberPastAFloatsRangeReadsAsAbsent) {
+    rapidjson::Document doc;
+    doc.Parse(R"({"Wall1_1_Angle": -1e300, "Ring1_Angle": 1e39, "Board_1_RotationFactor": 2.5})");
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_EQ(HelloWorld::jsonFloat(&doc, "Wall1_1_Angle"), 0.0f);  // would be an infinite angle
+    EXPECT_EQ(HelloWorld::jsonFloat(&doc, "Ring1_Angle"), 0.0f);
+    EXPECT_EQ(HelloWorld::jsonFloat(&doc, "Board_1_RotationFactor"), 2.5f);
+}
+
 TEST(DataFaults, ALayoutCountIsCutToTheItemsTheFileLists) {
     rapidjson::Document doc;
     doc.Parse(R"({"Wall1_Count": 100000000, "Wall1_1_X": 1, "Wall1_2_X": 2, "Wall1_3_X": 3,
