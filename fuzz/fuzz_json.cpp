@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sink += HelloWorld::jsonInt(doc, formatString("Wall%d_%d_Y", k, i));
             const float angle = HelloWorld::jsonFloat(doc, formatString("Wall%d_%d_Angle", k, i));
             if (!std::isfinite(angle)) std::abort();  // it becomes a body's angle
-            sink += static_cast<long long>(angle);
+            sink += angle != 0;
         }
         sink += HelloWorld::jsonInt(doc, formatString("Ring%d_X", k));
     }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int b = 1; b <= 11; ++b) {
         const float factor = HelloWorld::jsonFloat(doc, formatString("Board_%d_RotationFactor", b));
         if (!std::isfinite(factor)) std::abort();
-        sink += static_cast<long long>(factor);
+        sink += factor != 0;
         sink += HelloWorld::jsonInt(doc, formatString("Board_%d_InitialDistanceFactor", b));
     }
     delete doc;

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long long sink = 0;
     for (const char* key : {"TotalEarnedCoins", "SelectedBall", "SelectedBoard", "FirstLaunch", "LastYear"})
         sink += store.getIntegerForKey(key);
-    sink += static_cast<long long>(store.getFloatForKey("PreviousBest"));
+    sink += store.getFloatForKey("PreviousBest") > 0;
     sink += static_cast<long long>(store.getStringForKey("Music").size());
     for (const auto& e : store.allEntries()) sink += static_cast<long long>(e.key.size());
     store.setIntegerForKey("TotalEarnedCoins", 5000);

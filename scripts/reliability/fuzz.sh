@@ -48,7 +48,7 @@ PY
 fi
 
 pids=() names=()
-for t in plist json settings png font input; do
+for t in ${FUZZ_TARGETS:-plist json settings png font input}; do
   bin="$fuzz_build/fuzz/fuzz_$t"
   [ -x "$bin" ] || { echo "missing $bin"; exit 2; }
   mkdir -p "$out/$t/crashes"
