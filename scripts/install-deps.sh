@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy lame
   fonts-dejavu-core fonts-liberation
+  clang-14 libclang-rt-14-dev strace util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
