@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -34,6 +35,14 @@ inline const std::string& scratch() {
         zen::FileUtils::instance().addSearchPath(pattern, true);
         return pattern;
     }();
+    static const bool cleanedAtExit = [] {
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratch(), ec);
+        });
+        return true;
+    }();
+    (void)cleanedAtExit;
     return dir;
 }
 
@@ -62,7 +71,19 @@ inline void makeGLContext() {
     if (!context || SDL_GL_MakeCurrent(window, context) != 0) std::abort();
 }
 
+/// Quiet log, scratch folder and (when `gl`) a GL context, once before the first input.
+inline void setUp(bool gl) {
+    quietLog();
+    if (gl) makeGLContext();
+    scratch();
+}
+
 }  // namespace fuzz
 
-#define ZORVANE_FUZZ_SUPPRESSIONS \
-    extern "C" const char* __lsan_default_suppressions() { return fuzz::kLeakSuppressions; }
+// The leak suppressions and the one-time set-up every target starts with.
+#define ZORVANE_FUZZ_TARGET(needsGL)                                                               \
+    extern "C" const char* __lsan_default_suppressions() { return fuzz::kLeakSuppressions; }      \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                           \
+        fuzz::setUp(needsGL);                                                                      \
+        return 0;                                                                                  \
+    }

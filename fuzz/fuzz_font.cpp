@@ -5,14 +5,7 @@
 #include "engine/platform/Director.h"
 #include "engine/scene/Label.h"
 
-ZORVANE_FUZZ_SUPPRESSIONS
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    fuzz::makeGLContext();
-    fuzz::scratch();
-    return 0;
-}
+ZORVANE_FUZZ_TARGET(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh name each time: a file found unusable is not read again under the same name.

@@ -2,12 +2,7 @@
 #include "FuzzSupport.h"
 #include "host/InputScript.h"
 
-ZORVANE_FUZZ_SUPPRESSIONS
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    return 0;
-}
+ZORVANE_FUZZ_TARGET(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::InputScript script;

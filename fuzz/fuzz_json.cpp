@@ -5,13 +5,7 @@
 #include "FuzzSupport.h"
 #include "HelloWorldScene.h"
 
-ZORVANE_FUZZ_SUPPRESSIONS
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    fuzz::scratch();
-    return 0;
-}
+ZORVANE_FUZZ_TARGET(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeScratch("f.json", data, size);

@@ -10,12 +10,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/PropertyList.h"
 
-ZORVANE_FUZZ_SUPPRESSIONS
+extern "C" const char* __lsan_default_suppressions() { return fuzz::kLeakSuppressions; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    fuzz::makeGLContext();
-    fuzz::scratch();
+    fuzz::setUp(true);
     // The picture a fuzzed sheet names most often: a real, small PNG.
     zen::Image image;
     image.width = image.height = 8;

@@ -4,14 +4,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
-ZORVANE_FUZZ_SUPPRESSIONS
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::quietLog();
-    fuzz::makeGLContext();
-    fuzz::scratch();
-    return 0;
-}
+ZORVANE_FUZZ_TARGET(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeScratch("f.png", data, size);

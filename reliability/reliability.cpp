@@ -4,6 +4,7 @@
 //   zorvane_reliability soak [--seconds S]               climbing with revivals for S seconds of game time
 //
 // Exit 0 when every check held; the seed is printed first so a failure replays exactly.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +46,13 @@ double residentMB() {
     if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
     std::fclose(f);
     return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+// Bytes handed out by malloc and not freed yet: the game's own memory, without the GL driver's
+// buffers, which come and go with drawing.
+double heapMB() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
 }
 
 HelloWorld* gameLayer() {
@@ -251,7 +259,7 @@ int soak(double seconds) {
     struct Census {
         int nodes, bodies;
         size_t textures, sheets;
-        double mb;
+        double mb, heapMB;
     };
     std::vector<Census> atThemeOne;
     int lastTheme = 1, cycles = 0, revivals = 0, newGames = 0;
@@ -294,15 +302,27 @@ int soak(double seconds) {
                 zen::TextureCache::instance().removeUnusedTextures();
                 const Census c{countNodes(zen::Director::getInstance()->getRunningScene()), g->world->GetBodyCount(),
                                zen::TextureCache::instance().getTextureCount(),
-                               zen::SpriteFrameCache::instance().getLoadedSheets().size(), residentMB()};
+                               zen::SpriteFrameCache::instance().getLoadedSheets().size(), residentMB(), heapMB()};
                 say("  theme 1 again (cycle %d, frame %ld): %d nodes, %d bodies, %zu textures, %zu sheets, "
-                            "%.1f MB\n",
-                            cycles, frame, c.nodes, c.bodies, c.textures, c.sheets, c.mb);
+                    "%.1f MB resident, %.1f MB heap in use\n",
+                    cycles, frame, c.nodes, c.bodies, c.textures, c.sheets, c.mb, c.heapMB);
                         if (!atThemeOne.empty()) {
+                    // Against the most any earlier cycle held: a theme's preload may be in flight at
+                    // the moment of counting (a few textures), but nothing may pile up cycle on cycle.
+                    Census most = atThemeOne.front();
+                    for (const Census& e : atThemeOne) {
+                        most.nodes = std::max(most.nodes, e.nodes);
+                        most.bodies = std::max(most.bodies, e.bodies);
+                        most.textures = std::max(most.textures, e.textures);
+                        most.sheets = std::max(most.sheets, e.sheets);
+                    }
                     const Census& first = atThemeOne.front();
-                    if (c.mb - first.mb > 5) fail.add(frame, "memory grew more than 5 MB since the first cycle");
-                    if (c.textures > first.textures + 2 || c.sheets > first.sheets + 2 || c.nodes > first.nodes + 200)
-                        fail.add(frame, "textures, sheets or nodes pile up from cycle to cycle");
+                    if (c.heapMB - first.heapMB > 5)
+                        fail.add(frame, zen::formatString("the heap grew %.1f MB since the first cycle",
+                                                          c.heapMB - first.heapMB));
+                    if (c.textures > most.textures + 4 || c.sheets > most.sheets + 2 || c.nodes > most.nodes + 50 ||
+                        c.bodies > most.bodies + 5)
+                        fail.add(frame, "textures, sheets, nodes or bodies pile up from cycle to cycle");
                 }
                 atThemeOne.push_back(c);
             }

@@ -118,6 +118,16 @@ def run_game(cmd, timeout=120, user=None):
     return p.returncode, p.stdout
 
 
+def judge_run(res, name, rc, log):
+    """A run on a store it cannot write: ends normally and says exactly once that progress is not saved."""
+    if rc != 0:
+        res["crashed"] += 1
+        res["problems"].append(f"{name}: exit {rc}: {log[-400:]}")
+    said = sum("not saved" in l for l in log.splitlines())
+    if said != 1:
+        res["problems"].append(f"{name}: said {said} times that progress is not saved: {log[-400:]}")
+
+
 def sha(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -143,12 +153,7 @@ def full_disk(game, out):
             pass
         os.close(fd)
         rc, log = run_game(game_args(game, mnt, trace, inp, 900, ("--set", "TotalEarnedMagnets=400")))
-        if rc != 0:
-            res["crashed"] += 1
-            res["problems"].append(f"full disk: exit {rc}: {log[-400:]}")
-        said = sum("not saved" in l for l in log.splitlines())
-        if said != 1:
-            res["problems"].append(f"full disk: said {said} times that progress is not saved")
+        judge_run(res, "full disk", rc, log)
         os.remove(os.path.join(mnt, "filler"))
         ok, after = stored(os.path.join(mnt, "settings.db"))
         if not ok:
@@ -189,12 +194,7 @@ def read_only(game, out):
     try:
         rc, log = run_game([game, "--headless", "--dt", "0.0166667", "--frames", "600", "--scene", "game",
                             "--data-dir", data, "--input", inp, "--dump", dump], user=user)
-        if rc != 0:
-            res["crashed"] += 1
-            res["problems"].append(f"read-only: exit {rc}: {log[-400:]}")
-        said = sum("not saved" in l for l in log.splitlines())
-        if said != 1:
-            res["problems"].append(f"read-only: said {said} times that progress is not saved: {log[-400:]}")
+        judge_run(res, "read-only", rc, log)
         shown = json.load(open(dump))["settings"].get("TotalEarnedCoins") if os.path.exists(dump) else None
         if shown is None or shown < 123456:
             res["lost"] += 1
