@@ -161,7 +161,9 @@ int monkey(unsigned seed, long frames) {
     bool keyDown[10] = {};
     Failures fail;
     double warmMB = 0, peakMB = 0;
-    const long warmUp = frames / 5, reachEvery = std::max(2000L, frames / 20);
+    // The first half warms up: the GL driver's caches fill over the first tens of thousands of drawn
+    // frames (about 2 GB with Mesa's software renderer), then stay.
+    const long warmUp = frames / 2, reachEvery = std::max(2000L, frames / 20);
     int reached = 0;
     for (long frame = 1; frame <= frames; ++frame) {
         // Touches: taps, holds and swipes, up to five fingers at once.
@@ -222,8 +224,10 @@ int monkey(unsigned seed, long frames) {
         }
         if (frame % 500 == 0) {
             const double mb = residentMB();
-            if (frame <= warmUp) warmMB = std::max(warmMB, mb);
-            peakMB = std::max(peakMB, mb);
+            if (frame <= warmUp)
+                warmMB = std::max(warmMB, mb);
+            else
+                peakMB = std::max(peakMB, mb);
         }
         if (std::getenv("MONKEY_MEMORY") && frame % 500 == 0)
             say("  frame %ld: %.1f MB, %zu textures, %zu sheets\n", frame, residentMB(),
@@ -232,11 +236,10 @@ int monkey(unsigned seed, long frames) {
             say("  frame %ld: %.1f MB resident\n", frame, residentMB());
             }
     }
-    const double growth = peakMB - warmMB;
+    const double growth = std::max(0.0, peakMB - warmMB);
     say("monkey: %ld frames, %d new games reached, memory %.1f MB after warm-up, peak %.1f MB (+%.1f)\n",
                 frames, reached, warmMB, peakMB, growth);
-    // The GL driver's own caches fill during the first tens of thousands of drawn frames (about
-    // 1.8 GB with Mesa's software renderer): only a run long enough to be past them is judged.
+    // Only a run long enough for its first half to be past the driver's warm-up is judged.
     if (frames >= 100000 && growth > 32)
         fail.add(frames, zen::formatString("memory grew %.1f MB after warm-up", growth));
     say("monkey: %s (%d failures)\n", fail.count ? "FAILED" : "ok", fail.count);
