@@ -236,7 +236,8 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
                 const float radius = circle["radius"].asFloat() / ptm;
                 const zen::Vec2 centre = parsePoint(circle["position"].asString());
                 if (!(radius > b2_linearSlop) || radius > 1e6f || !std::isfinite(centre.x / ptm) ||
-                    !std::isfinite(centre.y / ptm) || std::fabs(centre.x / ptm) > 1e6f || std::fabs(centre.y / ptm) > 1e6f) {
+                    !std::isfinite(centre.y / ptm) || std::fabs(centre.x / ptm) > 1e6f ||
+                    std::fabs(centre.y / ptm) > 1e6f) {
                     ZLOG_ERROR(kTag, "'%s', body '%s': a circle of radius %g at (%g, %g) cannot be a body; skipped",
                                fileName.c_str(), bodyName.c_str(), static_cast<double>(radius * ptm),
                                static_cast<double>(centre.x), static_cast<double>(centre.y));

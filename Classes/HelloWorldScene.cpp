@@ -538,8 +538,8 @@ int HelloWorld::layoutCount(const rapidjson::Document* doc, const std::string& c
     if (listed < count) {
         static std::set<std::string> reported;  // a layout's fault is logged once per run
         if (reported.insert(countKey).second)
-            ZLOG_ERROR("HelloWorld", "MagicWall.json: %s is %d but the layout lists %d item%s; using %d", countKey.c_str(),
-                       count, listed, listed == 1 ? "" : "s", listed);
+            ZLOG_ERROR("HelloWorld", "MagicWall.json: %s is %d but the layout lists %d item%s; using %d",
+                       countKey.c_str(), count, listed, listed == 1 ? "" : "s", listed);
     }
     return listed;
 }

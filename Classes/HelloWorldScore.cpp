@@ -81,9 +81,8 @@ void HelloWorld::unhitWallCounter() {
             ZLOG_WARN("HelloWorld", "MagicWall.json has no reward for a chain of class %d; nothing paid", c);
         } else {
             const int v = static_cast<int>(lrand48() % variants) + 1;
-            const int items = layoutCount(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v), [c, v](int i) {
-                return formatString("HitCondition%d_%d_%d_Type", c, v, i);
-            });
+            const int items = layoutCount(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v),
+                                          [c, v](int i) { return formatString("HitCondition%d_%d_%d_Type", c, v, i); });
             auto& store = SettingsStore::instance();
             auto pulse = [](Label* label) {
                 if (label)

@@ -48,8 +48,8 @@ inline const std::string& scratch() {
 
 inline std::string writeScratch(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = scratch() + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
 
@@ -81,9 +81,11 @@ inline void setUp(bool gl) {
 }  // namespace fuzz
 
 // The leak suppressions and the one-time set-up every target starts with.
-#define ZORVANE_FUZZ_TARGET(needsGL)                                                               \
-    extern "C" const char* __lsan_default_suppressions() { return fuzz::kLeakSuppressions; }      \
-    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                           \
-        fuzz::setUp(needsGL);                                                                      \
-        return 0;                                                                                  \
+#define ZORVANE_FUZZ_TARGET(needsGL)                       \
+    extern "C" const char* __lsan_default_suppressions() { \
+        return fuzz::kLeakSuppressions;                    \
+    }                                                      \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {   \
+        fuzz::setUp(needsGL);                              \
+        return 0;                                          \
     }

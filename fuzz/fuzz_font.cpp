@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static unsigned long n = 0;
     const std::string name = "f" + std::to_string(n++) + ".ttf";
     fuzz::writeScratch(name, data, size);
-    if (zen::Label* label = zen::Label::createWithTTF("You just earned 100000 coins of the day.\nÄé ✓", name, 30,
-                                                      zen::Size(300, 0))) {
+    if (zen::Label* label =
+            zen::Label::createWithTTF("You just earned 100000 coins of the day.\nÄé ✓", name, 30, zen::Size(300, 0))) {
         label->retain();
         label->setString("Daily Coins");
         label->release();

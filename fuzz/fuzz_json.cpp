@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 1; k <= 5; ++k) {
         const int items = HelloWorld::layoutCount(doc, formatString("Tezz%d_Count", k),
                                                   [k](int i) { return formatString("Tezz%d_%d_Type", k, i); });
-        for (int i = 1; i <= items; ++i) sink += HelloWorld::jsonString(doc, formatString("Tezz%d_%d_Type", k, i)).size();
+        for (int i = 1; i <= items; ++i)
+            sink += HelloWorld::jsonString(doc, formatString("Tezz%d_%d_Type", k, i)).size();
     }
     for (int c = 1; c <= 11; ++c) {
         const int variants = HelloWorld::layoutCount(doc, formatString("HitCondition%d_Count", c), [c](int v) {
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int n = HelloWorld::layoutCount(doc, formatString("HitCondition%d_%d_Count", c, v), [c, v](int i) {
                 return formatString("HitCondition%d_%d_%d_Type", c, v, i);
             });
-            for (int i = 1; i <= n; ++i) sink += HelloWorld::jsonInt(doc, formatString("HitCondition%d_%d_%d_Value", c, v, i));
+            for (int i = 1; i <= n; ++i)
+                sink += HelloWorld::jsonInt(doc, formatString("HitCondition%d_%d_%d_Value", c, v, i));
         }
     }
     for (int b = 1; b <= 11; ++b) {

@@ -10,7 +10,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/PropertyList.h"
 
-extern "C" const char* __lsan_default_suppressions() { return fuzz::kLeakSuppressions; }
+extern "C" const char* __lsan_default_suppressions() {
+    return fuzz::kLeakSuppressions;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::setUp(true);

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
         sqlite3_stmt* q = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) != SQLITE_OK) std::abort();
-        if (sqlite3_step(q) != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) != "ok")
+        if (sqlite3_step(q) != SQLITE_ROW ||
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) != "ok")
             std::abort();
         sqlite3_finalize(q);
         if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'TotalEarnedCoins'", -1, &q, nullptr) !=

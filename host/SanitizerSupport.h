@@ -27,10 +27,16 @@ inline void pinGLDrivers() {
 
 }  // namespace host::sanitizer
 
-#define ZORVANE_SANITIZER_DEFAULTS                                                                   \
-    extern "C" {                                                                                     \
-    const char* __asan_default_options() { return "detect_leaks=1"; }                                \
-    const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }           \
-    const char* __lsan_default_suppressions() { return host::sanitizer::leakSuppressions(); }        \
+#define ZORVANE_SANITIZER_DEFAULTS                   \
+    extern "C" {                                     \
+    const char* __asan_default_options() {           \
+        return "detect_leaks=1";                     \
+    }                                                \
+    const char* __ubsan_default_options() {          \
+        return "print_stacktrace=1:halt_on_error=1"; \
+    }                                                \
+    const char* __lsan_default_suppressions() {      \
+        return host::sanitizer::leakSuppressions();  \
+    }                                                \
     }
 #endif

@@ -63,7 +63,6 @@ HelloWorld* gameLayer() {
     return nullptr;
 }
 
-
 int countNodes(const zen::Node* node) {
     int n = 1;
     for (const zen::Node* child : node->getChildren()) n += countNodes(child);
@@ -119,11 +118,11 @@ bool reachNewGame(zen::test::AppDriver& driver) {
 }
 
 std::string formatState(const HelloWorld* g) {
-    return zen::formatString(" (stopped %d, lives %d, actions %zu, overlay %p, input locked %d, paused menu %s, message '%s')",
-                             g->gameStopped, g->lives, g->getNumberOfRunningActions(),
-                             static_cast<const void*>(g->overlayLayer), g->inputLocked,
-                             zen::Director::getInstance()->getRunningScene()->getChildByName("pauseMenu") ? "yes" : "no",
-                             g->messageLabel ? g->messageLabel->getString().c_str() : "");
+    return zen::formatString(
+        " (stopped %d, lives %d, actions %zu, overlay %p, input locked %d, paused menu %s, message '%s')",
+        g->gameStopped, g->lives, g->getNumberOfRunningActions(), static_cast<const void*>(g->overlayLayer),
+        g->inputLocked, zen::Director::getInstance()->getRunningScene()->getChildByName("pauseMenu") ? "yes" : "no",
+        g->messageLabel ? g->messageLabel->getString().c_str() : "");
 }
 
 // Checks that hold on every frame of play.
@@ -138,8 +137,8 @@ void checkWorld(long frame, Failures& fail) {
 }
 
 int monkey(unsigned seed, long frames) {
-    say("monkey: seed %u, %ld frames (replay: zorvane_reliability monkey --seed %u --frames %ld)\n", seed,
-                frames, seed, frames);
+    say("monkey: seed %u, %ld frames (replay: zorvane_reliability monkey --seed %u --frames %ld)\n", seed, frames, seed,
+        frames);
     GameApp app;
     auto driver = boot(app);
     if (!driver->booted()) {
@@ -192,9 +191,9 @@ int monkey(unsigned seed, long frames) {
         }
         // Now and then a button of the screen, as a player aiming at it would.
         if (chance(0.003)) {
-            static const char* buttons[] = {"retry", "pause",      "resume",       "home", "revive",
-                                            "yes",   "no",         "tezzButton",   "magnetButton",
-                                            "Music_On", "Music_Off", "Ball_Sound_On", "Ball_Sound_Off"};
+            static const char* buttons[] = {
+                "retry",      "pause",        "resume",   "home",      "revive",        "yes",           "no",
+                "tezzButton", "magnetButton", "Music_On", "Music_Off", "Ball_Sound_On", "Ball_Sound_Off"};
             driver->pressButton(buttons[rng() % 13]);
         }
         driver->advance(kFrame);
@@ -231,14 +230,15 @@ int monkey(unsigned seed, long frames) {
         }
         if (std::getenv("MONKEY_MEMORY") && frame % 500 == 0)
             say("  frame %ld: %.1f MB, %zu textures, %zu sheets\n", frame, residentMB(),
-                zen::TextureCache::instance().getTextureCount(), zen::SpriteFrameCache::instance().getLoadedSheets().size());
+                zen::TextureCache::instance().getTextureCount(),
+                zen::SpriteFrameCache::instance().getLoadedSheets().size());
         if (frame % 50000 == 0) {
             say("  frame %ld: %.1f MB resident\n", frame, residentMB());
-            }
+        }
     }
     const double growth = std::max(0.0, peakMB - warmMB);
-    say("monkey: %ld frames, %d new games reached, memory %.1f MB after warm-up, peak %.1f MB (+%.1f)\n",
-                frames, reached, warmMB, peakMB, growth);
+    say("monkey: %ld frames, %d new games reached, memory %.1f MB after warm-up, peak %.1f MB (+%.1f)\n", frames,
+        reached, warmMB, peakMB, growth);
     // Only a run long enough for its first half to be past the driver's warm-up is judged.
     if (frames >= 100000 && growth > 32)
         fail.add(frames, zen::formatString("memory grew %.1f MB after warm-up", growth));
@@ -303,13 +303,16 @@ int soak(double seconds) {
             if (g->theme == 1 && lastTheme != 1) {
                 ++cycles;
                 zen::TextureCache::instance().removeUnusedTextures();
-                const Census c{countNodes(zen::Director::getInstance()->getRunningScene()), g->world->GetBodyCount(),
+                const Census c{countNodes(zen::Director::getInstance()->getRunningScene()),
+                               g->world->GetBodyCount(),
                                zen::TextureCache::instance().getTextureCount(),
-                               zen::SpriteFrameCache::instance().getLoadedSheets().size(), residentMB(), heapMB()};
+                               zen::SpriteFrameCache::instance().getLoadedSheets().size(),
+                               residentMB(),
+                               heapMB()};
                 say("  theme 1 again (cycle %d, frame %ld): %d nodes, %d bodies, %zu textures, %zu sheets, "
                     "%.1f MB resident, %.1f MB heap in use\n",
                     cycles, frame, c.nodes, c.bodies, c.textures, c.sheets, c.mb, c.heapMB);
-                        if (!atThemeOne.empty()) {
+                if (!atThemeOne.empty()) {
                     // Against the most any earlier cycle held: a theme's preload may be in flight at
                     // the moment of counting (a few textures), but nothing may pile up cycle on cycle.
                     Census most = atThemeOne.front();
@@ -333,8 +336,8 @@ int soak(double seconds) {
         }
     }
     hold(false, false);
-    say("soak: %ld frames, %d theme cycles, %d revivals, %d new games, %.1f MB at the end\n", frames, cycles,
-                revivals, newGames, residentMB());
+    say("soak: %ld frames, %d theme cycles, %d revivals, %d new games, %.1f MB at the end\n", frames, cycles, revivals,
+        newGames, residentMB());
     if (frames >= 60 * 600 && cycles < 1) fail.add(frames, "not one theme cycle in the whole run");
     say("soak: %s (%d failures)\n", fail.count ? "FAILED" : "ok", fail.count);
     return fail.count ? 1 : 0;

@@ -213,7 +213,7 @@ bool MessageBoxOverlay::buildDialog() {
     Label* hint = makeLabel(kHint, kTextFont, kHintSize, kHintColor, innerW);
     if ((!title && !box.title.empty()) || (!text && !box.text.empty()))
         ZLOG_WARN(kTag, "the message box font cannot be used (%s, %s); the box shows without its words", kTitleFont,
-                 kTextFont);
+                  kTextFont);
 
     // Stack from the top: title, accent bar, text, hint.
     const float titleH = title ? title->getContentSize().height : 0;

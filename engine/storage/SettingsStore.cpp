@@ -13,8 +13,8 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -289,14 +289,16 @@ bool SettingsStore::open(const std::string& path) {
         // Locked by someone else, read-only, or unreachable: the file is left exactly as it is.
         warnedNotSaved_ = true;
         if (exists(path) && openReadOnlyCopy(path)) {
-            ZLOG_ERROR(kTag, "%s cannot be written (%s); showing the stored progress, but progress is not saved "
-                             "this session",
+            ZLOG_ERROR(kTag,
+                       "%s cannot be written (%s); showing the stored progress, but progress is not saved "
+                       "this session",
                        path.c_str(), why.c_str());
             return true;
         }
         if (exists(path)) {
-            ZLOG_ERROR(kTag, "%s cannot be read (%s); the file is left untouched and progress is not saved this "
-                             "session",
+            ZLOG_ERROR(kTag,
+                       "%s cannot be read (%s); the file is left untouched and progress is not saved this "
+                       "session",
                        path.c_str(), why.c_str());
         } else {
             ZLOG_ERROR(kTag, "cannot create %s (%s); progress is not saved this session", path.c_str(), why.c_str());
@@ -307,8 +309,8 @@ bool SettingsStore::open(const std::string& path) {
 
     const std::string aside = moveAside(path);
     if (aside.empty()) {
-        ZLOG_ERROR(kTag, "%s could not be used (%s) nor moved aside; progress is not saved this session",
-                   path.c_str(), why.c_str());
+        ZLOG_ERROR(kTag, "%s could not be used (%s) nor moved aside; progress is not saved this session", path.c_str(),
+                   why.c_str());
         warnedNotSaved_ = true;
         useEmptyMemoryStore();
         return false;
@@ -422,13 +424,15 @@ bool SettingsStore::hasKey(const std::string& key) const {
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
     Entry e{key, Entry::Type::Integer};
     e.integer = value;
-    execWrite(key, [value](sqlite3_stmt* q) { sqlite3_bind_int64(q, 3, value); }, e);
+    execWrite(
+        key, [value](sqlite3_stmt* q) { sqlite3_bind_int64(q, 3, value); }, e);
 }
 
 void SettingsStore::setFloatForKey(const std::string& key, float value) {
     Entry e{key, Entry::Type::Float};
     e.real = value;
-    execWrite(key, [value](sqlite3_stmt* q) { sqlite3_bind_double(q, 3, value); }, e);
+    execWrite(
+        key, [value](sqlite3_stmt* q) { sqlite3_bind_double(q, 3, value); }, e);
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {

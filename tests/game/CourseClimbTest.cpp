@@ -148,7 +148,8 @@ protected:
             const std::set<int> themes = registeredThemes();
             if (themes.size() > r.mostThemesRegistered) r.mostThemesRegistered = themes.size();
             if (themes.size() > 2 && r.threeThemesFrame < 0) r.threeThemesFrame = frame;
-            if (r.bodyMismatchFrame < 0 && g->world->GetBodyCount() != gameplay::expectedBodies(g)) r.bodyMismatchFrame = frame;
+            if (r.bodyMismatchFrame < 0 && g->world->GetBodyCount() != gameplay::expectedBodies(g))
+                r.bodyMismatchFrame = frame;
             if (r.pairingFrame < 0 && !gameplay::pairedBothWays(g)) r.pairingFrame = frame;
         }
         set(false, false);

@@ -28,7 +28,7 @@ TEST(DataFaults, CountersStopAtTheEndsOfTheirRange) {
         int total, amount, expected;
     };
     const Case cases[] = {
-        {2147483600, 200, INT_MAX}, {INT_MAX, 1, INT_MAX}, {INT_MAX - 5, 5, INT_MAX},
+        {2147483600, 200, INT_MAX}, {INT_MAX, 1, INT_MAX},  {INT_MAX - 5, 5, INT_MAX},
         {5000, 200, 5200},          {INT_MIN, -1, INT_MIN}, {3, -1, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(addSaturated(c.total, c.amount), c.expected) << c.total << " + " << c.amount;

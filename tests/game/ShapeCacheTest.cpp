@@ -185,24 +185,25 @@ TEST_F(ShapeCacheTest, OutlinesBox2DCannotTakeAreSkippedAndTheRestGoesOnABody) {
     auto polygon = [](const char* name, const char* points, const char* density = "1") {
         return std::string("<key>") + name +
                "</key><dict><key>anchorpoint</key><string>{0.5,0.5}</string><key>fixtures</key><array><dict>"
-               "<key>density</key><real>" + density +
-               "</real><key>fixture_type</key><string>POLYGON</string><key>polygons</key><array><array>" + points +
-               "</array></array></dict></array></dict>";
+               "<key>density</key><real>" +
+               density + "</real><key>fixture_type</key><string>POLYGON</string><key>polygons</key><array><array>" +
+               points + "</array></array></dict></array></dict>";
     };
     auto circle = [](const char* name, const char* radius) {
         return std::string("<key>") + name +
                "</key><dict><key>anchorpoint</key><string>{0.5,0.5}</string><key>fixtures</key><array><dict>"
                "<key>density</key><real>1</real><key>fixture_type</key><string>CIRCLE</string><key>circle</key>"
-               "<dict><key>radius</key><real>" + radius +
-               "</real><key>position</key><string>{0,0}</string></dict></dict></array></dict>";
+               "<dict><key>radius</key><real>" +
+               radius + "</real><key>position</key><string>{0,0}</string></dict></dict></array></dict>";
     };
     const std::string body =
         polygon("Good", "<string>{0,0}</string><string>{64,0}</string><string>{0,64}</string>") +
         polygon("Huge", "<string>{0,0}</string><string>{8.9e83,0}</string><string>{0,64}</string>") +
         polygon("NaN", "<string>{0,0}</string><string>{nan,0}</string><string>{0,64}</string>") +
         // Points whose own order has an area, but whose hull is a sliver a thousandth of a point wide.
-        polygon("Sliver", "<string>{0,0}</string><string>{64,0.001}</string><string>{32,0.0005}</string>"
-                          "<string>{64,0}</string>") +
+        polygon("Sliver",
+                "<string>{0,0}</string><string>{64,0.001}</string><string>{32,0.0005}</string>"
+                "<string>{64,0}</string>") +
         polygon("NegativeDensity", "<string>{0,0}</string><string>{64,0}</string><string>{0,64}</string>", "-5") +
         circle("ZeroCircle", "0") + circle("EndlessCircle", "1e39");
     const std::string path = ::testing::TempDir() + "/outlines.plist";
@@ -218,8 +219,8 @@ TEST_F(ShapeCacheTest, OutlinesBox2DCannotTakeAreSkippedAndTheRestGoesOnABody) {
         const char* name;
         size_t fixtures;
     };
-    const Case cases[] = {{"Good", 1},  {"Huge", 0},       {"NaN", 0},          {"Sliver", 0},
-                          {"NegativeDensity", 1}, {"ZeroCircle", 0}, {"EndlessCircle", 0}};
+    const Case cases[] = {{"Good", 1},       {"Huge", 0},         {"NaN", 0}, {"Sliver", 0}, {"NegativeDensity", 1},
+                          {"ZeroCircle", 0}, {"EndlessCircle", 0}};
     b2World world(b2Vec2(0, -9.8f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

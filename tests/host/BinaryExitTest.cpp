@@ -1,7 +1,6 @@
 // The desktop binary as a player starts it: every bad start ends at once with a clear message and a
 // non-zero exit, and what it writes is what it promises.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <array>
@@ -31,7 +30,8 @@ std::string quoted(const std::string& s) {
 
 // Runs the game binary with `args` (and `env` before it), at most 60 seconds.
 GameRun runGame(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " timeout 60 " + quoted(ZORVANE_BINARY);
+    std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " timeout 60 " + quoted(ZORVANE_BINARY);
     for (const std::string& a : args) cmd += " " + quoted(a);
     cmd += " 2>&1";
     GameRun run;
@@ -67,9 +67,11 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
         {{"--headless", "--frames", "2", "--dump", dir.file("no/such/folder/d.json")}, "", "cannot write"},
         {{"--headless", "--frames", "2", "--screenshot", dir.file("folder")}, "", "is a folder"},
         {{"--headless", "--frames", "2", "--trace", "/proc/no-such/t.jsonl"}, "", "cannot write"},
-        {{"--headless", "--frames", "2", "--data-dir", data}, "ZORVANE_ASSET_DIR=" + dir.file("no-assets"),
+        {{"--headless", "--frames", "2", "--data-dir", data},
+         "ZORVANE_ASSET_DIR=" + dir.file("no-assets"),
          "pictures and sounds are missing"},
-        {{"--headless", "--frames", "2", "--data-dir", data}, "ZORVANE_ASSET_DIR=" + dir.file("folder"),
+        {{"--headless", "--frames", "2", "--data-dir", data},
+         "ZORVANE_ASSET_DIR=" + dir.file("folder"),
          "pictures and sounds are missing"},
         {{"--scene", "nowhere", "--headless", "--frames", "2", "--data-dir", data}, "", "unknown scene"},
     };
@@ -96,8 +98,9 @@ TEST(BinaryExit, AnUnknownOptionPrintsTheOptionList) {
 
 TEST(BinaryExit, TheDumpIsValidJsonWhateverWasSet) {
     TempDir dir;
-    const GameRun r = runGame({"--headless", "--frames", "3", "--dt", "0.0166667", "--data-dir", dir.file("data"), "--set",
-                           "PreviousBest=1.0e39", "--set", "LastYear=9999", "--dump", dir.file("dump.json")});
+    const GameRun r =
+        runGame({"--headless", "--frames", "3", "--dt", "0.0166667", "--data-dir", dir.file("data"), "--set",
+                 "PreviousBest=1.0e39", "--set", "LastYear=9999", "--dump", dir.file("dump.json")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     rapidjson::Document doc;
     const std::string text = dir.read("dump.json");
@@ -110,7 +113,7 @@ TEST(BinaryExit, ADumpThatCannotBeWrittenAtExitFailsTheRun) {
     TempDir dir;
     // A device that takes no bytes (a full disk): the dump fails at exit and the run says so.
     const GameRun r = runGame({"--headless", "--frames", "2", "--data-dir", dir.file("data"), "--set", "LastYear=9999",
-                           "--dump", "/dev/full"});
+                               "--dump", "/dev/full"});
     EXPECT_NE(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("cannot write the dump"), std::string::npos) << r.output;
 }
