@@ -77,20 +77,25 @@ asset-sweep-long: build
 	python3 scripts/reliability/asset_sweep.py --game $(BUILD)/zorvane --assets $(BUILD)/assets \
 	    --out $(BUILD)/sweep --jobs 6 $(seed_arg)
 
+# The game's log lines (and any sanitizer report) go to a file, shown when the run fails.
 monkey: build
-	./$(BUILD)/zorvane_reliability monkey --frames 20000 $(seed_arg)
+	./$(BUILD)/zorvane_reliability monkey --frames 20000 $(seed_arg) 2> $(BUILD)/monkey-log.txt \
+	    || { tail -40 $(BUILD)/monkey-log.txt; exit 1; }
 
 # The long monkey runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 monkey-long: deps
 	@cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-asan -j $(JOBS) --target zorvane_reliability
-	./build-asan/zorvane_reliability monkey --frames $(MONKEY_FRAMES) $(seed_arg)
+	./build-asan/zorvane_reliability monkey --frames $(MONKEY_FRAMES) $(seed_arg) 2> build-asan/monkey-log.txt \
+	    || { tail -40 build-asan/monkey-log.txt; exit 1; }
 
 soak: build
-	./$(BUILD)/zorvane_reliability soak --seconds 600
+	./$(BUILD)/zorvane_reliability soak --seconds 600 2> $(BUILD)/soak-log.txt \
+	    || { tail -40 $(BUILD)/soak-log.txt; exit 1; }
 
 soak-long: build
-	./$(BUILD)/zorvane_reliability soak --seconds $(SOAK_SECONDS)
+	./$(BUILD)/zorvane_reliability soak --seconds $(SOAK_SECONDS) 2> $(BUILD)/soak-log.txt \
+	    || { tail -40 $(BUILD)/soak-log.txt; exit 1; }
 
 # Every option with a missing, malformed or out-of-range value, run through the real binary.
 cli-check: build

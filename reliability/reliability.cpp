@@ -35,7 +35,8 @@ using zen::Vec2;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kW = 2048, kH = 1536;
 
-// The report: the engine's own log goes to the recorder (and from there into the checks), not here.
+// The report goes to stdout; the engine's log lines go to stderr (and through the recorder into the
+// checks), as do sanitizer reports.
 FILE* report = stdout;
 #define say(...) (std::fprintf(report, __VA_ARGS__), std::fflush(report))
 
@@ -351,10 +352,6 @@ int main(int argc, char** argv) {
 #endif
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!std::getenv("ZORVANE_RELIABILITY_VERBOSE")) {
-        report = fdopen(dup(1), "w");
-        if (!freopen("/dev/null", "w", stdout)) report = stdout;
-    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s monkey [--seed S] [--frames N] | soak [--seconds S]\n", argv[0]);
         return 2;

@@ -422,21 +422,27 @@ bool SettingsStore::hasKey(const std::string& key) const {
 }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    Entry e{key, Entry::Type::Integer};
+    Entry e;
+    e.key = key;
+    e.type = Entry::Type::Integer;
     e.integer = value;
     execWrite(
         key, [value](sqlite3_stmt* q) { sqlite3_bind_int64(q, 3, value); }, e);
 }
 
 void SettingsStore::setFloatForKey(const std::string& key, float value) {
-    Entry e{key, Entry::Type::Float};
+    Entry e;
+    e.key = key;
+    e.type = Entry::Type::Float;
     e.real = value;
     execWrite(
         key, [value](sqlite3_stmt* q) { sqlite3_bind_double(q, 3, value); }, e);
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
-    Entry e{key, Entry::Type::String};
+    Entry e;
+    e.key = key;
+    e.type = Entry::Type::String;
     e.text = value;
     execWrite(
         key,
