@@ -346,8 +346,8 @@ void SettingsStore::writeFailed(const std::string& key, int rc) {
     }
 }
 
-bool SettingsStore::execWrite(const std::string& key, const std::function<void(sqlite3_stmt*)>& bindValue,
-                              const Entry& entry) {
+bool SettingsStore::execWrite(const Entry& entry) {
+    const std::string& key = entry.key;
     const char* type = typeName(entry.type);
     for (int attempt = 0; attempt < 2; ++attempt) {
         Statement q(db_, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)");
@@ -355,7 +355,12 @@ bool SettingsStore::execWrite(const std::string& key, const std::function<void(s
         if (q.ok()) {
             q.bindText(1, key);
             sqlite3_bind_text(q.get(), 2, type, -1, SQLITE_STATIC);
-            bindValue(q.get());
+            if (entry.type == Entry::Type::Integer)
+                sqlite3_bind_int64(q.get(), 3, entry.integer);
+            else if (entry.type == Entry::Type::Float)
+                sqlite3_bind_double(q.get(), 3, entry.real);
+            else
+                q.bindText(3, entry.text);
             rc = sqlite3_step(q.get());
             if (rc == SQLITE_DONE) {
                 if (saving_ && commitObserver_) commitObserver_(entry);
@@ -422,34 +427,18 @@ bool SettingsStore::hasKey(const std::string& key) const {
 }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    Entry e;
-    e.key = key;
-    e.type = Entry::Type::Integer;
-    e.integer = value;
-    execWrite(
-        key, [value](sqlite3_stmt* q) { sqlite3_bind_int64(q, 3, value); }, e);
+    Entry e{key, Entry::Type::Integer, value, 0, {}};
+    execWrite(e);
 }
 
 void SettingsStore::setFloatForKey(const std::string& key, float value) {
-    Entry e;
-    e.key = key;
-    e.type = Entry::Type::Float;
-    e.real = value;
-    execWrite(
-        key, [value](sqlite3_stmt* q) { sqlite3_bind_double(q, 3, value); }, e);
+    Entry e{key, Entry::Type::Float, 0, value, {}};
+    execWrite(e);
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
-    Entry e;
-    e.key = key;
-    e.type = Entry::Type::String;
-    e.text = value;
-    execWrite(
-        key,
-        [&value](sqlite3_stmt* q) {
-            sqlite3_bind_text(q, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        },
-        e);
+    Entry e{key, Entry::Type::String, 0, 0, value};
+    execWrite(e);
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::allEntries() const {

@@ -11,7 +11,6 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace zen {
 
@@ -60,7 +59,7 @@ private:
     OpenResult openAt(const std::string& path);
     bool openReadOnlyCopy(const std::string& path);
     void useEmptyMemoryStore();
-    bool execWrite(const std::string& key, const std::function<void(sqlite3_stmt*)>& bindValue, const Entry& entry);
+    bool execWrite(const Entry& entry);
     void writeFailed(const std::string& key, int rc);
     sqlite3* db_ = nullptr;
     bool saving_ = false;

@@ -229,7 +229,9 @@ TEST_F(ShapeCacheTest, OutlinesBox2DCannotTakeAreSkippedAndTheRestGoesOnABody) {
         def.type = b2_dynamicBody;
         b2Body* b = world.CreateBody(&def);
         cache()->addFixturesToBody(b, c.name);
-        if (std::string(c.name) == "Good") EXPECT_GT(b->GetMass(), 0.0f);
+        if (std::string(c.name) == "Good") {
+            EXPECT_GT(b->GetMass(), 0.0f);
+        }
     }
     world.Step(1.0f / 60, 8, 3);
     EXPECT_GE(fixturesOf("NegativeDensity")[0]->fixture.density, 0.0f);
