@@ -30,8 +30,11 @@ def files_read(game, assets, frames, inp, work):
     if not shutil.which("strace"):
         return None
     data, log = os.path.join(work, "base-data"), os.path.join(work, "strace.txt")
-    subprocess.run(["strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log] + play_args(game, data, frames, inp),
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env_for(assets), timeout=600)
+    run = subprocess.run(["strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log] +
+                         play_args(game, data, frames, inp), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         env=env_for(assets), timeout=600)
+    if run.returncode != 0 or not os.path.exists(log):
+        return None  # no tracing allowed here (a container without ptrace): every file must be named
     opened = set()
     root = os.path.realpath(assets) + "/"
     for line in open(log, errors="replace"):
