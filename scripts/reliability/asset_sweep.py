@@ -110,14 +110,16 @@ def main():
     seed = a.seed if a.seed is not None else random.randrange(1 << 30)
     game, assets = os.path.abspath(a.game), os.path.abspath(a.assets)
     os.makedirs(a.out, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="sweep-", dir=a.out)
+    work = tempfile.mkdtemp(prefix="sweep-", dir=os.path.abspath(a.out))
     inp = os.path.join(work, "input.txt")
     write_input(inp)
     every = sorted(os.path.relpath(os.path.join(d, n), assets) for d, _, ns in os.walk(assets) for n in ns
                    if not n.startswith("."))
-    read = files_read(game, assets, a.frames, inp, work)
+    # Files opened within half the frames: some pictures load on a worker thread, and one asked for
+    # near the end may still be on its way when the run stops (then it was not read after all).
+    read = files_read(game, assets, a.frames // 2, inp, work)
     if read is not None:
-        print(f"the game reads {len(read)} of the {len(every)} files in a run on the intact tree", flush=True)
+        print(f"the game reads {len(read)} of the {len(every)} files in the first half of a run", flush=True)
     else:
         print("no strace here: which files a run reads is unknown, so naming is not judged", flush=True)
     chosen = every

@@ -119,3 +119,21 @@ TEST(BinaryExit, ADumpThatCannotBeWrittenAtExitFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures load on a worker thread by their full path: an asset folder given relative to the start
+// folder must still find every sheet's picture.
+TEST(BinaryExit, ARelativeAssetFolderFindsEverySheet) {
+    TempDir dir;
+    const std::string relative = std::filesystem::relative(ZORVANE_ASSET_DIR).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative[0], '/');
+    const GameRun r = runGame({"--headless", "--frames", "60", "--dt", "0.0166667", "--data-dir", dir.file("data"),
+                               "--set", "LastYear=9999", "--set", "FirstGame=1"},
+                              "ZORVANE_ASSET_DIR=" + quoted(relative));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("unknown sprite frame"), std::string::npos) << r.output.substr(0, 600);
+}
+
+}  // namespace
