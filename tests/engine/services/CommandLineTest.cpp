@@ -117,7 +117,11 @@ TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
         SCOPED_TRACE(args[0] + std::string(" ") + (args.size() > 1 ? args[1] : ""));
         const ParseResult r = parse(args);
         EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.error.find(args[0]), std::string::npos) << r.error;
+        // The message names the option at fault: the last one given.
+        std::string option;
+        for (const char* a : args)
+            if (std::string(a).rfind("--", 0) == 0) option = a;
+        EXPECT_NE(r.error.find(option), std::string::npos) << r.error;
         EXPECT_EQ(r.unknownOption, std::string(args[0]) == "--bogus");
     }
     EXPECT_NE(parse({"--window", "16384x16384"}).error.find("8192"), std::string::npos);
