@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Counters.h"
 #include "GameScenes.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
@@ -33,8 +34,7 @@ std::function<zen::Scene*()>& startSceneFactory() {
 
 /// Adds to a stored counter without wrapping past the largest int.
 void addToCounter(const Keys::IntKey& key, int amount) {
-    const long long sum = static_cast<long long>(key.get()) + amount;
-    key.set(sum > INT_MAX ? INT_MAX : static_cast<int>(sum));
+    key.set(addSaturated(key.get(), amount));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // GameTables: the rows.
 #include "GameTables.h"
-
 #include "engine/base/Log.h"
 
 namespace Game {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "GB2ShapeCache-x.h"
 #include "ChildIteration.h"
+#include "GB2ShapeCache-x.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/base/Log.h"
