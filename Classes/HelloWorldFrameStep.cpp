@@ -34,15 +34,32 @@ bool isCourseItem(const std::string& name) {
 void HelloWorld::update(float dt) {
     if (!world || detachedWorld) return;
     contactSoundClock += dt;
-    const float w = screenSize.width, h = screenSize.height;
     const bool boardNamedBoard = boardSprite->getName() == "board";
-    const bool hasBooster = boardStyle().booster && gearBody;
+    if (!passHolds(dt, boardNamedBoard)) return;
+    if (!handleLostBallAndRequests()) return;
+    limitBallSpeed();
+    runMagnet(dt, boardNamedBoard);
+    pushBallOffBoardCorner();
+    // Power-up request, then the sinking after a hurdle hit.
+    if (powerUpRequested) powerUp();
+    if (boardSinking) moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 0.005f);
+    if (!runSpeedBoostTimer(dt)) return;
+    timeMagicWallChain(dt);
+    keepBoardOnScreen();
+    speedUpScrollWhileClimbing();
+    if (thrustStep(dt)) return;
+    // An upright ball does not turn while it flies free.
+    if (Game::ballStyle(selectedBall).upright && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
+    world->Step(dt, 1, 1);
+    syncBodiesAndSprites();
+}
 
-    // 1. Holds.
+bool HelloWorld::passHolds(float dt, bool boardNamedBoard) {
+    const bool hasBooster = boardStyle().booster && gearBody;
     if (gameStopped || !playEnabled) {
         world->Step(0, 0, 0);
         if (scrollLayer) scrollLayer->stopAllActions();
-        return;
+        return false;
     }
     if (hasBooster && boardNamedBoard) {
         const float angle = degrees(gearBody);
@@ -51,37 +68,40 @@ void HelloWorld::update(float dt) {
     }
     if (inputLocked) {
         world->Step(0, 0, 0);
-        return;
+        return false;
     }
-    if (messageLabel && messageLabel->getString() == "Touch to Continue") return;
+    if (messageLabel && messageLabel->getString() == "Touch to Continue") return false;
+    return true;
+}
 
-    // 2. Falling out of the screen.
+bool HelloWorld::handleLostBallAndRequests() {
     if (ballSprite->getPositionY() < -ballSprite->getBoundingBox().size.width / 2 ||
         boardSprite->getPositionY() < -boardSprite->getBoundingBox().size.width / 2) {
         decreaseLife();
-        if (gameStopped || !world) return;
+        if (gameStopped || !world) return false;
     }
 
-    // 3. Requests left by the contact rules.
+    // Requests left by the contact rules.
     if (lifeLossRequested) {
         lifeLossRequested = false;
         decreaseLife();
-        if (gameStopped || !world) return;
+        if (gameStopped || !world) return false;
     }
     if (requestCreateJoint) {
         requestCreateJoint = false;
         createJoint(false);
     }
+    return true;
+}
 
-    // 4. Ball speed limit.
-    {
-        b2Vec2 v = ballBody->GetLinearVelocity();
-        v.x = std::clamp(v.x, -kBallSpeedLimit, kBallSpeedLimit);
-        v.y = std::clamp(v.y, -kBallSpeedLimit, kBallSpeedLimit);
-        ballBody->SetLinearVelocity(v);
-    }
+void HelloWorld::limitBallSpeed() {
+    b2Vec2 v = ballBody->GetLinearVelocity();
+    v.x = std::clamp(v.x, -kBallSpeedLimit, kBallSpeedLimit);
+    v.y = std::clamp(v.y, -kBallSpeedLimit, kBallSpeedLimit);
+    ballBody->SetLinearVelocity(v);
+}
 
-    // 5. Magnet.
+void HelloWorld::runMagnet(float dt, bool boardNamedBoard) {
     if (ballBoardJoint && boardNamedBoard) {
         if (magnetTimer > 6.0f) {
             magnetButton->stopAllActions();
@@ -108,59 +128,60 @@ void HelloWorld::update(float dt) {
         }
         if (r < boardSprite->getBoundingBox().size.width / 44.8f) createJoint(false);
     }
+}
 
-    // 6. Corner push: a ball caught beside the board's top corner is pushed off it.
-    {
-        const float ballBottom = ballBody->GetPosition().y * kPtm - ballSprite->getBoundingBox().size.height / 2;
-        const float boardRef = boardBody->GetPosition().y * kPtm + boardBodyRect.size.height / 2 - 64;
-        const b2Vec2 k = boardBody->GetWorldPoint(b2Vec2(1, 1));
-        const Rect ballBox = ballSprite->getBoundingBox();
-        const float ballTop = ballSprite->getPositionY() + ballBox.size.height / 2;
-        if (ballBottom < boardRef && ballBox.getMaxX() >= k.x * kPtm && ballBox.getMinX() <= k.x * kPtm &&
-            ballTop > boardBody->GetPosition().y * kPtm) {
-            const float angle = degrees(boardBody);
-            if (ballBoardJoint && angle >= -5 && angle <= 5 && boardSprite->getName() != "powerup") magnet();
-            const b2Vec2 v = ballBody->GetLinearVelocity();
-            ballBody->SetLinearVelocity(b2Vec2(boardBody->GetAngle() <= 0 ? 48.0f : -48.0f, v.y));
-        }
+void HelloWorld::pushBallOffBoardCorner() {
+    const float ballBottom = ballBody->GetPosition().y * kPtm - ballSprite->getBoundingBox().size.height / 2;
+    const float boardRef = boardBody->GetPosition().y * kPtm + boardBodyRect.size.height / 2 - 64;
+    const b2Vec2 k = boardBody->GetWorldPoint(b2Vec2(1, 1));
+    const Rect ballBox = ballSprite->getBoundingBox();
+    const float ballTop = ballSprite->getPositionY() + ballBox.size.height / 2;
+    if (ballBottom < boardRef && ballBox.getMaxX() >= k.x * kPtm && ballBox.getMinX() <= k.x * kPtm &&
+        ballTop > boardBody->GetPosition().y * kPtm) {
+        const float angle = degrees(boardBody);
+        if (ballBoardJoint && angle >= -5 && angle <= 5 && boardSprite->getName() != "powerup") magnet();
+        const b2Vec2 v = ballBody->GetLinearVelocity();
+        ballBody->SetLinearVelocity(b2Vec2(boardBody->GetAngle() <= 0 ? 48.0f : -48.0f, v.y));
     }
+}
 
-    // 7. Power-up request, then the sinking after a hurdle hit.
-    if (powerUpRequested) powerUp();
-    if (boardSinking) moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 0.005f);
-
-    // 8. Speed boost.
+bool HelloWorld::runSpeedBoostTimer(float dt) {
     if (boardSprite->getName() == "powerup") {
         if (tezzTimer <= 10.0f) {
             tezzTimer += dt;
         } else {
             endSpeedBoost();
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    // 9. Magic-wall chain timing.
+void HelloWorld::timeMagicWallChain(float dt) {
     if (wallHitActive) {
         wallHitTimer += dt;
         if (wallHitTimer > 2.0f || wallHitCount > 45) unhitWallCounter();
     }
+}
 
-    // 10. Keep the board on screen.
-    {
-        const float halfW = boardSprite->getBoundingBox().size.width / 2;
-        if (boardBody->GetPosition().x * kPtm < 0) moveBody(boardBody, halfW / kPtm, boardBody->GetPosition().y);
-        if (boardBody->GetPosition().x * kPtm > w) moveBody(boardBody, (w - halfW) / kPtm, boardBody->GetPosition().y);
-    }
+void HelloWorld::keepBoardOnScreen() {
+    const float w = screenSize.width;
+    const float halfW = boardSprite->getBoundingBox().size.width / 2;
+    if (boardBody->GetPosition().x * kPtm < 0) moveBody(boardBody, halfW / kPtm, boardBody->GetPosition().y);
+    if (boardBody->GetPosition().x * kPtm > w) moveBody(boardBody, (w - halfW) / kPtm, boardBody->GetPosition().y);
+}
 
-    // 11. Scroll speed-up while both thrusters are held.
+void HelloWorld::speedUpScrollWhileClimbing() {
+    const float h = screenSize.height;
     if (bothHoldTime > 2.0f) {
         ++scrollSpeedLevel;
         const float seconds = boardSprite->getName() == "board" ? 0.41f : 0.21f;
         scrollLayer->runAction(RepeatForever::create(
             MoveBy::create(seconds, Vec2(0, -h / (30.0f * static_cast<float>(scrollSpeedLevel))))));
     }
+}
 
-    // 12. Thrust states.
+bool HelloWorld::thrustStep(float dt) {
     const std::string& left = leftDeactiveNode->getName();
     const std::string& right = rightDeactiveNode->getName();
     bool endRun = false;
@@ -173,15 +194,11 @@ void HelloWorld::update(float dt) {
     } else if (left == "leftActive") {
         endRun = singleThrustStep(dt, true);
     }
-    if (endRun) return;
+    return endRun;
+}
 
-    // 13. Balls 1 to 3 do not spin.
-    if (Game::ballStyle(selectedBall).upright && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
-
-    // 14. Physics.
-    world->Step(dt, 1, 1);
-
-    // 15. Bodies and sprites agree; at most one queued removal per run.
+void HelloWorld::syncBodiesAndSprites() {
+    const float w = screenSize.width, h = screenSize.height;
     for (b2Body* body = world->GetBodyList(); body;) {
         b2Body* next = body->GetNext();
         auto* sprite = reinterpret_cast<Sprite*>(body->GetUserData().pointer);

@@ -126,16 +126,36 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::initializeScene() {
-    const float w = screenSize.width, h = screenSize.height;
-    auto& frames = SpriteFrameCache::instance();
+    loadGameSheets();
+    readEquipment();
+    showFirstBackground();
+    buildBoardSprite();
+    buildBallSprite();
+    buildThrustMarkers();
+    buildHudButtons();
+    buildHudDisplays();
+    readStock();
+    resetFlagsAndMessage();
+    readBoardTuning();
+    resetPlayState();
+    connectDataAndServices();
+    buildPhysics();
+    addStartingDecorations();
+    startTutorialOrPlay();
+    planCourseAndStartFrameStep();
+    showGoIntro();
+    startGameSounds();
+}
 
-    // 1. Sheets of the game, the first theme and the HUD.
+void HelloWorld::loadGameSheets() {
+    auto& frames = SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("Game.plist");
     loadThemeTextures(1);
     frames.addSpriteFramesWithFile(bucketName("OnScreenOptions_%s.plist"));
     frames.addSpriteFramesWithFile(bucketName("PowerupsIcons_%s.plist"));
+}
 
-    // 2. Equipment.
+void HelloWorld::readEquipment() {
     selectedBall = Keys::SelectedBall.get();
     selectedBoard = Keys::SelectedBoard.get();
     if (selectedBall < 1 || selectedBall > 9) {
@@ -146,8 +166,10 @@ void HelloWorld::initializeScene() {
         ZLOG_ERROR("HelloWorld", "stored SelectedBoard %d is not a board (1 to 11); playing board 1", selectedBoard);
         selectedBoard = 1;
     }
+}
 
-    // 3. The first background over the loading picture.
+void HelloWorld::showFirstBackground() {
+    const float w = screenSize.width;
     backgroundSprite->removeAllChildren();
     // The loading picture stays underneath but is hidden: the first background covers it, and
     // drawing a covered full-screen picture every frame costs a whole screen of fill.
@@ -155,8 +177,11 @@ void HelloWorld::initializeScene() {
     backgroundSprite = frameSprite("Background1_1.png");
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
     addChild(backgroundSprite, Game::Z::Background);
+}
 
-    // 4. The board sprite by board id.
+void HelloWorld::buildBoardSprite() {
+    const float w = screenSize.width, h = screenSize.height;
+    auto& frames = SpriteFrameCache::instance();
     if (boardStyle().booster) {
         boardSprite = imageSprite(formatString("Board_%d_Base_%s.PNG", selectedBoard, resolutionBucket.c_str()));
     } else if (boardStyle().animated) {
@@ -169,15 +194,16 @@ void HelloWorld::initializeScene() {
         boardSprite = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
         if (boardStyle().wings) addBoardSevenParts(0.08f);
     }
-    // 5. The boost restores the board from this frame.
+    // The boost restores the board from this frame.
     if (boardSprite->getSpriteFrame()) frames.addSpriteFrame(boardSprite->getSpriteFrame(), "boardSpriteFrame");
-    // 6.
     boardSprite->setPosition(w / 2, 0.4f * h);
     boardSprite->setName("board");
     addChild(boardSprite, Game::Z::Bodies);
     boardSize = boardSprite->getBoundingBox().size;
+}
 
-    // 7. The ball.
+void HelloWorld::buildBallSprite() {
+    const float w = screenSize.width, h = screenSize.height;
     if (Game::ballStyle(selectedBall).animated) {
         ballSprite = imageSprite(formatString("Ball_%d_1_%s.PNG", selectedBall, resolutionBucket.c_str()));
         std::vector<SpriteFrame*> ballFrames;
@@ -194,8 +220,9 @@ void HelloWorld::initializeScene() {
     ballSprite->setPosition(w / 2, 0.72f * h);
     ballSprite->setName("ball");
     addChild(ballSprite, Game::Z::Bodies);
+}
 
-    // 8. Thrust markers.
+void HelloWorld::buildThrustMarkers() {
     leftDeactiveNode = Node::create();
     leftDeactiveNode->setName("leftDeactive");
     leftDeactiveNode->setVisible(false);
@@ -204,8 +231,10 @@ void HelloWorld::initializeScene() {
     rightDeactiveNode->setName("rightDeactive");
     rightDeactiveNode->setVisible(false);
     addChild(rightDeactiveNode, Game::Z::Controls);
+}
 
-    // 9. HUD buttons in one menu.
+void HelloWorld::buildHudButtons() {
+    const float w = screenSize.width, h = screenSize.height;
     auto* retry = MenuItemImage::create("GameRetry.PNG", "GameRetry_Pressed.PNG", [this](Ref*) { restart(); });
     retry->setName("retry");
     retry->setPosition(0.85f * w, h - 100);
@@ -242,8 +271,10 @@ void HelloWorld::initializeScene() {
     };
     tezzCountLabel = makeBadge(tezzButton);
     magnetCountLabel = makeBadge(magnetButton);
+}
 
-    // 10. Earned coins, lives, score, flash layer.
+void HelloWorld::buildHudDisplays() {
+    const float w = screenSize.width, h = screenSize.height;
     coinsPrefixSprite = frameSprite("CoinsPrefix.PNG");
     coinsPrefixSprite->setVisible(false);
     coinsPrefixSprite->setPosition(w / 2, h / 2);
@@ -276,28 +307,32 @@ void HelloWorld::initializeScene() {
     flash->setPosition(0, 0);
     addChild(flash, Game::Z::Hud);
     flashLayer = flash;
+}
 
-    // 11. Stock.
+void HelloWorld::readStock() {
     coinTotal = Keys::TotalEarnedCoins.get();
     revivalCount = Keys::TotalEarnedRevivals.get();
     tezzCount = Keys::TotalEarnedTezz.get();
     magnetCount = Keys::TotalEarnedMagnets.get();
     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+}
 
-    // 12. Flags and the message label.
+void HelloWorld::resetFlagsAndMessage() {
     gameStopped = magnetActive = inputLocked = powerUpRequested = false;
     addLabelScore();
+}
 
-    // 13. Board tuning.
+void HelloWorld::readBoardTuning() {
     boardTuning = InventoryData::load().boardTuning(selectedBoard).value_or(InventoryData::BoardTuning{});
     boardRotationFactor = boardTuning.rotationFactor;
     distanceIncreaseFactor = boardTuning.distanceIncreaseFactor;
     initialDistanceFactor = boardTuning.initialDistanceFactor;
     maximumDistanceFactor = boardTuning.maximumDistanceFactor;
     distanceFactorRange = maximumDistanceFactor - initialDistanceFactor;
+}
 
-    // 14. Play state.
+void HelloWorld::resetPlayState() {
     score = 0;
     lives = 3;
     scrollSpeedLevel = 1;
@@ -316,16 +351,19 @@ void HelloWorld::initializeScene() {
     wallHitCount = 0;
     lastMagicWall = nullptr;
     adRequested = false;
+}
 
-    // 15. Course layouts.
+void HelloWorld::connectDataAndServices() {
     magicWallDoc = loadJsonDocument("MagicWall.json");
 
-    // 16. Services listen to this scene.
+    // Services listen to this scene.
     PluginServices::facebook().setListener(this);
     PluginServices::vungle().setListener(this);
     GameSharing::start();
+}
 
-    // 17. Physics.
+void HelloWorld::buildPhysics() {
+    const float w = screenSize.width, h = screenSize.height;
     world = std::make_unique<b2World>(b2Vec2(0, -9.8f));
     world->SetContinuousPhysics(true);
     {
@@ -346,11 +384,13 @@ void HelloWorld::initializeScene() {
     contactListener = std::make_unique<GameContactListener>();
     contactListener->setParent(this);
     world->SetContactListener(contactListener.get());
+}
 
-    // 18. Exhaust decorations.
+void HelloWorld::addStartingDecorations() {
     addBoardDecorations();
+}
 
-    // 19. Tutorial or a normal start.
+void HelloWorld::startTutorialOrPlay() {
     if (Keys::FirstGame.get() == 0) {
         startTutorial();
     } else {
@@ -358,22 +398,26 @@ void HelloWorld::initializeScene() {
         playEnabled = true;
         ballBody->SetAwake(true);
     }
+}
 
-    // 20. The course, then the frame step twice per frame: as an update and as a timer.
+void HelloWorld::planCourseAndStartFrameStep() {
     generateRandomBackgroundSequence();
     addLayerMoveDown();
     schedule([this](float dt) { update(dt); }, kFrameStepKey, 0, Node::kRepeatForever, 0);
     scheduleUpdate();
+}
 
-    // 21. "Go" intro.
+void HelloWorld::showGoIntro() {
+    const float w = screenSize.width, h = screenSize.height;
     Sprite* go = imageSprite(bucketName("Go_%s.PNG"));
     go->setName("go");
     go->setPosition(w / 2, h / 2);
     addChild(go, Game::Z::Intro);
     inputLocked = true;
     runAction(Sequence::create({DelayTime::create(0.7f), CallFunc::create([this, go] { playGoAnimation(go); })}));
+}
 
-    // 22. Music and the exhaust loop at rest.
+void HelloWorld::startGameSounds() {
     auto& audio = AudioEngine::instance();
     if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic(Game::themeStyle(1).music, true);
     if (soundOn()) playExhaust(boardStyle().rest);

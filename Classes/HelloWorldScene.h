@@ -249,6 +249,45 @@ public:
     b2Body* lastMagicWall = nullptr;
 
     // --- helpers shared by the source files ---------------------------------------------
+    // Steps of the game build (initializeScene), in their order.
+    /// The game's sheets, the first theme's and the HUD's.
+    void loadGameSheets();
+    /// The stored ball and board (out-of-range choices play number 1).
+    void readEquipment();
+    /// The first background over the loading picture.
+    void showFirstBackground();
+    /// The board's picture by board, its parts, and the frame the boost restores.
+    void buildBoardSprite();
+    /// The ball's picture (animated for some balls).
+    void buildBallSprite();
+    /// The two nodes whose names carry each side's thrust state.
+    void buildThrustMarkers();
+    /// Retry, pause and the power-up buttons with their count badges.
+    void buildHudButtons();
+    /// Earned-coins pop-up, lives, score plate and the flash layer.
+    void buildHudDisplays();
+    /// Coins, revivals and power-ups from the store, shown on the badges.
+    void readStock();
+    /// Flags of a new game and the message label.
+    void resetFlagsAndMessage();
+    /// The selected board's factors from the inventory file.
+    void readBoardTuning();
+    /// Score, lives, timers and course counters of a new game.
+    void resetPlayState();
+    /// The course layouts, and the services that report to this scene.
+    void connectDataAndServices();
+    /// The world, its side walls, the ball and board bodies and the contact listener.
+    void buildPhysics();
+    /// The board's exhaust effects and overlays.
+    void addStartingDecorations();
+    /// The tutorial on a first game, else play at once.
+    void startTutorialOrPlay();
+    /// The background sequence, the scroll layer, and the frame step.
+    void planCourseAndStartFrameStep();
+    /// The "Go" picture; input waits for its animation.
+    void showGoIntro();
+    /// The theme's music and the exhaust loop at rest.
+    void startGameSounds();
     /// Sprite from an image file; an empty sprite (logged by the engine) when it is missing.
     static zen::Sprite* imageSprite(const std::string& file);
     /// Sprite from a registered frame; an empty sprite (logged) when the frame is unknown.
@@ -292,6 +331,27 @@ public:
     void placeBoostLayout(int offset);
     /// The oldest background's offset below the screen, modulo 1536.
     int oldestBackgroundOffset() const;
+    // Phases of the frame step (update), in their order.
+    /// Holds: a stopped, locked or waiting game steps nothing (the booster still rights itself).
+    bool passHolds(float dt, bool boardNamedBoard);
+    /// A ball or board fallen off the screen, then the contact rules' requests; false when the game ended.
+    bool handleLostBallAndRequests();
+    void limitBallSpeed();
+    /// The magnet's pull, its joint and its end after 6 s of step time.
+    void runMagnet(float dt, bool boardNamedBoard);
+    /// A ball caught beside the board's top corner is pushed off it.
+    void pushBallOffBoardCorner();
+    /// The speed boost's 10 s; false when it ended this step.
+    bool runSpeedBoostTimer(float dt);
+    /// A chain of magic-wall hits ends 2 s after its last hit or past 45 hits.
+    void timeMagicWallChain(float dt);
+    void keepBoardOnScreen();
+    /// Each 2 s of both sides held speeds the scroll up one level.
+    void speedUpScrollWhileClimbing();
+    /// Board motion from the two sides' thrust states; true when the step ends here.
+    bool thrustStep(float dt);
+    /// Course items follow their sprites, other bodies lead theirs; at most one queued removal a step.
+    void syncBodiesAndSprites();
     // Pieces of the frame step.
     void idleStep(float dt);
     void levelOutBooster();
