@@ -331,6 +331,16 @@ public:
     void placeBoostLayout(int offset);
     /// The oldest background's offset below the screen, modulo 1536.
     int oldestBackgroundOffset() const;
+    // The contact rules (BeginContact), one per kind of meeting.
+    bool isBoardFixture(const b2Fixture* f) const;
+    /// Bounce (a strong one from high on the board), or the magnet's joint request.
+    void ballMeetsBoard(b2Contact* contact);
+    /// Pickups: coins, the magnet, the speed boost; the ring's and bushes' sensors take nothing.
+    void ballMeetsSensor(b2Fixture* a, b2Fixture* b);
+    /// The ball breaks: a life-loss request.
+    void ballMeetsDeadlyFixture(b2Contact* contact);
+    /// Any other bounce; a magic wall counts a hit of its chain and flashes.
+    void ballMeetsOther(b2Contact* contact);
     // Phases of the frame step (update), in their order.
     /// Holds: a stopped, locked or waiting game steps nothing (the booster still rights itself).
     bool passHolds(float dt, bool boardNamedBoard);
