@@ -217,7 +217,22 @@ void HelloWorld::hideRevivalScreen() {
 }
 
 void HelloWorld::displayGameOverScreen() {
-    const float w = screenSize.width, h = screenSize.height;
+    startGameOverSoundsAndSheets();
+    Sprite* coins = frameSprite("CoinHUD.PNG");
+    const GameOverPage page = layOutGameOverPage(coins->getContentSize());
+    showFinalScore(page);
+    const auto effects = addGameOverButtons(page);
+    AnimatedLetterLabel* coinLabel = showCoinBalance(coins);
+    for (const auto& [file, at] : effects) {
+        ParticleSystem* effect = ParticleSystem::create(file);
+        effect->setPosition(at);
+        page.node->addChild(effect, 2);
+    }
+    const Size coinSize = coins->getContentSize();
+    if (earnedCoins > 0 && coinLabel) coinLabel->animateJump(1.0f, coinSize.height / 2.5f, true);
+    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));}
+
+void HelloWorld::startGameOverSoundsAndSheets() {
     auto& audio = AudioEngine::instance();
     if (soundOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
     audio.setBackgroundMusicVolume(0.25f);
@@ -231,11 +246,13 @@ void HelloWorld::displayGameOverScreen() {
     backgroundSprite->setLocalZOrder(5);
     if (messageLabel) messageLabel->setVisible(false);  // the page has its own title
 
+}
+
+HelloWorld::GameOverPage HelloWorld::layOutGameOverPage(Size coinSize) {
+    const float w = screenSize.width, h = screenSize.height;
     // The page is a 4:3 picture: a dim over all of it and a framed panel inside. It is scaled so
     // the panel's frame stays below the coin balance in the top-left corner, and stands on the
     // screen's bottom edge; everything on it is placed in the page's own points and scales along.
-    Sprite* coins = frameSprite("CoinHUD.PNG");
-    const Size coinSize = coins->getContentSize();
     const float coinsDepth = 0.6f * coinSize.height + coinSize.height / 2 + 16;  // below the screen top
     Sprite* page = frameSprite("Background.PNG");
     page->setName("gameOverPage");
@@ -262,15 +279,20 @@ void HelloWorld::displayGameOverScreen() {
         backgroundSprite->addChild(layer);
     }
 
+    return GameOverPage{page, pw, ph, k};
+}
+
+void HelloWorld::showFinalScore(const GameOverPage& page) {
+    const float pw = page.width, ph = page.height, k = page.scale;
     const Vec2 scoreAt(pw / 2, ph / 1.68f);
     Sprite* plate = frameSprite("ScorePlate.PNG");
     plate->setName("scorePlate");
     plate->setPosition(scoreAt);
-    page->addChild(plate, 1);
+    page.node->addChild(plate, 1);
 
     if (scoreLabel) {
         scoreLabel->setString(formatString("%.0f", score));
-        scoreLabel->setPosition(convertToNodeSpace(page->convertToWorldSpace(scoreAt)));
+        scoreLabel->setPosition(convertToNodeSpace(page.node->convertToWorldSpace(scoreAt)));
         scoreLabel->setFontSize(120 * k);
         scoreLabel->setLocalZOrder(6);
         scoreLabel->animateInSwell(1.0f);
@@ -285,6 +307,11 @@ void HelloWorld::displayGameOverScreen() {
         Keys::PreviousBest.set(score);
     }
 
+}
+
+std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const GameOverPage& gameOver) {
+    Sprite* page = gameOver.node;
+    const float pw = gameOver.width, ph = gameOver.height;
     auto home = MenuItemImage::create("Home.PNG", "Home_Pressed.PNG", [this](Ref*) { goToMainMenu(); });
     home->setName("home");
     home->setPosition(0.25f * pw, 0.2f * ph);
@@ -308,6 +335,18 @@ void HelloWorld::displayGameOverScreen() {
     page->addChild(trophyLeft, 1);
     page->addChild(trophyRight, 1);
 
+    std::vector<std::pair<const char*, Vec2>> effects{{"score page.plist", Vec2(pw / 2, ph / 1.68f)}};
+    for (MenuItem* item : {static_cast<MenuItem*>(retry), static_cast<MenuItem*>(shop), static_cast<MenuItem*>(share),
+                           static_cast<MenuItem*>(home)})
+        effects.emplace_back("score page elements.plist", item->getPosition());
+    effects.emplace_back("score page trophy left.plist", trophyLeft->getPosition() + Vec2(0, 100));
+    effects.emplace_back("score page trophy right.plist", trophyRight->getPosition() + Vec2(-30, 100));
+    return effects;
+}
+
+AnimatedLetterLabel* HelloWorld::showCoinBalance(Sprite* coins) {
+    const float h = screenSize.height;
+    const Size coinSize = coins->getContentSize();
     coins->setFlippedX(true);
     coins->setPosition(backgroundSprite->convertToNodeSpace(Vec2(coinSize.width / 2, h - 0.6f * coinSize.height)));
     const std::string balance = coinTotal > 99999999 ? "99999999+" : formatString("%d", coinTotal);
@@ -319,20 +358,7 @@ void HelloWorld::displayGameOverScreen() {
     }
     backgroundSprite->addChild(coins, 1);
 
-    auto effectAt = [page](const char* file, Vec2 at) {
-        ParticleSystem* effect = ParticleSystem::create(file);
-        effect->setPosition(at);
-        page->addChild(effect, 2);
-    };
-    effectAt("score page.plist", scoreAt);
-    for (MenuItem* item : {static_cast<MenuItem*>(retry), static_cast<MenuItem*>(shop), static_cast<MenuItem*>(share),
-                           static_cast<MenuItem*>(home)})
-        effectAt("score page elements.plist", item->getPosition());
-    effectAt("score page trophy left.plist", trophyLeft->getPosition() + Vec2(0, 100));
-    effectAt("score page trophy right.plist", trophyRight->getPosition() + Vec2(-30, 100));
-
-    if (earnedCoins > 0 && coinLabel) coinLabel->animateJump(1.0f, coinSize.height / 2.5f, true);
-    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));
+    return coinLabel;
 }
 
 void HelloWorld::scoreParticle() {

@@ -331,6 +331,22 @@ public:
     void placeBoostLayout(int offset);
     /// The oldest background's offset below the screen, modulo 1536.
     int oldestBackgroundOffset() const;
+    // Pieces of the game-over screen (displayGameOverScreen), in their order.
+    /// The page: its node, its size in its own points and its scale on the screen.
+    struct GameOverPage {
+        zen::Sprite* node;
+        float width, height, scale;
+    };
+    /// The game-over music and effect; the score sheets replace the game's.
+    void startGameOverSoundsAndSheets();
+    /// The 4:3 page on the screen's bottom edge below the coin balance, and its dim around it.
+    GameOverPage layOutGameOverPage(zen::Size coinSize);
+    /// The score on its plate, submitted, and kept as the best when it is one.
+    void showFinalScore(const GameOverPage& page);
+    /// Home, retry, shop and share buttons and the trophies; returns their effects, added later.
+    std::vector<std::pair<const char*, zen::Vec2>> addGameOverButtons(const GameOverPage& page);
+    /// The coin balance in the top-left corner.
+    AnimatedLetterLabel* showCoinBalance(zen::Sprite* coins);
     // The contact rules (BeginContact), one per kind of meeting.
     bool isBoardFixture(const b2Fixture* f) const;
     /// Bounce (a strong one from high on the board), or the magnet's joint request.
