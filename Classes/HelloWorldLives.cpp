@@ -230,7 +230,8 @@ void HelloWorld::displayGameOverScreen() {
     }
     const Size coinSize = coins->getContentSize();
     if (earnedCoins > 0 && coinLabel) coinLabel->animateJump(1.0f, coinSize.height / 2.5f, true);
-    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));}
+    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));
+}
 
 void HelloWorld::startGameOverSoundsAndSheets() {
     auto& audio = AudioEngine::instance();
@@ -245,7 +246,6 @@ void HelloWorld::startGameOverSoundsAndSheets() {
 
     backgroundSprite->setLocalZOrder(5);
     if (messageLabel) messageLabel->setVisible(false);  // the page has its own title
-
 }
 
 HelloWorld::GameOverPage HelloWorld::layOutGameOverPage(Size coinSize) {
@@ -306,7 +306,6 @@ void HelloWorld::showFinalScore(const GameOverPage& page) {
     } else if (best == 0) {
         Keys::PreviousBest.set(score);
     }
-
 }
 
 std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const GameOverPage& gameOver) {

@@ -331,6 +331,13 @@ public:
     void placeBoostLayout(int offset);
     /// The oldest background's offset below the screen, modulo 1536.
     int oldestBackgroundOffset() const;
+    // Pieces of the tutorial's instructions (executeNextIntruction).
+    void ensureInstructionHand();
+    void showInstructionBalloon();
+    /// Steps 1-3 (steering); returns the step's text.
+    std::string showTouchInstruction();
+    /// Steps 4-6 (the power-up buttons, then the start); returns the step's text.
+    std::string showPowerUpInstruction();
     // Pieces of the game-over screen (displayGameOverScreen), in their order.
     /// The page: its node, its size in its own points and its scale on the screen.
     struct GameOverPage {
