@@ -50,8 +50,19 @@ MenuScene::~MenuScene() {
 
 bool MenuScene::init() {
     if (!Layer::init()) return false;
+    connectServices();
+    addBackgroundAndTitle();
+    addButtons();
+    // The rating prompt again, then the music.
+    PluginServices::rating().init();
+    auto& audio = AudioEngine::instance();
+    if (!audio.isBackgroundMusicPlaying() && Keys::Music.isOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
+    audio.setBackgroundMusicVolume(1.0f);
+    audio.setEffectsVolume(1.0f);
+    return true;
+}
 
-    // 1. Services.
+void MenuScene::connectServices() {
     PluginServices::facebook().init();
     PluginServices::facebook().setListener(this);
     auto& rating = PluginServices::rating();
@@ -61,17 +72,18 @@ bool MenuScene::init() {
     PluginServices::vungle().init();
     PluginServices::vungle().setListener(this);
 
-    // 2. The back key.
+    // The back key.
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code) { onKeyReleased(code); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}
 
-    // 3. Pictures.
+void MenuScene::addBackgroundAndTitle() {
     SpriteFrameCache::instance().removeUnusedSpriteFrames();
     TextureCache::instance().removeAllTextures();
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("GameMenu_%s.plist"));
 
-    // 4. Background and the title under the top row. The sky is cut at its top on screens shorter
+    // Background and the title under the top row. The sky is cut at its top on screens shorter
     // than 4:3, so the hills stay behind the bottom row; every piece shrinks with the height, so the
     // layout keeps its gaps.
     Sprite* background = MenuHelpers::picture("Menu.PNG");
@@ -84,8 +96,10 @@ bool MenuScene::init() {
     title->setScale(k);
     title->setPosition(visiblePoint(0.5f, 1, Vec2(0, -338 * k)));
     addChild(title);
+}
 
-    // 5. Buttons.
+void MenuScene::addButtons() {
+    const float k = MenuHelpers::contentScale();
     auto button = [k](const char* normal, const char* pressed, Vec2 at, MenuItem::Callback cb) {
         MenuItemImage* item = MenuItemImage::create(normal, pressed, std::move(cb));
         item->setPosition(at);
@@ -116,7 +130,7 @@ bool MenuScene::init() {
     MenuItemImage* powerUps = button("Powerups.PNG", "Powerups_Pressed.PNG", visiblePoint(0.8f, 0.22f),
                                      [this](Ref*) { onInventoryPressed(); });
 
-    // 6. Effects behind the buttons.
+    // Effects behind the buttons.
     const std::pair<const char*, MenuItemImage*> effects[] = {{"behind play button 3.plist", playButton},
                                                               {"behind ball.plist", ball},
                                                               {"behind board.plist", board},
@@ -129,7 +143,7 @@ bool MenuScene::init() {
         }
     }
 
-    // 7–8. The menu and the captions.
+    // The menu and the captions.
     Menu* menu = Menu::create({settings, music, ballSound, playButton, invite, ball, board, powerUps});
     menu->setName("Menu");
     menu->setPosition(0, 0);
@@ -144,14 +158,6 @@ bool MenuScene::init() {
             addChild(caption, 1);
         }
     }
-
-    // 9–10. Rating prompt again, music.
-    rating.init();
-    auto& audio = AudioEngine::instance();
-    if (!audio.isBackgroundMusicPlaying() && musicOn) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
-    audio.setBackgroundMusicVolume(1.0f);
-    audio.setEffectsVolume(1.0f);
-    return true;
 }
 
 bool MenuScene::alertOpen() const {
