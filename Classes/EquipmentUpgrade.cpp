@@ -60,15 +60,25 @@ bool EquipmentUpgrade::init() {
     PluginServices::facebook().setListener(this);
     visibleSize = Director::getInstance()->getVisibleSize();
     fit = ShopSupport::fitScale(visibleSize);
-    const float w = visibleSize.width, h = visibleSize.height;
-    auto& frames = SpriteFrameCache::instance();
-    frames.removeUnusedSpriteFrames();
+    SpriteFrameCache::instance().removeUnusedSpriteFrames();
 
     inventory = InventoryData::load();
     coins = Keys::TotalEarnedCoins.get();
     resolution = Keys::Resolution.get();
     equipmentType = Keys::EquipmentType.get();
 
+    addPictures();
+    addLabels();
+    addButtons();
+    showCurrentItem();
+    ShopSupport::startMenuMusic();
+    ShopSupport::onBackKey(this, [this] { onBackPressed(); });
+    return true;
+}
+
+void EquipmentUpgrade::addPictures() {
+    const float w = visibleSize.width, h = visibleSize.height;
+    auto& frames = SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile(formatString("Upgrade_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("Common_%s.plist", resolution.c_str()));
     Sprite* background = HelloWorld::frameSprite("BoardInventoryBackground.PNG");
@@ -93,7 +103,10 @@ bool EquipmentUpgrade::init() {
     itemSprite->setScale(fit);
     itemSprite->setPosition(0.5f * w, 0.6f * h);
     addChild(itemSprite, 2);
+}
 
+void EquipmentUpgrade::addLabels() {
+    const float w = visibleSize.width, h = visibleSize.height;
     coinLabel = ShopSupport::addCoinDisplay(this, visibleSize, fit, coins);
 
     priceLabel = Label::createWithTTF("0", kFont, 100, Size(), TextHAlignment::Center, TextVAlignment::Center);
@@ -113,7 +126,10 @@ bool EquipmentUpgrade::init() {
     markerSprite->setName("marker");
     markerSprite->setScale(fit);
     addChild(markerSprite, 1);
+}
 
+void EquipmentUpgrade::addButtons() {
+    const float w = visibleSize.width, h = visibleSize.height;
     auto* left = MenuItemImage::create("Left.PNG", "Left_Pressed.PNG", [this](Ref*) { scrollLeft(); });
     left->setName("left");
     left->setPosition(0.05f * w, 0.5f * h);
@@ -142,11 +158,6 @@ bool EquipmentUpgrade::init() {
     ParticleSystem* leavesRight = ParticleSystem::create("ball board leaves right.plist");
     leavesRight->setPosition(0.88f * w, 0.18f * h);
     addChild(leavesRight, 1);
-
-    showCurrentItem();
-    ShopSupport::startMenuMusic();
-    ShopSupport::onBackKey(this, [this] { onBackPressed(); });
-    return true;
 }
 
 bool EquipmentUpgrade::owned(int n) const {

@@ -23,6 +23,12 @@ public:
     ~EquipmentUpgrade() override;
 
     bool init() override;
+    /// Background, base and the item picture (opening on the item in play).
+    void addPictures();
+    /// Coin balance, price and the selection marker.
+    void addLabels();
+    /// Browse, unlock, back and share buttons, and the leaves.
+    void addButtons();
 
     virtual void onBackPressed();
     virtual void scrollLeft();
