@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChildIteration.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
@@ -287,13 +288,8 @@ void HelloWorld::rampStep(float dt, bool leftSide) {
 
 // 12b / 12d. One thruster: the board slides away from that side and tilts. Returns true when the
 // run ends here.
-bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
-    const float h = screenSize.height;
-    bothHoldTime = 0;
-    scrollSpeedLevel = 1;
-    (leftSide ? rightThrustRamp : leftThrustRamp) = 0;
-
-    // Tutorial steps 1 (left) and 2 (right): a long enough hold moves on.
+// Tutorial steps 1 (left) and 2 (right): a long enough hold moves on.
+void HelloWorld::advanceSteeringTutorial(float dt, bool leftSide) {
     float& ramp = leftSide ? leftThrustRamp : rightThrustRamp;
     if (tutorialActive && instructionStep == (leftSide ? 1 : 2)) {
         if (ramp > 1.6f) {
@@ -310,44 +306,55 @@ bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
             ramp += dt;
         }
     }
+}
 
-    // Hurdles and rings.
-    if (boardSprite->getName() == "board") {
-        if (scrollLayer->getChildrenCount() == 0) return true;
-        // Held for the pass: the upkeep called inside may remove (and free) later children.
-        const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
-        const Vec2 boardPos = boardSprite->getPosition();
-        for (const RefPtr<Node>& held : children) {
-            Node* child = held.get();
-            if (child->getParent() != scrollLayer) continue;  // removed by an earlier updateHurdle
-            const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
-            const std::string& name = child->getName();
-            if (name == "hurdle") {
-                const Rect b = child->getBoundingBox();
-                const bool reaches = ((b.getMinX() < 0 && b.getMaxX() >= boardPos.x + 30) ||
-                                      (b.getMinX() > 0 && b.getMinX() <= boardPos.x - 30)) &&
-                                     p.y < h;
-                auto* body = static_cast<b2Body*>(child->getUserData());
-                if (reaches && body) {
-                    const b2Vec2 h1 = body->GetWorldPoint(b2Vec2(1, 0));
-                    const b2Vec2 h2 = body->GetWorldPoint(b2Vec2(1, 1));
-                    const b2Vec2 q1 = boardBody->GetWorldPoint(b2Vec2(1, 1));
-                    const b2Vec2 q0 = boardBody->GetWorldPoint(b2Vec2(1, 0));
-                    if (h1.y < q1.y + 1.25f && h2.y > q0.y) {
-                        moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 1.5f);
-                        continue;
-                    }
-                }
-                updateHurdle(dt / 3);
-            } else if (name == "ring") {
-                if (p.y < 0.65f * h) scrollLayer->stopAllActions();
-            } else {
-                updateHurdle(dt / 3);
-            }
-        }
-    } else {
+// While one side fires, the course's upkeep runs; a hurdle in the board's way pushes it down.
+bool HelloWorld::steerPastCourse(float dt) {
+    if (boardSprite->getName() != "board") {
         updateHurdle(2 * dt);
+        return false;
     }
+    if (scrollLayer->getChildrenCount() == 0) return true;
+    const float h = screenSize.height;
+    const Vec2 boardPos = boardSprite->getPosition();
+    // The upkeep called inside may remove later children: the walk holds them.
+    Game::forEachChildHeld(scrollLayer, [&](Node* child) {
+        const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
+        const std::string& name = child->getName();
+        if (name == "hurdle") {
+            const Rect b = child->getBoundingBox();
+            const bool reaches = ((b.getMinX() < 0 && b.getMaxX() >= boardPos.x + 30) ||
+                                  (b.getMinX() > 0 && b.getMinX() <= boardPos.x - 30)) &&
+                                 p.y < h;
+            auto* body = static_cast<b2Body*>(child->getUserData());
+            if (reaches && body) {
+                const b2Vec2 h1 = body->GetWorldPoint(b2Vec2(1, 0));
+                const b2Vec2 h2 = body->GetWorldPoint(b2Vec2(1, 1));
+                const b2Vec2 q1 = boardBody->GetWorldPoint(b2Vec2(1, 1));
+                const b2Vec2 q0 = boardBody->GetWorldPoint(b2Vec2(1, 0));
+                if (h1.y < q1.y + 1.25f && h2.y > q0.y) {
+                    moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 1.5f);
+                    return Game::Walk::Continue;
+                }
+            }
+            updateHurdle(dt / 3);
+        } else if (name == "ring") {
+            if (p.y < 0.65f * h) scrollLayer->stopAllActions();
+        } else {
+            updateHurdle(dt / 3);
+        }
+        return Game::Walk::Continue;
+    });
+    return false;
+}
+
+bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
+    bothHoldTime = 0;
+    scrollSpeedLevel = 1;
+    (leftSide ? rightThrustRamp : leftThrustRamp) = 0;
+
+    advanceSteeringTutorial(dt, leftSide);
+    if (steerPastCourse(dt)) return true;
 
     const float sign = leftSide ? 1.0f : -1.0f;  // left thrust tilts up (positive), right down
     // Booster of boards 10 and 11.

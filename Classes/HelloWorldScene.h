@@ -390,6 +390,9 @@ public:
     void levelOutBooster();
     void rampStep(float dt, bool leftSide);
     bool singleThrustStep(float dt, bool leftSide);
+    void advanceSteeringTutorial(float dt, bool leftSide);
+    /// True when the course is empty (the step ends).
+    bool steerPastCourse(float dt);
     void bothThrustStep(float dt);
     void endSpeedBoost();
     // Pieces of the touch handlers.
