@@ -449,9 +449,11 @@ void Renderer::render() {
         bindBuffers();
     };
 
-    uint32_t largest = 0;
-    for (const Batch& b : batches) largest = std::max(largest, b.count);
-    d.ensureIndices(largest);
+    // 32-bit indices are read from the batch's own offset, so they must reach its last quad; 16-bit
+    // ones restart at 0 for every chunk.
+    uint32_t indexQuads = 0;
+    for (const Batch& b : batches) indexQuads = std::max(indexQuads, d.uintIndices ? b.first + b.count : b.count);
+    d.ensureIndices(indexQuads);
     upload();
     uint64_t myUpload = d.uploads;
     resetState();
