@@ -370,9 +370,11 @@ void Renderer::render() {
     // Held here while drawing: a nested render inside a custom command uses the members itself.
     std::vector<Quad> staging, cutQuads;
     std::vector<QuadRun> cutRuns;
+    std::vector<Batch> batches;
     staging.swap(d.staging);
     cutQuads.swap(d.cutQuads);
     cutRuns.swap(d.cutRuns);
+    batches.swap(d.batches);
     const std::vector<QuadRun>* runs = &commands;
     const std::vector<Quad>* runQuads = &quads;
     bool ordered = inOrder;
@@ -383,7 +385,6 @@ void Renderer::render() {
     }
 
     // Fold into batches. In drawing order the quads already lie as they are drawn; otherwise copy.
-    auto& batches = d.batches;
     batches.clear();
     const Quad* source = runQuads->data();
     size_t sourceQuads = runQuads->size();
@@ -526,6 +527,7 @@ void Renderer::render() {
     staging.swap(d.staging);
     cutQuads.swap(d.cutQuads);
     cutRuns.swap(d.cutRuns);
+    batches.swap(d.batches);
 
     // Hand the emptied buffers back so their capacity is reused next frame.
     commands.clear();
