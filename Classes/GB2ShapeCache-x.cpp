@@ -170,8 +170,8 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
 }
 
 std::unique_ptr<GB2ShapeCache::BodyDef> GB2ShapeCache::readBody(const std::string& fileName,
-                                                                const std::string& bodyName,
-                                                                const PlistValue& bodyData, float ptm) {
+                                                                const std::string& bodyName, const PlistValue& bodyData,
+                                                                float ptm) {
     auto bodyDef = std::make_unique<BodyDef>();
     bodyDef->anchorPoint = parsePoint(bodyData["anchorpoint"].asString());
     std::unique_ptr<FixtureDef>* tail = &bodyDef->fixtures;

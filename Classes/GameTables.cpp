@@ -1,5 +1,6 @@
 // GameTables: the rows.
 #include "GameTables.h"
+
 #include "engine/base/Log.h"
 
 namespace Game {
@@ -57,8 +58,8 @@ constexpr ThemeStyle kThemes[10] = {
 };
 }  // namespace
 
-const BoardStyle kSpeedBoostStyle{
-    false, false, false, {"tezz fire normal.plist", "tezz fire boost.plist"}, kJetRest, kJetClimb, kJetClimb};
+const BoardStyle kSpeedBoostStyle{false,    false,     false,    {"tezz fire normal.plist", "tezz fire boost.plist"},
+                                  kJetRest, kJetClimb, kJetClimb};
 
 std::string Flames::file(bool firing, int board) const {
     const std::string pattern = firing ? boost : normal;

@@ -21,12 +21,12 @@ struct Flames {
 
 /// How one board looks and sounds.
 struct BoardStyle {
-    bool booster;   ///< carries a welded booster whose centre exhaust fires (boards 10, 11)
-    bool wings;     ///< flaps wings instead of firing side flames (board 7)
-    bool animated;  ///< an animated picture from its own sheet, no flames (board 8)
-    Flames flames;  ///< of the side exhausts
-    ExhaustSound rest;                  ///< while at most one side is held
-    ExhaustSound climbLeft, climbRight; ///< when the other side joins (the side named is the new one)
+    bool booster;                        ///< carries a welded booster whose centre exhaust fires (boards 10, 11)
+    bool wings;                          ///< flaps wings instead of firing side flames (board 7)
+    bool animated;                       ///< an animated picture from its own sheet, no flames (board 8)
+    Flames flames;                       ///< of the side exhausts
+    ExhaustSound rest;                   ///< while at most one side is held
+    ExhaustSound climbLeft, climbRight;  ///< when the other side joins (the side named is the new one)
 };
 
 /// Board 1-11; anything else reads board 1.
@@ -48,8 +48,8 @@ const BallStyle& ballStyle(int ball);
 
 /// Theme 1-10.
 struct ThemeStyle {
-    const char* music;   ///< the music of play in this theme
-    bool singlePicture;  ///< one background picture ("Background%d.png") instead of numbered ones
+    const char* music;      ///< the music of play in this theme
+    bool singlePicture;     ///< one background picture ("Background%d.png") instead of numbered ones
     unsigned char bars[3];  ///< colour of the bars beside the course on odd window shapes (its ground, darkened)
 };
 const ThemeStyle& themeStyle(int theme);

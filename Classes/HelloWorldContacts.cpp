@@ -51,8 +51,7 @@ float approachSpeed(b2Contact* contact) {
 // not new hits, so it is heard once. Otherwise a sound is not restarted within a short gap unless a
 // real hit (closing fast, on something the ball had not just left) makes it.
 void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
-    if (!Keys::Music.isOn() || !Keys::BallSound.isOn())
-        return;
+    if (!Keys::Music.isOn() || !Keys::BallSound.isOn()) return;
     if (contact) {
         const b2Body* other = contact->GetFixtureA()->GetBody() == ballBody ? contact->GetFixtureB()->GetBody()
                                                                             : contact->GetFixtureA()->GetBody();
@@ -197,8 +196,7 @@ void HelloWorld::ballMeetsOther(b2Contact* contact) {
         wallHitTimer = 0;
         std::vector<SpriteFrame*> frames;
         for (int i = 1; i <= 6; ++i)
-            if (SpriteFrame* f =
-                    SpriteFrameCache::instance().getSpriteFrameByName(formatString("MagicWall_%d.PNG", i)))
+            if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(formatString("MagicWall_%d.PNG", i)))
                 frames.push_back(f);
         const bool wallIsA = named(spriteA, "MagicWall");
         lastMagicWall = wallIsA ? a->GetBody() : b->GetBody();

@@ -138,7 +138,8 @@ void HelloWorld::placeMagicWalls(int offset) {
         Sprite* wall = frameSprite("MagicWall_1.PNG");
         wall->setName("MagicWall");
         const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_X", k, i)));
-        const float y = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
+        const float y =
+            static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
         const float angle = jsonFloat(magicWallDoc.get(), formatString("Wall%d_%d_Angle", k, i));
         wall->setRotation(angle);
         addToScrollLayer(wall, Game::ScrollZ::Item, Vec2(x, y));
@@ -185,7 +186,8 @@ void HelloWorld::placeBoostLayout(int offset) {
         Sprite* item = frameSprite(type + ".png");
         item->setName(type);
         const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_X", k, i)));
-        const float y = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
+        const float y =
+            static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
         addToScrollLayer(item, Game::ScrollZ::Item, Vec2(x, y));
         addBox2dRectangleBody(item, item->getPosition(), true);
         addCentredEffect(item, type == "bag" ? "on coin bag.plist" : "on suitcase.plist");

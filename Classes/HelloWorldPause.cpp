@@ -118,8 +118,7 @@ void HelloWorld::resumeGame() {
 
 namespace {
 void toggle(Ref* sender, const Keys::SwitchKey& key, const char* onImage, const char* offImage) {
-    if (Keys::Music.isOn())
-        AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
+    if (Keys::Music.isOn()) AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
     auto* button = dynamic_cast<MenuItemImage*>(sender);
     if (!button) return;
     const bool wasOn = button->getName() == key.onWord;

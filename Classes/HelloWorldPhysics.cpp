@@ -191,7 +191,8 @@ void HelloWorld::createJoint(bool reposition) {
 
     // The picture follows at once: play may wait for a touch before the next frame step syncs it.
     boardSprite->setRotation(0);
-    if (gearBody && gearSprite) gearSprite->setPosition(gearBody->GetPosition().x * kPtm, gearBody->GetPosition().y * kPtm);
+    if (gearBody && gearSprite)
+        gearSprite->setPosition(gearBody->GetPosition().x * kPtm, gearBody->GetPosition().y * kPtm);
     // Exhaust already in the air stays where it was drawn; after a jump it would hang there.
     if ((boardBody->GetPosition() - boardWas).Length() * kPtm > 4.0f) resetBoardEffects();
 

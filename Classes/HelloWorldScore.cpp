@@ -87,7 +87,8 @@ void HelloWorld::unhitWallCounter() {
                     label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
             };
             for (int i = 1; i <= items; ++i) {
-                const std::string type = jsonString(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Type", c, v, i));
+                const std::string type =
+                    jsonString(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Type", c, v, i));
                 const int value = jsonInt(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Value", c, v, i));
                 if (value <= 0) {
                     // Absent, not an integer, or negative: a reward never takes anything away.

@@ -138,8 +138,7 @@ void HelloWorld::preloadThemeTextures(int next) {
             if (liveScene != self || self->generation != gen || !self->isRunning()) return;
             --self->pendingPreloads;
             // A theme already left behind stays dropped (a very late picture would make three).
-            const bool wanted =
-                self->theme == next || Game::nextTheme(self->theme) == next || !isThemeSheet(sheet);
+            const bool wanted = self->theme == next || Game::nextTheme(self->theme) == next || !isThemeSheet(sheet);
             if (texture && wanted) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, texture);
             if (makesRingForward && wanted && !self->ringForwardSprite) self->createRingForwardSprite();
         });

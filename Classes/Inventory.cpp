@@ -115,10 +115,8 @@ bool Inventory::init() {
         plate->addChild(label);
         return label;
     };
-    magnetCountLabel =
-        badge(magnetIcon, HelloWorld::badgeText(Keys::TotalEarnedMagnets.get()), 36, "magnetBadge");
-    tezzCountLabel =
-        badge(tezzIcon, HelloWorld::badgeText(Keys::TotalEarnedTezz.get()), 36, "tezzBadge");
+    magnetCountLabel = badge(magnetIcon, HelloWorld::badgeText(Keys::TotalEarnedMagnets.get()), 36, "magnetBadge");
+    tezzCountLabel = badge(tezzIcon, HelloWorld::badgeText(Keys::TotalEarnedTezz.get()), 36, "tezzBadge");
     revivalCountLabel = badge(revivalIcon, "999+", 26, "revivalBadge");
 
     ShopSupport::startMenuMusic();

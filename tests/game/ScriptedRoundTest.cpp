@@ -45,11 +45,9 @@ TEST(ScriptedRound, SteerPauseLoseEveryBallGoHomeAndPlayAgain) {
         if (type == "scene") scenes.push_back(e["layer"].GetString());
         if (type == "host" && std::string(e["method"].GetString()) == "submitScoreToLeaderboard")
             submitted = e["args"][0].GetInt();
-        if (type == "audio" && e.HasMember("file") && std::string(e["file"].GetString()) == "Gameover.mp3")
-            ++gameOvers;
+        if (type == "audio" && e.HasMember("file") && std::string(e["file"].GetString()) == "Gameover.mp3") ++gameOvers;
         if (type == "audio" && std::string(e["op"].GetString()) == "stopMusic" && pauseFrame < 0) pauseFrame = frame;
-        if (type == "audio" && std::string(e["op"].GetString()) == "playMusic" && pauseFrame >= 0 &&
-            resumeFrame < 0)
+        if (type == "audio" && std::string(e["op"].GetString()) == "playMusic" && pauseFrame >= 0 && resumeFrame < 0)
             resumeFrame = frame;
     }
     EXPECT_EQ(scenes, (std::vector<std::string>{"HelloWorld", "MenuScene", "HelloWorld"}));
