@@ -3,6 +3,8 @@
 // every ball and goes home from the game-over screen.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +71,9 @@ protected:
         PluginServices::resetAll();
     }
     bool boot() {
+        // The course of a fresh process, whatever ran before in this one: the same balls roll off.
+        unsigned short fresh[3] = {0, 0, 0};
+        seed48(fresh);
         GameApp::selectStartScene("default");
         zen::HostBridge::instance().unregisterAll();
         host::registerHostMethods();

@@ -61,6 +61,9 @@ protected:
     }
 
     bool boot(std::function<void()> beforeLaunch) {
+        // The course of a fresh process, whatever ran before in this one.
+        unsigned short fresh[3] = {0, 0, 0};
+        seed48(fresh);
         GameApp::selectStartScene("default");
         zen::HostBridge::instance().unregisterAll();
         host::registerHostMethods();
