@@ -5,6 +5,7 @@
 #include "HelloWorldScene.h"
 #include "PluginServices.h"
 #include "ShopSupport.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
@@ -22,10 +23,6 @@ EquipmentUpgrade* EquipmentUpgrade::liveScene = nullptr;
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 constexpr const char* kTag = "EquipmentUpgrade";
-
-SettingsStore& store() {
-    return SettingsStore::instance();
-}
 
 /// Frames "<pattern with n>" for n = 1..count that are registered.
 std::vector<SpriteFrame*> framesOf(const char* pattern, int count) {
@@ -63,15 +60,25 @@ bool EquipmentUpgrade::init() {
     PluginServices::facebook().setListener(this);
     visibleSize = Director::getInstance()->getVisibleSize();
     fit = ShopSupport::fitScale(visibleSize);
-    const float w = visibleSize.width, h = visibleSize.height;
-    auto& frames = SpriteFrameCache::instance();
-    frames.removeUnusedSpriteFrames();
+    SpriteFrameCache::instance().removeUnusedSpriteFrames();
 
     inventory = InventoryData::load();
-    coins = store().getIntegerForKey("TotalEarnedCoins");
-    resolution = store().getStringForKey("resolution");
-    equipmentType = store().getStringForKey("equipmentType");
+    coins = Keys::TotalEarnedCoins.get();
+    resolution = Keys::Resolution.get();
+    equipmentType = Keys::EquipmentType.get();
 
+    addPictures();
+    addLabels();
+    addButtons();
+    showCurrentItem();
+    ShopSupport::startMenuMusic();
+    ShopSupport::onBackKey(this, [this] { onBackPressed(); });
+    return true;
+}
+
+void EquipmentUpgrade::addPictures() {
+    const float w = visibleSize.width, h = visibleSize.height;
+    auto& frames = SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile(formatString("Upgrade_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("Common_%s.plist", resolution.c_str()));
     Sprite* background = HelloWorld::frameSprite("BoardInventoryBackground.PNG");
@@ -89,14 +96,17 @@ bool EquipmentUpgrade::init() {
     // The page opens on the item in play.
     frames.addSpriteFramesWithFile(
         formatString(showsBalls() ? "BallInventory_%s.plist" : "BoardInventory_%s.plist", resolution.c_str()));
-    current = store().getIntegerForKey(showsBalls() ? "SelectedBall" : "SelectedBoard");
+    current = selectedKey().get();
     if (current < 1 || current > lastItem()) current = 1;
     itemSprite = Sprite::create();
     itemSprite->setName("item");
     itemSprite->setScale(fit);
     itemSprite->setPosition(0.5f * w, 0.6f * h);
     addChild(itemSprite, 2);
+}
 
+void EquipmentUpgrade::addLabels() {
+    const float w = visibleSize.width, h = visibleSize.height;
     coinLabel = ShopSupport::addCoinDisplay(this, visibleSize, fit, coins);
 
     priceLabel = Label::createWithTTF("0", kFont, 100, Size(), TextHAlignment::Center, TextVAlignment::Center);
@@ -116,7 +126,10 @@ bool EquipmentUpgrade::init() {
     markerSprite->setName("marker");
     markerSprite->setScale(fit);
     addChild(markerSprite, 1);
+}
 
+void EquipmentUpgrade::addButtons() {
+    const float w = visibleSize.width, h = visibleSize.height;
     auto* left = MenuItemImage::create("Left.PNG", "Left_Pressed.PNG", [this](Ref*) { scrollLeft(); });
     left->setName("left");
     left->setPosition(0.05f * w, 0.5f * h);
@@ -145,15 +158,10 @@ bool EquipmentUpgrade::init() {
     ParticleSystem* leavesRight = ParticleSystem::create("ball board leaves right.plist");
     leavesRight->setPosition(0.88f * w, 0.18f * h);
     addChild(leavesRight, 1);
-
-    showCurrentItem();
-    ShopSupport::startMenuMusic();
-    ShopSupport::onBackKey(this, [this] { onBackPressed(); });
-    return true;
 }
 
 bool EquipmentUpgrade::owned(int n) const {
-    return store().getIntegerForKey(formatString(showsBalls() ? "Ball_%d" : "Board_%d", n)) != 0;
+    return ownedKey().get(n) != 0;
 }
 
 std::optional<int> EquipmentUpgrade::price(int n) const {
@@ -198,7 +206,7 @@ void EquipmentUpgrade::showCurrentItem() {
     }
 
     const bool mine = owned(current);
-    if (mine) store().setIntegerForKey(showsBalls() ? "SelectedBall" : "SelectedBoard", current);
+    if (mine) selectedKey().set(current);
     markerSprite->setSpriteFrame(mine ? "Select.PNG" : "Locked.PNG");
     markerSprite->setPosition(0.5f * w, h - fit * markerSprite->getContentSize().height / 2);
     unlockButton->setVisible(!mine);
@@ -270,15 +278,15 @@ void EquipmentUpgrade::onPurchase(Ref*) {
         return;
     }
     coins -= *cost;
-    store().setIntegerForKey(formatString(showsBalls() ? "Ball_%d" : "Board_%d", current), 1);
-    store().setIntegerForKey("TotalEarnedCoins", coins);
+    ownedKey().set(current, 1);
+    Keys::TotalEarnedCoins.set(coins);
     HelloWorld::playEffectOnce("OnEquipmentEarned.mp3");
     showMessageBox("Your purchase was successful.", "Success");
     if (priceLabel) priceLabel->setVisible(false);
     unlockButton->setVisible(false);
     markerSprite->setSpriteFrame("Select.PNG");
     if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
-    store().setIntegerForKey(showsBalls() ? "SelectedBall" : "SelectedBoard", current);
+    selectedKey().set(current);
     ParticleSystem* effect = ParticleSystem::create("power up buy.plist");
     effect->setAutoRemoveOnFinish(true);
     effect->setPosition(itemSprite->getPosition());

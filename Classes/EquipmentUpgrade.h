@@ -9,6 +9,7 @@
 
 #include "InventoryData.h"
 #include "ShareListener.h"
+#include "StoredKeys.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
@@ -22,6 +23,12 @@ public:
     ~EquipmentUpgrade() override;
 
     bool init() override;
+    /// Background, base and the item picture (opening on the item in play).
+    void addPictures();
+    /// Coin balance, price and the selection marker.
+    void addLabels();
+    /// Browse, unlock, back and share buttons, and the leaves.
+    void addButtons();
 
     virtual void onBackPressed();
     virtual void scrollLeft();
@@ -41,6 +48,9 @@ public:
 
 private:
     int lastItem() const { return showsBalls() ? InventoryData::kBalls : InventoryData::kBoards; }
+    /// The stored choice and the owned flags of the shown list.
+    const Keys::IntKey& selectedKey() const { return showsBalls() ? Keys::SelectedBall : Keys::SelectedBoard; }
+    const Keys::NumberedKey& ownedKey() const { return showsBalls() ? Keys::Ball : Keys::Board; }
     void reopenPhotoDialog() override { onDialogPhoto(nullptr); }
     bool owned(int n) const;
     std::optional<int> price(int n) const;

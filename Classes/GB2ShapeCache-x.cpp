@@ -80,16 +80,9 @@ float materialValue(const PlistValue& v, float fallback) {
 }  // namespace
 
 GB2ShapeCache::FixtureDef::~FixtureDef() {
-    delete fixture.shape;
-    // Unlink the tail before deleting it so a long list is freed iteratively, not recursively.
-    FixtureDef* rest = next;
-    next = nullptr;
-    while (rest) {
-        FixtureDef* after = rest->next;
-        rest->next = nullptr;
-        delete rest;
-        rest = after;
-    }
+    // The tail goes one record at a time, so a long list is freed iteratively, not recursively.
+    std::unique_ptr<FixtureDef> rest = std::move(next);
+    while (rest) rest = std::move(rest->next);
 }
 
 GB2ShapeCache* GB2ShapeCache::sharedGB2ShapeCache() {
@@ -106,13 +99,12 @@ const std::string* GB2ShapeCache::internId(const std::string& id) {
 }
 
 void GB2ShapeCache::reset() {
-    for (auto& entry : bodies_) delete entry.second;
     bodies_.clear();
 }
 
 const GB2ShapeCache::BodyDef* GB2ShapeCache::getBodyDef(const std::string& name) const {
     auto it = bodies_.find(name);
-    return it == bodies_.end() ? nullptr : it->second;
+    return it == bodies_.end() ? nullptr : it->second.get();
 }
 
 bool GB2ShapeCache::isBodyShapeAvailable(const std::string& name) const {
@@ -138,7 +130,7 @@ void GB2ShapeCache::addFixturesToBody(b2Body* body, const std::string& name) {
         ZLOG_WARN(kTag, "no body given for shape '%s'", name.c_str());
         return;
     }
-    for (const FixtureDef* fd = def->fixtures; fd; fd = fd->next) body->CreateFixture(&fd->fixture);
+    for (const FixtureDef* fd = def->fixtures.get(); fd; fd = fd->next.get()) body->CreateFixture(&fd->fixture);
 }
 
 void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
@@ -173,95 +165,95 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
         return;
     }
 
-    for (const auto& [bodyName, bodyData] : bodies.asDict()) {
-        auto* bodyDef = new BodyDef();
-        bodyDef->anchorPoint = parsePoint(bodyData["anchorpoint"].asString());
-        FixtureDef** tail = &bodyDef->fixtures;
-        auto append = [&tail](FixtureDef* fd) {
-            *tail = fd;
-            tail = &fd->next;
-        };
+    for (const auto& [bodyName, bodyData] : bodies.asDict())
+        bodies_[bodyName] = readBody(fileName, bodyName, bodyData, ptm);
+}
 
-        const PlistValue& fixtures = bodyData["fixtures"];
-        for (size_t f = 0; f < fixtures.size(); ++f) {
-            const PlistValue& fixtureData = fixtures[f];
+std::unique_ptr<GB2ShapeCache::BodyDef> GB2ShapeCache::readBody(const std::string& fileName,
+                                                                const std::string& bodyName, const PlistValue& bodyData,
+                                                                float ptm) {
+    auto bodyDef = std::make_unique<BodyDef>();
+    bodyDef->anchorPoint = parsePoint(bodyData["anchorpoint"].asString());
+    std::unique_ptr<FixtureDef>* tail = &bodyDef->fixtures;
+    auto append = [&tail](std::unique_ptr<b2Shape> shape, const b2FixtureDef& common, int callbackData) {
+        auto fd = std::make_unique<FixtureDef>();
+        fd->fixture = common;
+        fd->fixture.shape = shape.get();
+        fd->shape = std::move(shape);
+        fd->callbackData = callbackData;
+        *tail = std::move(fd);
+        tail = &(*tail)->next;
+    };
 
-            // Values shared by every fixture this entry yields. Absent filter values keep Box2D's
-            // defaults so an incomplete file does not turn a body into a ghost.
-            b2FixtureDef common;
-            if (fixtureData.has("filter_categoryBits"))
-                common.filter.categoryBits = static_cast<uint16>(fixtureData["filter_categoryBits"].asInt());
-            if (fixtureData.has("filter_maskBits"))
-                common.filter.maskBits = static_cast<uint16>(fixtureData["filter_maskBits"].asInt());
-            if (fixtureData.has("filter_groupIndex"))
-                common.filter.groupIndex = static_cast<int16>(fixtureData["filter_groupIndex"].asInt());
-            // A negative or endless density gives a body no mass or a negative inertia, which Box2D
-            // stops the program on.
-            if (fixtureData.has("friction")) common.friction = materialValue(fixtureData["friction"], common.friction);
-            if (fixtureData.has("density")) common.density = materialValue(fixtureData["density"], common.density);
-            if (fixtureData.has("restitution"))
-                common.restitution = materialValue(fixtureData["restitution"], common.restitution);
-            common.isSensor = parseSensor(fixtureData["isSensor"]);
-            if (fixtureData.has("id"))
-                common.userData.pointer = reinterpret_cast<uintptr_t>(internId(fixtureData["id"].asString()));
-            const int callbackData = fixtureData.has("userdataCbValue") ? fixtureData["userdataCbValue"].asInt() : 0;
+    const PlistValue& fixtures = bodyData["fixtures"];
+    for (size_t f = 0; f < fixtures.size(); ++f) {
+        const PlistValue& fixtureData = fixtures[f];
 
-            const std::string type = fixtureData["fixture_type"].asString();
-            if (type == "POLYGON") {
-                const PlistValue& polygons = fixtureData["polygons"];
-                for (size_t p = 0; p < polygons.size(); ++p) {
-                    const PlistValue& polygon = polygons[p];
-                    std::vector<b2Vec2> points;
-                    for (size_t v = 0; v < polygon.size(); ++v) {
-                        const zen::Vec2 pt = parsePoint(polygon[v].asString());
-                        points.emplace_back(pt.x / ptm, pt.y / ptm);
-                    }
-                    if (!usablePolygon(points)) {
-                        ZLOG_ERROR(kTag,
-                                   "'%s', body '%s': polygon %zu has %zu vertices or is degenerate "
-                                   "(3 to %d convex points needed); skipped",
-                                   fileName.c_str(), bodyName.c_str(), p, points.size(), b2_maxPolygonVertices);
-                        continue;
-                    }
-                    auto* shape = new b2PolygonShape();
-                    shape->Set(points.data(), static_cast<int32>(points.size()));
-                    auto* fd = new FixtureDef();
-                    fd->fixture = common;
-                    fd->fixture.shape = shape;
-                    fd->callbackData = callbackData;
-                    append(fd);
+        const b2FixtureDef common = readFixtureCommon(fixtureData);
+        const int callbackData = fixtureData.has("userdataCbValue") ? fixtureData["userdataCbValue"].asInt() : 0;
+
+        const std::string type = fixtureData["fixture_type"].asString();
+        if (type == "POLYGON") {
+            const PlistValue& polygons = fixtureData["polygons"];
+            for (size_t p = 0; p < polygons.size(); ++p) {
+                const PlistValue& polygon = polygons[p];
+                std::vector<b2Vec2> points;
+                for (size_t v = 0; v < polygon.size(); ++v) {
+                    const zen::Vec2 pt = parsePoint(polygon[v].asString());
+                    points.emplace_back(pt.x / ptm, pt.y / ptm);
                 }
-            } else if (type == "CIRCLE") {
-                const PlistValue& circle = fixtureData["circle"];
-                const float radius = circle["radius"].asFloat() / ptm;
-                const zen::Vec2 centre = parsePoint(circle["position"].asString());
-                if (!(radius > b2_linearSlop) || radius > 1e6f || !std::isfinite(centre.x / ptm) ||
-                    !std::isfinite(centre.y / ptm) || std::fabs(centre.x / ptm) > 1e6f ||
-                    std::fabs(centre.y / ptm) > 1e6f) {
-                    ZLOG_ERROR(kTag, "'%s', body '%s': a circle of radius %g at (%g, %g) cannot be a body; skipped",
-                               fileName.c_str(), bodyName.c_str(), static_cast<double>(radius * ptm),
-                               static_cast<double>(centre.x), static_cast<double>(centre.y));
+                if (!usablePolygon(points)) {
+                    ZLOG_ERROR(kTag,
+                               "'%s', body '%s': polygon %zu has %zu vertices or is degenerate "
+                               "(3 to %d convex points needed); skipped",
+                               fileName.c_str(), bodyName.c_str(), p, points.size(), b2_maxPolygonVertices);
                     continue;
                 }
-                auto* shape = new b2CircleShape();
-                shape->m_radius = radius;
-                shape->m_p.Set(centre.x / ptm, centre.y / ptm);
-                auto* fd = new FixtureDef();
-                fd->fixture = common;
-                fd->fixture.shape = shape;
-                fd->callbackData = callbackData;
-                append(fd);
-            } else {
-                assertFailed("Unknown fixtureType");
+                auto shape = std::make_unique<b2PolygonShape>();
+                shape->Set(points.data(), static_cast<int32>(points.size()));
+                append(std::move(shape), common, callbackData);
             }
-        }
-
-        auto existing = bodies_.find(bodyName);
-        if (existing != bodies_.end()) {
-            delete existing->second;
-            existing->second = bodyDef;
+        } else if (type == "CIRCLE") {
+            const PlistValue& circle = fixtureData["circle"];
+            const float radius = circle["radius"].asFloat() / ptm;
+            const zen::Vec2 centre = parsePoint(circle["position"].asString());
+            if (!(radius > b2_linearSlop) || radius > 1e6f || !std::isfinite(centre.x / ptm) ||
+                !std::isfinite(centre.y / ptm) || std::fabs(centre.x / ptm) > 1e6f ||
+                std::fabs(centre.y / ptm) > 1e6f) {
+                ZLOG_ERROR(kTag, "'%s', body '%s': a circle of radius %g at (%g, %g) cannot be a body; skipped",
+                           fileName.c_str(), bodyName.c_str(), static_cast<double>(radius * ptm),
+                           static_cast<double>(centre.x), static_cast<double>(centre.y));
+                continue;
+            }
+            auto shape = std::make_unique<b2CircleShape>();
+            shape->m_radius = radius;
+            shape->m_p.Set(centre.x / ptm, centre.y / ptm);
+            append(std::move(shape), common, callbackData);
         } else {
-            bodies_.emplace(bodyName, bodyDef);
+            assertFailed("Unknown fixtureType");
         }
     }
+    return bodyDef;
+}
+
+b2FixtureDef GB2ShapeCache::readFixtureCommon(const PlistValue& fixtureData) {
+    // Values shared by every fixture this entry yields. Absent filter values keep Box2D's
+    // defaults so an incomplete file does not turn a body into a ghost.
+    b2FixtureDef common;
+    if (fixtureData.has("filter_categoryBits"))
+        common.filter.categoryBits = static_cast<uint16>(fixtureData["filter_categoryBits"].asInt());
+    if (fixtureData.has("filter_maskBits"))
+        common.filter.maskBits = static_cast<uint16>(fixtureData["filter_maskBits"].asInt());
+    if (fixtureData.has("filter_groupIndex"))
+        common.filter.groupIndex = static_cast<int16>(fixtureData["filter_groupIndex"].asInt());
+    // A negative or endless density gives a body no mass or a negative inertia, which Box2D
+    // stops the program on.
+    if (fixtureData.has("friction")) common.friction = materialValue(fixtureData["friction"], common.friction);
+    if (fixtureData.has("density")) common.density = materialValue(fixtureData["density"], common.density);
+    if (fixtureData.has("restitution"))
+        common.restitution = materialValue(fixtureData["restitution"], common.restitution);
+    common.isSensor = parseSensor(fixtureData["isSensor"]);
+    if (fixtureData.has("id"))
+        common.userData.pointer = reinterpret_cast<uintptr_t>(internId(fixtureData["id"].asString()));
+    return common;
 }

@@ -9,10 +9,15 @@
 #include <box2d/box2d.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "engine/base/Math.h"
+
+namespace zen {
+class PlistValue;
+}
 
 class GB2ShapeCache {
 public:
@@ -23,8 +28,10 @@ public:
         FixtureDef& operator=(const FixtureDef&) = delete;
         ~FixtureDef();
 
-        FixtureDef* next = nullptr;
-        /// Box2D definition; `fixture.shape` is owned by this record. User data, when the file gave an
+        std::unique_ptr<FixtureDef> next;
+        /// The shape `fixture.shape` points at.
+        std::unique_ptr<b2Shape> shape;
+        /// Box2D definition; `fixture.shape` is `shape`. User data, when the file gave an
         /// "id", points at that text (a `const std::string*` that lives as long as the process).
         b2FixtureDef fixture;
         /// The file's "userdataCbValue" (0 when absent).
@@ -33,12 +40,7 @@ public:
 
     /// A named body: its fixtures in file order and the anchor point read from the file.
     struct BodyDef {
-        BodyDef() = default;
-        BodyDef(const BodyDef&) = delete;
-        BodyDef& operator=(const BodyDef&) = delete;
-        ~BodyDef() { delete fixtures; }
-
-        FixtureDef* fixtures = nullptr;
+        std::unique_ptr<FixtureDef> fixtures;
         /// As in the file (fractions of the picture); never applied to a vertex.
         zen::Vec2 anchorPoint;
     };
@@ -74,8 +76,13 @@ private:
     /// Stable storage for fixture ids: fixtures made from a definition keep pointing at the text even
     /// after the definition is replaced by a reload.
     const std::string* internId(const std::string& id);
+    /// One body of a file: its fixtures in file order (unusable ones skipped, logged).
+    std::unique_ptr<BodyDef> readBody(const std::string& fileName, const std::string& bodyName,
+                                      const zen::PlistValue& bodyData, float ptm);
+    /// What every fixture of one file entry shares: filter, material, sensor flag and id.
+    b2FixtureDef readFixtureCommon(const zen::PlistValue& fixtureData);
 
-    std::map<std::string, BodyDef*> bodies_;
+    std::map<std::string, std::unique_ptr<BodyDef>> bodies_;
     std::set<std::string> ids_;
     float ptmRatio_ = 0;
 };

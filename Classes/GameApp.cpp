@@ -8,6 +8,7 @@
 #include "GameScenes.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
+#include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -31,13 +32,9 @@ std::function<zen::Scene*()>& startSceneFactory() {
     return factory;
 }
 
-zen::SettingsStore& store() {
-    return zen::SettingsStore::instance();
-}
-
 /// Adds to a stored counter without wrapping past the largest int.
-void addToCounter(const char* key, int amount) {
-    store().setIntegerForKey(key, addSaturated(store().getIntegerForKey(key), amount));
+void addToCounter(const Keys::IntKey& key, int amount) {
+    key.set(addSaturated(key.get(), amount));
 }
 
 }  // namespace
@@ -124,13 +121,13 @@ void GameApp::onEnterForeground() {
 }
 
 void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& now) {
-    store().setStringForKey("resolution", bucketWord);
+    Keys::Resolution.set(bucketWord);
 
-    if (store().getStringForKey("Music").empty()) store().setStringForKey("Music", "Music_On");
-    if (store().getStringForKey("Ball_Sound").empty()) store().setStringForKey("Ball_Sound", "Ball_Sound_On");
+    for (const Keys::SwitchKey* key : {&Keys::Music, &Keys::BallSound})
+        if (!key->isSet()) key->set(true);
 
-    if (store().getIntegerForKey("SelectedBall") == 0) store().setIntegerForKey("SelectedBall", 1);
-    if (store().getIntegerForKey("SelectedBoard") == 0) store().setIntegerForKey("SelectedBoard", 1);
+    for (const Keys::IntKey* key : {&Keys::SelectedBall, &Keys::SelectedBoard})
+        if (key->get() == 0) key->set(key->launchDefault);
 
     // The first-launch grant sets the starting balance, so it goes first: the daily grant's
     // message then describes coins the wallet really receives on top of it.
@@ -139,26 +136,26 @@ void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& 
 }
 
 bool GameApp::grantDailyCoins(const std::tm& now) {
-    const int lastYear = store().getIntegerForKey("LastYear");
-    const int lastDay = store().getIntegerForKey("LastDay");
+    const int lastYear = Keys::LastYear.get();
+    const int lastDay = Keys::LastDay.get();
     const bool due = lastYear < now.tm_year || (lastYear == now.tm_year && lastDay < now.tm_yday);
     if (!due) return false;
-    addToCounter("TotalEarnedCoins", kDailyCoins);
-    store().setIntegerForKey("LastDay", now.tm_yday);
-    store().setIntegerForKey("LastYear", now.tm_year);
+    addToCounter(Keys::TotalEarnedCoins, kDailyCoins);
+    Keys::LastDay.set(now.tm_yday);
+    Keys::LastYear.set(now.tm_year);
     zen::showMessageBox("You just earned 100000 coins of the day.", "Daily Coins");
     return true;
 }
 
 bool GameApp::grantFirstLaunch() {
-    if (store().getIntegerForKey("FirstLaunch") != 0) return false;
-    store().setIntegerForKey("TotalEarnedRevivals", 3);
-    store().setIntegerForKey("TotalEarnedMagnets", 3);
-    store().setIntegerForKey("TotalEarnedTezz", 2);
-    store().setIntegerForKey("FirstLaunch", 1);
-    store().setIntegerForKey("Ball_1", 1);
-    store().setIntegerForKey("Board_1", 1);
-    store().setIntegerForKey("TotalEarnedCoins", 5000);
+    if (Keys::FirstLaunch.get() != 0) return false;
+    Keys::TotalEarnedRevivals.set(3);
+    Keys::TotalEarnedMagnets.set(3);
+    Keys::TotalEarnedTezz.set(2);
+    Keys::FirstLaunch.set(1);
+    Keys::Ball.set(1, 1);
+    Keys::Board.set(1, 1);
+    Keys::TotalEarnedCoins.set(5000);
     return true;
 }
 
@@ -190,7 +187,7 @@ struct StartScene {
 };
 
 zen::Scene* equipmentOf(const char* type) {
-    store().setStringForKey("equipmentType", type);
+    Keys::EquipmentType.set(type);
     return GameScenes::equipment();
 }
 

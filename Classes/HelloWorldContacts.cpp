@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "Counters.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -49,9 +51,7 @@ float approachSpeed(b2Contact* contact) {
 // not new hits, so it is heard once. Otherwise a sound is not restarted within a short gap unless a
 // real hit (closing fast, on something the ball had not just left) makes it.
 void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
-    auto& store = SettingsStore::instance();
-    if (store.getStringForKey("Music") != "Music_On" || store.getStringForKey("Ball_Sound") != "Ball_Sound_On")
-        return;
+    if (!Keys::Music.isOn() || !Keys::BallSound.isOn()) return;
     if (contact) {
         const b2Body* other = contact->GetFixtureA()->GetBody() == ballBody ? contact->GetFixtureB()->GetBody()
                                                                             : contact->GetFixtureA()->GetBody();
@@ -80,122 +80,128 @@ void HelloWorld::BeginContact(b2Contact* contact) {
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     b2Fixture* ballFixture = ballBody ? ballBody->GetFixtureList() : nullptr;
-    auto isBoard = [this](b2Fixture* f) {
-        return std::find(boardFixtures.begin(), boardFixtures.end(), f) != boardFixtures.end();
-    };
     const bool ballInvolved = a == ballFixture || b == ballFixture;
+    if ((a == ballFixture && isBoardFixture(b)) || (b == ballFixture && isBoardFixture(a))) {
+        ballMeetsBoard(contact);
+    } else if (ballInvolved && (a->IsSensor() || b->IsSensor())) {
+        ballMeetsSensor(a, b);
+    } else if (ballInvolved && (deadly(a) || deadly(b))) {
+        ballMeetsDeadlyFixture(contact);
+    } else if (ballInvolved) {
+        ballMeetsOther(contact);
+    } else {
+        // A hurdle touching the board makes it sink.
+        Sprite* spriteA = spriteOf(a);
+        Sprite* spriteB = spriteOf(b);
+        if (spriteA && spriteB &&
+            ((named(spriteA, "hurdle") && isBoardFixture(b)) || (named(spriteB, "hurdle") && isBoardFixture(a))))
+            boardSinking = true;
+    }
+}
 
-    // 1. Ball on board.
-    if ((a == ballFixture && isBoard(b)) || (b == ballFixture && isBoard(a))) {
-        playBallSound("ball silver and coffee.mp3", contact);
-        if (magnetActive && !ballBoardJoint) {
-            if (boardSprite->getName() != "powerup") requestCreateJoint = true;
-            return;
-        }
-        b2WorldManifold manifold;
-        contact->GetWorldManifold(&manifold);
-        const b2Vec2 p = manifold.points[0];
-        const b2Vec2 base = boardBody->GetPosition();
-        const float theta = boardBody->GetAngle();
-        const float height = -std::sin(theta) * (p.x - base.x) + std::cos(theta) * (p.y - base.y);
-        if (height >= 1.3f) {
-            const float s = std::sin(theta);
-            const float vx = std::fabs(s) < 0.03f ? ballBody->GetLinearVelocity().x : -21.0f * s;
-            ballBody->SetLinearVelocity(b2Vec2(vx, 21.0f));
-            if (selectedBall != 1 && selectedBall != 2) {
-                ballBody->SetAwake(true);
-                ballBody->SetAngularVelocity(2.0f);
-            }
-        }
+bool HelloWorld::isBoardFixture(const b2Fixture* f) const {
+    return std::find(boardFixtures.begin(), boardFixtures.end(), f) != boardFixtures.end();
+}
+
+void HelloWorld::ballMeetsBoard(b2Contact* contact) {
+    playBallSound("ball silver and coffee.mp3", contact);
+    if (magnetActive && !ballBoardJoint) {
+        if (boardSprite->getName() != "powerup") requestCreateJoint = true;
         return;
     }
+    b2WorldManifold manifold;
+    contact->GetWorldManifold(&manifold);
+    const b2Vec2 p = manifold.points[0];
+    const b2Vec2 base = boardBody->GetPosition();
+    const float theta = boardBody->GetAngle();
+    const float height = -std::sin(theta) * (p.x - base.x) + std::cos(theta) * (p.y - base.y);
+    if (height >= 1.3f) {
+        const float s = std::sin(theta);
+        const float vx = std::fabs(s) < 0.03f ? ballBody->GetLinearVelocity().x : -21.0f * s;
+        ballBody->SetLinearVelocity(b2Vec2(vx, 21.0f));
+        if (Game::ballStyle(selectedBall).spins) {
+            ballBody->SetAwake(true);
+            ballBody->SetAngularVelocity(2.0f);
+        }
+    }
+}
 
+void HelloWorld::ballMeetsSensor(b2Fixture* a, b2Fixture* b) {
     Sprite* spriteA = spriteOf(a);
     Sprite* spriteB = spriteOf(b);
-
-    // 2. Ball on a sensor: pickups.
-    if (ballInvolved && (a->IsSensor() || b->IsSensor())) {
-        if (named(spriteA, "bushRight") || named(spriteA, "bushLeft") || named(spriteB, "bushRight") ||
-            named(spriteB, "bushLeft"))
-            return;
-        Sprite* item = nullptr;
-        b2Body* itemBody = nullptr;
-        if (isPickupName(spriteA) || named(spriteA, "ring")) {
-            item = spriteA;
-            itemBody = a->GetBody();
-        } else if (isPickupName(spriteB)) {
-            item = spriteB;
-            itemBody = b->GetBody();
-        }
-        if (!item) return;
-        bodiesToRemove.push_back(itemBody);
-        const std::string name = item->getName();
-        const Vec2 at =
-            item->getParent() ? item->getParent()->convertToWorldSpace(item->getPosition()) : item->getPosition();
-        auto burst = [this, at](const char* file) {
-            ParticleSystem* effect = ParticleSystem::create(file);
-            effect->setAutoRemoveOnFinish(true);
-            effect->setPosition(at);
-            addChild(effect, 5);
-        };
-        if (name == "bag" || name == "suitcase") {
-            const int n = name == "bag" ? 200 : 500;
-            earnedCoins = addSaturated(earnedCoins, n);
-            animateEarnedCoinWithAmout(n, at);
-            coinTotal = addSaturated(coinTotal, n);
-            SettingsStore::instance().setIntegerForKey("TotalEarnedCoins", coinTotal);
-            burst("coin bag suitcase collection.plist");
-            playEffectOnce("IconSpawn.mp3");
-        } else if (name == "magnet") {
-            if (!magnetActive) magnet();
-            magnetTimer = 0;
-            burst("particle magnet explosion.plist");
-            playEffectOnce("IconSpawn.mp3");
-        } else if (name == "powerUp") {
-            powerUpRequested = true;
-            playEffectOnce("IconSpawn.mp3");
-        }
+    if (named(spriteA, "bushRight") || named(spriteA, "bushLeft") || named(spriteB, "bushRight") ||
+        named(spriteB, "bushLeft"))
         return;
+    Sprite* item = nullptr;
+    b2Body* itemBody = nullptr;
+    if (isPickupName(spriteA) || named(spriteA, "ring")) {
+        item = spriteA;
+        itemBody = a->GetBody();
+    } else if (isPickupName(spriteB)) {
+        item = spriteB;
+        itemBody = b->GetBody();
     }
-
-    // 3. Ball on a deadly fixture: it breaks.
-    if (ballInvolved && (deadly(a) || deadly(b))) {
-        playBallSound("ball broken.mp3", contact);
-        ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
+    if (!item) return;
+    bodiesToRemove.push_back(itemBody);
+    const std::string name = item->getName();
+    const Vec2 at =
+        item->getParent() ? item->getParent()->convertToWorldSpace(item->getPosition()) : item->getPosition();
+    auto burst = [this, at](const char* file) {
+        ParticleSystem* effect = ParticleSystem::create(file);
         effect->setAutoRemoveOnFinish(true);
-        effect->setPosition(ballSprite->getPosition());
-        addChild(effect, 5);
-        lifeLossRequested = true;
-        return;
+        effect->setPosition(at);
+        addChild(effect, Game::Z::Overlay);
+    };
+    if (name == "bag" || name == "suitcase") {
+        const int n = name == "bag" ? 200 : 500;
+        earnedCoins = addSaturated(earnedCoins, n);
+        animateEarnedCoinWithAmout(n, at);
+        coinTotal = addSaturated(coinTotal, n);
+        Keys::TotalEarnedCoins.set(coinTotal);
+        burst("coin bag suitcase collection.plist");
+        playEffectOnce("IconSpawn.mp3");
+    } else if (name == "magnet") {
+        if (!magnetActive) magnet();
+        magnetTimer = 0;
+        burst("particle magnet explosion.plist");
+        playEffectOnce("IconSpawn.mp3");
+    } else if (name == "powerUp") {
+        powerUpRequested = true;
+        playEffectOnce("IconSpawn.mp3");
     }
+}
 
-    // 4. Ball on anything else.
-    if (ballInvolved) {
-        playBallSound("ball silver and coffee.mp3", contact);
-        if (spriteA && spriteB && (named(spriteA, "MagicWall") || named(spriteB, "MagicWall"))) {
-            playEffectOnce("IconSpawn.mp3");
-            wallHitActive = true;
-            if (wallHitTimer < 2.0f)
-                ++wallHitCount;
-            else
-                wallHitCount = 1;
-            wallHitTimer = 0;
-            std::vector<SpriteFrame*> frames;
-            for (int i = 1; i <= 6; ++i)
-                if (SpriteFrame* f =
-                        SpriteFrameCache::instance().getSpriteFrameByName(formatString("MagicWall_%d.PNG", i)))
-                    frames.push_back(f);
-            const bool wallIsA = named(spriteA, "MagicWall");
-            lastMagicWall = wallIsA ? a->GetBody() : b->GetBody();
-            Sprite* wall = wallIsA ? spriteA : spriteB;
-            wall->runAction(Animate::create(Animation::create(frames, 0.08f, 1)));
-        }
-        return;
-    }
+void HelloWorld::ballMeetsDeadlyFixture(b2Contact* contact) {
+    playBallSound("ball broken.mp3", contact);
+    ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
+    effect->setAutoRemoveOnFinish(true);
+    effect->setPosition(ballSprite->getPosition());
+    addChild(effect, Game::Z::Overlay);
+    lifeLossRequested = true;
+}
 
-    // 5. A hurdle touching the board makes it sink.
-    if (spriteA && spriteB) {
-        if ((named(spriteA, "hurdle") && isBoard(b)) || (named(spriteB, "hurdle") && isBoard(a))) boardSinking = true;
+void HelloWorld::ballMeetsOther(b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    Sprite* spriteA = spriteOf(a);
+    Sprite* spriteB = spriteOf(b);
+    playBallSound("ball silver and coffee.mp3", contact);
+    if (spriteA && spriteB && (named(spriteA, "MagicWall") || named(spriteB, "MagicWall"))) {
+        playEffectOnce("IconSpawn.mp3");
+        wallHitActive = true;
+        if (wallHitTimer < 2.0f)
+            ++wallHitCount;
+        else
+            wallHitCount = 1;
+        wallHitTimer = 0;
+        std::vector<SpriteFrame*> frames;
+        for (int i = 1; i <= 6; ++i)
+            if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(formatString("MagicWall_%d.PNG", i)))
+                frames.push_back(f);
+        const bool wallIsA = named(spriteA, "MagicWall");
+        lastMagicWall = wallIsA ? a->GetBody() : b->GetBody();
+        Sprite* wall = wallIsA ? spriteA : spriteB;
+        wall->runAction(Animate::create(Animation::create(frames, 0.08f, 1)));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChildIteration.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
@@ -11,9 +13,9 @@
 #include "engine/render/SpriteFrame.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
 constexpr float kBallSpeedLimit = 21.0f;
 
 float degrees(const b2Body* body) {
@@ -33,15 +35,32 @@ bool isCourseItem(const std::string& name) {
 void HelloWorld::update(float dt) {
     if (!world || detachedWorld) return;
     contactSoundClock += dt;
-    const float w = screenSize.width, h = screenSize.height;
     const bool boardNamedBoard = boardSprite->getName() == "board";
-    const bool hasBooster = (selectedBoard == 10 || selectedBoard == 11) && gearBody;
+    if (!passHolds(dt, boardNamedBoard)) return;
+    if (!handleLostBallAndRequests()) return;
+    limitBallSpeed();
+    runMagnet(dt, boardNamedBoard);
+    pushBallOffBoardCorner();
+    // Power-up request, then the sinking after a hurdle hit.
+    if (powerUpRequested) powerUp();
+    if (boardSinking) moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 0.005f);
+    if (!runSpeedBoostTimer(dt)) return;
+    timeMagicWallChain(dt);
+    keepBoardOnScreen();
+    speedUpScrollWhileClimbing();
+    if (thrustStep(dt)) return;
+    // An upright ball does not turn while it flies free.
+    if (Game::ballStyle(selectedBall).upright && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
+    world->Step(dt, 1, 1);
+    syncBodiesAndSprites();
+}
 
-    // 1. Holds.
+bool HelloWorld::passHolds(float dt, bool boardNamedBoard) {
+    const bool hasBooster = boardStyle().booster && gearBody;
     if (gameStopped || !playEnabled) {
         world->Step(0, 0, 0);
         if (scrollLayer) scrollLayer->stopAllActions();
-        return;
+        return false;
     }
     if (hasBooster && boardNamedBoard) {
         const float angle = degrees(gearBody);
@@ -50,37 +69,40 @@ void HelloWorld::update(float dt) {
     }
     if (inputLocked) {
         world->Step(0, 0, 0);
-        return;
+        return false;
     }
-    if (messageLabel && messageLabel->getString() == "Touch to Continue") return;
+    if (messageLabel && messageLabel->getString() == "Touch to Continue") return false;
+    return true;
+}
 
-    // 2. Falling out of the screen.
+bool HelloWorld::handleLostBallAndRequests() {
     if (ballSprite->getPositionY() < -ballSprite->getBoundingBox().size.width / 2 ||
         boardSprite->getPositionY() < -boardSprite->getBoundingBox().size.width / 2) {
         decreaseLife();
-        if (gameStopped || !world) return;
+        if (gameStopped || !world) return false;
     }
 
-    // 3. Requests left by the contact rules.
+    // Requests left by the contact rules.
     if (lifeLossRequested) {
         lifeLossRequested = false;
         decreaseLife();
-        if (gameStopped || !world) return;
+        if (gameStopped || !world) return false;
     }
     if (requestCreateJoint) {
         requestCreateJoint = false;
         createJoint(false);
     }
+    return true;
+}
 
-    // 4. Ball speed limit.
-    {
-        b2Vec2 v = ballBody->GetLinearVelocity();
-        v.x = std::clamp(v.x, -kBallSpeedLimit, kBallSpeedLimit);
-        v.y = std::clamp(v.y, -kBallSpeedLimit, kBallSpeedLimit);
-        ballBody->SetLinearVelocity(v);
-    }
+void HelloWorld::limitBallSpeed() {
+    b2Vec2 v = ballBody->GetLinearVelocity();
+    v.x = std::clamp(v.x, -kBallSpeedLimit, kBallSpeedLimit);
+    v.y = std::clamp(v.y, -kBallSpeedLimit, kBallSpeedLimit);
+    ballBody->SetLinearVelocity(v);
+}
 
-    // 5. Magnet.
+void HelloWorld::runMagnet(float dt, bool boardNamedBoard) {
     if (ballBoardJoint && boardNamedBoard) {
         if (magnetTimer > 6.0f) {
             magnetButton->stopAllActions();
@@ -107,59 +129,60 @@ void HelloWorld::update(float dt) {
         }
         if (r < boardSprite->getBoundingBox().size.width / 44.8f) createJoint(false);
     }
+}
 
-    // 6. Corner push: a ball caught beside the board's top corner is pushed off it.
-    {
-        const float ballBottom = ballBody->GetPosition().y * kPtm - ballSprite->getBoundingBox().size.height / 2;
-        const float boardRef = boardBody->GetPosition().y * kPtm + boardBodyRect.size.height / 2 - 64;
-        const b2Vec2 k = boardBody->GetWorldPoint(b2Vec2(1, 1));
-        const Rect ballBox = ballSprite->getBoundingBox();
-        const float ballTop = ballSprite->getPositionY() + ballBox.size.height / 2;
-        if (ballBottom < boardRef && ballBox.getMaxX() >= k.x * kPtm && ballBox.getMinX() <= k.x * kPtm &&
-            ballTop > boardBody->GetPosition().y * kPtm) {
-            const float angle = degrees(boardBody);
-            if (ballBoardJoint && angle >= -5 && angle <= 5 && boardSprite->getName() != "powerup") magnet();
-            const b2Vec2 v = ballBody->GetLinearVelocity();
-            ballBody->SetLinearVelocity(b2Vec2(boardBody->GetAngle() <= 0 ? 48.0f : -48.0f, v.y));
-        }
+void HelloWorld::pushBallOffBoardCorner() {
+    const float ballBottom = ballBody->GetPosition().y * kPtm - ballSprite->getBoundingBox().size.height / 2;
+    const float boardRef = boardBody->GetPosition().y * kPtm + boardBodyRect.size.height / 2 - 64;
+    const b2Vec2 k = boardBody->GetWorldPoint(b2Vec2(1, 1));
+    const Rect ballBox = ballSprite->getBoundingBox();
+    const float ballTop = ballSprite->getPositionY() + ballBox.size.height / 2;
+    if (ballBottom < boardRef && ballBox.getMaxX() >= k.x * kPtm && ballBox.getMinX() <= k.x * kPtm &&
+        ballTop > boardBody->GetPosition().y * kPtm) {
+        const float angle = degrees(boardBody);
+        if (ballBoardJoint && angle >= -5 && angle <= 5 && boardSprite->getName() != "powerup") magnet();
+        const b2Vec2 v = ballBody->GetLinearVelocity();
+        ballBody->SetLinearVelocity(b2Vec2(boardBody->GetAngle() <= 0 ? 48.0f : -48.0f, v.y));
     }
+}
 
-    // 7. Power-up request, then the sinking after a hurdle hit.
-    if (powerUpRequested) powerUp();
-    if (boardSinking) moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 0.005f);
-
-    // 8. Speed boost.
+bool HelloWorld::runSpeedBoostTimer(float dt) {
     if (boardSprite->getName() == "powerup") {
         if (tezzTimer <= 10.0f) {
             tezzTimer += dt;
         } else {
             endSpeedBoost();
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    // 9. Magic-wall chain timing.
+void HelloWorld::timeMagicWallChain(float dt) {
     if (wallHitActive) {
         wallHitTimer += dt;
         if (wallHitTimer > 2.0f || wallHitCount > 45) unhitWallCounter();
     }
+}
 
-    // 10. Keep the board on screen.
-    {
-        const float halfW = boardSprite->getBoundingBox().size.width / 2;
-        if (boardBody->GetPosition().x * kPtm < 0) moveBody(boardBody, halfW / kPtm, boardBody->GetPosition().y);
-        if (boardBody->GetPosition().x * kPtm > w) moveBody(boardBody, (w - halfW) / kPtm, boardBody->GetPosition().y);
-    }
+void HelloWorld::keepBoardOnScreen() {
+    const float w = screenSize.width;
+    const float halfW = boardSprite->getBoundingBox().size.width / 2;
+    if (boardBody->GetPosition().x * kPtm < 0) moveBody(boardBody, halfW / kPtm, boardBody->GetPosition().y);
+    if (boardBody->GetPosition().x * kPtm > w) moveBody(boardBody, (w - halfW) / kPtm, boardBody->GetPosition().y);
+}
 
-    // 11. Scroll speed-up while both thrusters are held.
+void HelloWorld::speedUpScrollWhileClimbing() {
+    const float h = screenSize.height;
     if (bothHoldTime > 2.0f) {
         ++scrollSpeedLevel;
         const float seconds = boardSprite->getName() == "board" ? 0.41f : 0.21f;
         scrollLayer->runAction(RepeatForever::create(
             MoveBy::create(seconds, Vec2(0, -h / (30.0f * static_cast<float>(scrollSpeedLevel))))));
     }
+}
 
-    // 12. Thrust states.
+bool HelloWorld::thrustStep(float dt) {
     const std::string& left = leftDeactiveNode->getName();
     const std::string& right = rightDeactiveNode->getName();
     bool endRun = false;
@@ -172,15 +195,11 @@ void HelloWorld::update(float dt) {
     } else if (left == "leftActive") {
         endRun = singleThrustStep(dt, true);
     }
-    if (endRun) return;
+    return endRun;
+}
 
-    // 13. Balls 1 to 3 do not spin.
-    if (selectedBall <= 3 && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
-
-    // 14. Physics.
-    world->Step(dt, 1, 1);
-
-    // 15. Bodies and sprites agree; at most one queued removal per run.
+void HelloWorld::syncBodiesAndSprites() {
+    const float w = screenSize.width, h = screenSize.height;
     for (b2Body* body = world->GetBodyList(); body;) {
         b2Body* next = body->GetNext();
         auto* sprite = reinterpret_cast<Sprite*>(body->GetUserData().pointer);
@@ -190,11 +209,7 @@ void HelloWorld::update(float dt) {
         }
         if (std::find(bodiesToRemove.begin(), bodiesToRemove.end(), body) != bodiesToRemove.end()) {
             bodiesToRemove.clear();
-            sprite->retain();
-            destroyBody(body);
-            sprite->unscheduleUpdate();
-            sprite->removeFromParent(true);
-            sprite->release();
+            removeNodeWithBody(sprite);
             bodiesToRemove.clear();
             return;
         }
@@ -243,14 +258,14 @@ void HelloWorld::idleStep(float dt) {
             p.x -= 0.2f * std::sin(theta);
         boardBody->SetTransform(p, theta - 0.05f * theta);
     }
-    if (!scrollLayer->getActionByTag(777))
+    if (!scrollLayer->getActionByTag(Game::ActionTag::Coasting))
         scrollLayer->stopAllActions();
     else
         updateHurdle(dt / 15);
 }
 
 void HelloWorld::levelOutBooster() {
-    if (!gearBody || (selectedBoard != 10 && selectedBoard != 11) || boardSprite->getName() != "board") return;
+    if (!gearBody || !boardStyle().booster || boardSprite->getName() != "board") return;
     const float theta = gearBody->GetAngle();
     if (theta == 0) return;
     b2Vec2 p = gearBody->GetPosition();
@@ -273,13 +288,8 @@ void HelloWorld::rampStep(float dt, bool leftSide) {
 
 // 12b / 12d. One thruster: the board slides away from that side and tilts. Returns true when the
 // run ends here.
-bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
-    const float h = screenSize.height;
-    bothHoldTime = 0;
-    scrollSpeedLevel = 1;
-    (leftSide ? rightThrustRamp : leftThrustRamp) = 0;
-
-    // Tutorial steps 1 (left) and 2 (right): a long enough hold moves on.
+// Tutorial steps 1 (left) and 2 (right): a long enough hold moves on.
+void HelloWorld::advanceSteeringTutorial(float dt, bool leftSide) {
     float& ramp = leftSide ? leftThrustRamp : rightThrustRamp;
     if (tutorialActive && instructionStep == (leftSide ? 1 : 2)) {
         if (ramp > 1.6f) {
@@ -296,48 +306,59 @@ bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
             ramp += dt;
         }
     }
+}
 
-    // Hurdles and rings.
-    if (boardSprite->getName() == "board") {
-        if (scrollLayer->getChildrenCount() == 0) return true;
-        // Held for the pass: the upkeep called inside may remove (and free) later children.
-        const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
-        const Vec2 boardPos = boardSprite->getPosition();
-        for (const RefPtr<Node>& held : children) {
-            Node* child = held.get();
-            if (child->getParent() != scrollLayer) continue;  // removed by an earlier updateHurdle
-            const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
-            const std::string& name = child->getName();
-            if (name == "hurdle") {
-                const Rect b = child->getBoundingBox();
-                const bool reaches = ((b.getMinX() < 0 && b.getMaxX() >= boardPos.x + 30) ||
-                                      (b.getMinX() > 0 && b.getMinX() <= boardPos.x - 30)) &&
-                                     p.y < h;
-                auto* body = static_cast<b2Body*>(child->getUserData());
-                if (reaches && body) {
-                    const b2Vec2 h1 = body->GetWorldPoint(b2Vec2(1, 0));
-                    const b2Vec2 h2 = body->GetWorldPoint(b2Vec2(1, 1));
-                    const b2Vec2 q1 = boardBody->GetWorldPoint(b2Vec2(1, 1));
-                    const b2Vec2 q0 = boardBody->GetWorldPoint(b2Vec2(1, 0));
-                    if (h1.y < q1.y + 1.25f && h2.y > q0.y) {
-                        moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 1.5f);
-                        continue;
-                    }
-                }
-                updateHurdle(dt / 3);
-            } else if (name == "ring") {
-                if (p.y < 0.65f * h) scrollLayer->stopAllActions();
-            } else {
-                updateHurdle(dt / 3);
-            }
-        }
-    } else {
+// While one side fires, the course's upkeep runs; a hurdle in the board's way pushes it down.
+bool HelloWorld::steerPastCourse(float dt) {
+    if (boardSprite->getName() != "board") {
         updateHurdle(2 * dt);
+        return false;
     }
+    if (scrollLayer->getChildrenCount() == 0) return true;
+    const float h = screenSize.height;
+    const Vec2 boardPos = boardSprite->getPosition();
+    // The upkeep called inside may remove later children: the walk holds them.
+    Game::forEachChildHeld(scrollLayer, [&](Node* child) {
+        const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
+        const std::string& name = child->getName();
+        if (name == "hurdle") {
+            const Rect b = child->getBoundingBox();
+            const bool reaches = ((b.getMinX() < 0 && b.getMaxX() >= boardPos.x + 30) ||
+                                  (b.getMinX() > 0 && b.getMinX() <= boardPos.x - 30)) &&
+                                 p.y < h;
+            auto* body = static_cast<b2Body*>(child->getUserData());
+            if (reaches && body) {
+                const b2Vec2 h1 = body->GetWorldPoint(b2Vec2(1, 0));
+                const b2Vec2 h2 = body->GetWorldPoint(b2Vec2(1, 1));
+                const b2Vec2 q1 = boardBody->GetWorldPoint(b2Vec2(1, 1));
+                const b2Vec2 q0 = boardBody->GetWorldPoint(b2Vec2(1, 0));
+                if (h1.y < q1.y + 1.25f && h2.y > q0.y) {
+                    moveBody(boardBody, boardBody->GetPosition().x, boardBody->GetPosition().y - 1.5f);
+                    return Game::Walk::Continue;
+                }
+            }
+            updateHurdle(dt / 3);
+        } else if (name == "ring") {
+            if (p.y < 0.65f * h) scrollLayer->stopAllActions();
+        } else {
+            updateHurdle(dt / 3);
+        }
+        return Game::Walk::Continue;
+    });
+    return false;
+}
+
+bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
+    bothHoldTime = 0;
+    scrollSpeedLevel = 1;
+    (leftSide ? rightThrustRamp : leftThrustRamp) = 0;
+
+    advanceSteeringTutorial(dt, leftSide);
+    if (steerPastCourse(dt)) return true;
 
     const float sign = leftSide ? 1.0f : -1.0f;  // left thrust tilts up (positive), right down
     // Booster of boards 10 and 11.
-    if (gearBody && (selectedBoard == 10 || selectedBoard == 11) && boardSprite->getName() == "board") {
+    if (gearBody && boardStyle().booster && boardSprite->getName() == "board") {
         const float angle = degrees(gearBody) * sign;
         if (angle < 0) {
             setAngle(gearBody, gearBody->GetAngle() + sign * 3.6f * dt);
@@ -389,7 +410,7 @@ void HelloWorld::bothThrustStep(float dt) {
             const Vec2 p = scrollLayer->convertToWorldSpace(child->getPosition());
             if (p.y < 0.65f * h)
                 scrollLayer->stopAllActions();
-            else if (!scrollLayer->getActionByTag(1))
+            else if (!scrollLayer->getActionByTag(Game::ActionTag::Thrust))
                 scrollLayer->runAction(makeThrustMove(0.21f));
         } else {
             updateHurdle(dt * static_cast<float>(scrollSpeedLevel));
@@ -418,7 +439,7 @@ void HelloWorld::endSpeedBoost() {
     wingLeftSprite = wingRightSprite = nullptr;
     boardSprite->removeAllChildren(true);
     // 4. Restore the picture.
-    if (selectedBoard == 8) {
+    if (boardStyle().animated) {
         boardSprite->setSpriteFrame(formatString("Board_%d_1.png", selectedBoard));
         Animation* animation = createBoardAnimation();
         animation->setDelayPerUnit(0.02f);
@@ -426,7 +447,7 @@ void HelloWorld::endSpeedBoost() {
     } else {
         if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName("boardSpriteFrame"))
             boardSprite->setSpriteFrame(frame);
-        if (selectedBoard == 7) addBoardSevenParts(0.002f);
+        if (boardStyle().wings) addBoardSevenParts(0.002f);
     }
     // 5.
     boardSprite->setName("board");
@@ -458,12 +479,7 @@ void HelloWorld::endSpeedBoost() {
     leftDeactiveNode->setName("leftDeactive");
     rightDeactiveNode->setName("rightDeactive");
     AudioEngine::instance().stopEffect(currentTrackID);
-    if (soundOn()) {
-        if (selectedBoard == 8)
-            restartExhaustSound("HawkNormal.mp3", 1.0f);
-        else if (selectedBoard != 7)
-            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-    }
+    if (soundOn()) playExhaust(boardStyle().rest);
     // 10.
     if (tutorialActive && instructionStep == 5) {
         instructionStep = 6;

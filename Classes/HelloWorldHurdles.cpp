@@ -5,22 +5,18 @@
 #include <cstdlib>
 
 #include "AnimatedLetterLabel.h"
+#include "ChildIteration.h"
 #include "GB2ShapeCache-x.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
-void linkBody(Sprite* sprite, b2Body* body) {
-    body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
-    sprite->setUserData(body);
-}
-
 void addCentredEffect(Sprite* item, const char* file) {
     ParticleSystem* effect = ParticleSystem::create(file);
     const Size size = item->getContentSize();
@@ -81,10 +77,9 @@ void HelloWorld::addHurdle(bool first) {
                 def.type = b2_staticBody;
                 def.position.Set(x / kPtm, y / kPtm);
                 b2Body* body = world->CreateBody(&def);
-                body->GetUserData().pointer = reinterpret_cast<uintptr_t>(hurdle);
+                linkSpriteAndBody(hurdle, body);
                 shapes->addFixturesToBody(body, shape);
-                hurdle->setUserData(body);
-                addToScrollLayer(hurdle, 1, Vec2(x, y));
+                addToScrollLayer(hurdle, Game::ScrollZ::Item, Vec2(x, y));
             }
         }
     }
@@ -120,13 +115,13 @@ void HelloWorld::placePickup(const char* frame, const char* name, float y0, int 
     item->setPosition(x, y);
     addBox2dRectangleBody(item, Vec2(x, y), true);
     auto* body = static_cast<b2Body*>(item->getUserData());
-    for (int check = 1; check <= 11 && IsOverlap(world, body); ++check) {
+    for (int check = 1; check <= 11 && IsOverlap(world.get(), body); ++check) {
         if (check == 11) break;
         draw(x, y);
         item->setPosition(x, y);
         body->SetTransform(b2Vec2(x / kPtm, y / kPtm), 0);
     }
-    addToScrollLayer(item, 1, Vec2(x, y));
+    addToScrollLayer(item, Game::ScrollZ::Item, Vec2(x, y));
     addCentredEffect(item, "on and behind icon.plist");
     if (std::string(name) == "magnet")
         item->runAction(
@@ -137,23 +132,24 @@ void HelloWorld::placeMagicWalls(int offset) {
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     loadShapesFor("MagicWall", "MagicWall.plist");
     const int k = static_cast<int>(lrand48() % 9) + 1;
-    const int count = layoutCount(magicWallDoc, formatString("Wall%d_Count", k),
+    const int count = layoutCount(magicWallDoc.get(), formatString("Wall%d_Count", k),
                                   [k](int i) { return formatString("Wall%d_%d_X", k, i); });
     for (int i = 1; i <= count; ++i) {
         Sprite* wall = frameSprite("MagicWall_1.PNG");
         wall->setName("MagicWall");
-        const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Wall%d_%d_X", k, i)));
-        const float y = static_cast<float>(jsonInt(magicWallDoc, formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
-        const float angle = jsonFloat(magicWallDoc, formatString("Wall%d_%d_Angle", k, i));
+        const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_X", k, i)));
+        const float y =
+            static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_Y", k, i)) + 1536 - offset);
+        const float angle = jsonFloat(magicWallDoc.get(), formatString("Wall%d_%d_Angle", k, i));
         wall->setRotation(angle);
-        addToScrollLayer(wall, 1, Vec2(x, y));
+        addToScrollLayer(wall, Game::ScrollZ::Item, Vec2(x, y));
         b2BodyDef def;
         def.type = b2_staticBody;
         def.position.Set(wall->getPositionX() / kPtm, wall->getPositionY() / kPtm);
         def.angle = -degreesToRadians(angle);
         b2Body* body = world->CreateBody(&def);
         shapes->addFixturesToBody(body, "MagicWall");
-        linkBody(wall, body);
+        linkSpriteAndBody(wall, body);
     }
 }
 
@@ -162,12 +158,12 @@ void HelloWorld::placeRing(float y0, int offset) {
     const int t = backgroundTypes[backgroundIndex];
     Sprite* ring = frameSprite("Ring.png");
     ring->setName("ring");
-    const float angle = jsonFloat(magicWallDoc, formatString("Ring%d_Angle", t));
+    const float angle = jsonFloat(magicWallDoc.get(), formatString("Ring%d_Angle", t));
     ring->setRotation(angle);
-    const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Ring%d_X", t)));
-    const double y = static_cast<double>(y0) + jsonInt(magicWallDoc, formatString("Ring%d_Y", t)) - offset -
+    const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Ring%d_X", t)));
+    const double y = static_cast<double>(y0) + jsonInt(magicWallDoc.get(), formatString("Ring%d_Y", t)) - offset -
                      (1536.0 - static_cast<double>(h)) * 0.5235;
-    addToScrollLayer(ring, 1, Vec2(x, static_cast<float>(y)));
+    addToScrollLayer(ring, Game::ScrollZ::Item, Vec2(x, static_cast<float>(y)));
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     loadShapesFor("Ring", "Ring.plist");
     b2BodyDef def;
@@ -176,22 +172,23 @@ void HelloWorld::placeRing(float y0, int offset) {
     def.angle = -degreesToRadians(angle);
     b2Body* body = world->CreateBody(&def);
     shapes->addFixturesToBody(body, "Ring");
-    linkBody(ring, body);
+    linkSpriteAndBody(ring, body);
     newestRing = body;
 }
 
 void HelloWorld::placeBoostLayout(int offset) {
     const int k = static_cast<int>(lrand48() % 5) + 1;
-    const int count = layoutCount(magicWallDoc, formatString("Tezz%d_Count", k),
+    const int count = layoutCount(magicWallDoc.get(), formatString("Tezz%d_Count", k),
                                   [k](int i) { return formatString("Tezz%d_%d_Type", k, i); });
     for (int i = 1; i <= count; ++i) {
-        const std::string type = jsonString(magicWallDoc, formatString("Tezz%d_%d_Type", k, i));
+        const std::string type = jsonString(magicWallDoc.get(), formatString("Tezz%d_%d_Type", k, i));
         if (type != "bag" && type != "suitcase") continue;
         Sprite* item = frameSprite(type + ".png");
         item->setName(type);
-        const float x = static_cast<float>(jsonInt(magicWallDoc, formatString("Tezz%d_%d_X", k, i)));
-        const float y = static_cast<float>(jsonInt(magicWallDoc, formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
-        addToScrollLayer(item, 1, Vec2(x, y));
+        const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_X", k, i)));
+        const float y =
+            static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_Y", k, i)) + 1536 - offset);
+        addToScrollLayer(item, Game::ScrollZ::Item, Vec2(x, y));
         addBox2dRectangleBody(item, item->getPosition(), true);
         addCentredEffect(item, type == "bag" ? "on coin bag.plist" : "on suitcase.plist");
     }
@@ -213,37 +210,26 @@ void HelloWorld::updateHurdle(float dt) {
 
     // 4. Everything at least half its height below the screen goes.
     // Held for the pass: the upkeep called inside may remove (and free) later children.
-    const std::vector<RefPtr<Node>> children(scrollLayer->getChildren().begin(), scrollLayer->getChildren().end());
-    for (const RefPtr<Node>& held : children) {
-        Node* child = held.get();
-        if (child->getParent() != scrollLayer) continue;
+    Game::forEachChildHeld(scrollLayer, [this](Node* child) {
         const float y = scrollLayer->convertToWorldSpace(child->getPosition()).y;
         const float hh = child->getBoundingBox().size.height;
         const std::string name = child->getName();
         // Stacked pieces overlap their successor by 5 points; one goes as soon as its top is down
         // to that overlap, else the piece above falls short of a 4:3 screen's top for a frame.
         const bool stacked = name == "background" || name == "bushLeft" || name == "bushRight";
-        if (y > -hh / 2 + (stacked ? 5.0f : 0.0f)) continue;
-        child->retain();
-        auto* body = static_cast<b2Body*>(child->getUserData());
-        scrollLayer->removeChild(child, true);
+        if (y > -hh / 2 + (stacked ? 5.0f : 0.0f)) return Game::Walk::Continue;
+        removeNodeWithBody(child);
         if (name == "background") {
-            child->release();
             addBackground(true);
-            continue;
-        }
-        if (name == "bushLeft" || name == "bushRight") {
-            child->release();
+        } else if (name == "bushLeft" || name == "bushRight") {
             name == "bushLeft" ? addLeftBush() : addRightBush();
-            return;
-        }
-        destroyBody(body);
-        child->release();
-        if (name == "ring") {
+            return Game::Walk::Stop;
+        } else if (name == "ring") {
             newestRing = nullptr;
             if (ringForwardSprite) ringForwardSprite->setVisible(false);
         }
-    }
+        return Game::Walk::Continue;
+    });
 }
 
 bool HelloWorld::checkIfHurdleAlreadyExistAtNextBackground(float y) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "GameSharing.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -22,9 +24,9 @@
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 }  // namespace
 
@@ -56,12 +58,8 @@ void HelloWorld::decreaseLife() {
 
 void HelloWorld::restartRestSounds() {
     if (!soundOn()) return;
-    if (selectedBoard == 8 && !boosting())
-        restartExhaustSound("HawkNormal.mp3", 1.0f);
-    else if (selectedBoard != 7 || boosting())
-        restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-    const char* music = theme <= 3 ? "Game 1-3.mp3" : theme <= 7 ? "Game 4-7.mp3" : "Game 8-10.mp3";
-    AudioEngine::instance().playBackgroundMusic(music, true);
+    playExhaust(exhaustStyle().rest);
+    AudioEngine::instance().playBackgroundMusic(Game::themeStyle(theme).music, true);
 }
 
 void HelloWorld::removeOverlay() {
@@ -86,7 +84,7 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     // the pulsing button, the ad button and the hint keep clear of each other.
     const float k = std::min(1.0f, h / 1536.0f);
     auto at = [w, h, k](float fy) { return Vec2(w / 2, h / 2 + k * (fy - 0.5f) * 1536.0f); };
-    addChild(backdrop, 5);
+    addChild(backdrop, Game::Z::Overlay);
     overlayLayer = backdrop;
 
     auto* reviveButton = MenuItemImage::create("Revival.PNG", "Revival.PNG", [this](Ref*) { revive(); });
@@ -219,7 +217,23 @@ void HelloWorld::hideRevivalScreen() {
 }
 
 void HelloWorld::displayGameOverScreen() {
-    const float w = screenSize.width, h = screenSize.height;
+    startGameOverSoundsAndSheets();
+    Sprite* coins = frameSprite("CoinHUD.PNG");
+    const GameOverPage page = layOutGameOverPage(coins->getContentSize());
+    showFinalScore(page);
+    const auto effects = addGameOverButtons(page);
+    AnimatedLetterLabel* coinLabel = showCoinBalance(coins);
+    for (const auto& [file, at] : effects) {
+        ParticleSystem* effect = ParticleSystem::create(file);
+        effect->setPosition(at);
+        page.node->addChild(effect, 2);
+    }
+    const Size coinSize = coins->getContentSize();
+    if (earnedCoins > 0 && coinLabel) coinLabel->animateJump(1.0f, coinSize.height / 2.5f, true);
+    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));
+}
+
+void HelloWorld::startGameOverSoundsAndSheets() {
     auto& audio = AudioEngine::instance();
     if (soundOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
     audio.setBackgroundMusicVolume(0.25f);
@@ -232,12 +246,13 @@ void HelloWorld::displayGameOverScreen() {
 
     backgroundSprite->setLocalZOrder(5);
     if (messageLabel) messageLabel->setVisible(false);  // the page has its own title
+}
 
+HelloWorld::GameOverPage HelloWorld::layOutGameOverPage(Size coinSize) {
+    const float w = screenSize.width, h = screenSize.height;
     // The page is a 4:3 picture: a dim over all of it and a framed panel inside. It is scaled so
     // the panel's frame stays below the coin balance in the top-left corner, and stands on the
     // screen's bottom edge; everything on it is placed in the page's own points and scales along.
-    Sprite* coins = frameSprite("CoinHUD.PNG");
-    const Size coinSize = coins->getContentSize();
     const float coinsDepth = 0.6f * coinSize.height + coinSize.height / 2 + 16;  // below the screen top
     Sprite* page = frameSprite("Background.PNG");
     page->setName("gameOverPage");
@@ -264,30 +279,38 @@ void HelloWorld::displayGameOverScreen() {
         backgroundSprite->addChild(layer);
     }
 
+    return GameOverPage{page, pw, ph, k};
+}
+
+void HelloWorld::showFinalScore(const GameOverPage& page) {
+    const float pw = page.width, ph = page.height, k = page.scale;
     const Vec2 scoreAt(pw / 2, ph / 1.68f);
     Sprite* plate = frameSprite("ScorePlate.PNG");
     plate->setName("scorePlate");
     plate->setPosition(scoreAt);
-    page->addChild(plate, 1);
+    page.node->addChild(plate, 1);
 
     if (scoreLabel) {
         scoreLabel->setString(formatString("%.0f", score));
-        scoreLabel->setPosition(convertToNodeSpace(page->convertToWorldSpace(scoreAt)));
+        scoreLabel->setPosition(convertToNodeSpace(page.node->convertToWorldSpace(scoreAt)));
         scoreLabel->setFontSize(120 * k);
         scoreLabel->setLocalZOrder(6);
         scoreLabel->animateInSwell(1.0f);
     }
     GameSharing::SubmitScore(static_cast<int64_t>(score), 0);
 
-    auto& store = SettingsStore::instance();
-    const float best = store.getFloatForKey("PreviousBest");
+    const float best = Keys::PreviousBest.get();
     if (best < score) {
         if (best != 0) showMessageBox("You just achieved your personal best.", "Congratulations");
-        store.setFloatForKey("PreviousBest", score);
+        Keys::PreviousBest.set(score);
     } else if (best == 0) {
-        store.setFloatForKey("PreviousBest", score);
+        Keys::PreviousBest.set(score);
     }
+}
 
+std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const GameOverPage& gameOver) {
+    Sprite* page = gameOver.node;
+    const float pw = gameOver.width, ph = gameOver.height;
     auto home = MenuItemImage::create("Home.PNG", "Home_Pressed.PNG", [this](Ref*) { goToMainMenu(); });
     home->setName("home");
     home->setPosition(0.25f * pw, 0.2f * ph);
@@ -311,6 +334,18 @@ void HelloWorld::displayGameOverScreen() {
     page->addChild(trophyLeft, 1);
     page->addChild(trophyRight, 1);
 
+    std::vector<std::pair<const char*, Vec2>> effects{{"score page.plist", Vec2(pw / 2, ph / 1.68f)}};
+    for (MenuItem* item : {static_cast<MenuItem*>(retry), static_cast<MenuItem*>(shop), static_cast<MenuItem*>(share),
+                           static_cast<MenuItem*>(home)})
+        effects.emplace_back("score page elements.plist", item->getPosition());
+    effects.emplace_back("score page trophy left.plist", trophyLeft->getPosition() + Vec2(0, 100));
+    effects.emplace_back("score page trophy right.plist", trophyRight->getPosition() + Vec2(-30, 100));
+    return effects;
+}
+
+AnimatedLetterLabel* HelloWorld::showCoinBalance(Sprite* coins) {
+    const float h = screenSize.height;
+    const Size coinSize = coins->getContentSize();
     coins->setFlippedX(true);
     coins->setPosition(backgroundSprite->convertToNodeSpace(Vec2(coinSize.width / 2, h - 0.6f * coinSize.height)));
     const std::string balance = coinTotal > 99999999 ? "99999999+" : formatString("%d", coinTotal);
@@ -322,20 +357,7 @@ void HelloWorld::displayGameOverScreen() {
     }
     backgroundSprite->addChild(coins, 1);
 
-    auto effectAt = [page](const char* file, Vec2 at) {
-        ParticleSystem* effect = ParticleSystem::create(file);
-        effect->setPosition(at);
-        page->addChild(effect, 2);
-    };
-    effectAt("score page.plist", scoreAt);
-    for (MenuItem* item : {static_cast<MenuItem*>(retry), static_cast<MenuItem*>(shop), static_cast<MenuItem*>(share),
-                           static_cast<MenuItem*>(home)})
-        effectAt("score page elements.plist", item->getPosition());
-    effectAt("score page trophy left.plist", trophyLeft->getPosition() + Vec2(0, 100));
-    effectAt("score page trophy right.plist", trophyRight->getPosition() + Vec2(-30, 100));
-
-    if (earnedCoins > 0 && coinLabel) coinLabel->animateJump(1.0f, coinSize.height / 2.5f, true);
-    runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { scoreParticle(); })}));
+    return coinLabel;
 }
 
 void HelloWorld::scoreParticle() {

@@ -1,6 +1,8 @@
 // HelloWorld: pause over a blurred snapshot, the in-game sound switches and the quit confirmation.
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "TextureBlur.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -70,27 +72,26 @@ void HelloWorld::completionCallback(const std::string& path) {
     if (path.empty()) backdrop->setContentSize(screenSize);
     backdrop->setPosition(w / 2, h / 2);
     backdrop->setName("pauseScreen");
-    addChild(backdrop, 5);
+    addChild(backdrop, Game::Z::Overlay);
     overlayLayer = backdrop;
 
-    auto& store = SettingsStore::instance();
     auto* home = MenuItemImage::create("Pause_Home.PNG", "Pause_Home_Pressed.PNG", [this](Ref*) { showAlertView(); });
     home->setName("home");
     home->setPosition(0.49f * w, 0.58f * h);
-    const bool music = store.getStringForKey("Music") == "Music_On";
+    const bool music = Keys::Music.isOn();
     auto* musicButton = MenuItemImage::create(music ? "Pause_Music.PNG" : "Pause_Music_Pressed.PNG",
                                               music ? "Pause_Music_Pressed.PNG" : "Pause_Music.PNG",
                                               [this](Ref* s) { toggleMusicOption(s); });
-    musicButton->setName(music ? "Music_On" : "Music_Off");
+    musicButton->setName(Keys::Music.wordFor(music));
     musicButton->setPosition(0.25f * w, 0.25f * h);
     auto* resume = MenuItemImage::create("InGamePlay.PNG", "InGamePlay_Pressed.PNG", [this](Ref*) { resumeGame(); });
     resume->setName("resume");
     resume->setPosition(0.5f * w, 0.25f * h);
-    const bool ball = store.getStringForKey("Ball_Sound") == "Ball_Sound_On";
+    const bool ball = Keys::BallSound.isOn();
     auto* ballButton = MenuItemImage::create(ball ? "Pause_Ball_Sound.PNG" : "Pause_Ball_Sound_Pressed.PNG",
                                              ball ? "Pause_Ball_Sound_Pressed.PNG" : "Pause_Ball_Sound.PNG",
                                              [this](Ref* s) { toggleBallSoundOption(s); });
-    ballButton->setName(ball ? "Ball_Sound_On" : "Ball_Sound_Off");
+    ballButton->setName(Keys::BallSound.wordFor(ball));
     ballButton->setPosition(0.75f * w, 0.25f * h);
     Menu* menu = Menu::create({home, musicButton, resume, ballButton});
     menu->setName("pauseMenu");
@@ -116,31 +117,28 @@ void HelloWorld::resumeGame() {
 }
 
 namespace {
-void toggle(Ref* sender, const char* key, const char* on, const char* off, const char* onImage, const char* offImage) {
-    auto& store = SettingsStore::instance();
-    if (store.getStringForKey("Music") == "Music_On")
-        AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
+void toggle(Ref* sender, const Keys::SwitchKey& key, const char* onImage, const char* offImage) {
+    if (Keys::Music.isOn()) AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
     auto* button = dynamic_cast<MenuItemImage*>(sender);
     if (!button) return;
-    const bool wasOn = button->getName() == on;
+    const bool wasOn = button->getName() == key.onWord;
     auto image = [](const char* name) {
         Sprite* s = Sprite::createWithSpriteFrameName(name);
         return s ? s : Sprite::create(name);
     };
     button->setNormalImage(image(wasOn ? offImage : onImage));
     button->setSelectedImage(image(wasOn ? onImage : offImage));
-    button->setName(wasOn ? off : on);
-    store.setStringForKey(key, wasOn ? off : on);
+    button->setName(key.wordFor(!wasOn));
+    key.set(!wasOn);
 }
 }  // namespace
 
 void HelloWorld::toggleMusicOption(Ref* sender) {
-    toggle(sender, "Music", "Music_On", "Music_Off", "Pause_Music.PNG", "Pause_Music_Pressed.PNG");
+    toggle(sender, Keys::Music, "Pause_Music.PNG", "Pause_Music_Pressed.PNG");
 }
 
 void HelloWorld::toggleBallSoundOption(Ref* sender) {
-    toggle(sender, "Ball_Sound", "Ball_Sound_On", "Ball_Sound_Off", "Pause_Ball_Sound.PNG",
-           "Pause_Ball_Sound_Pressed.PNG");
+    toggle(sender, Keys::BallSound, "Pause_Ball_Sound.PNG", "Pause_Ball_Sound_Pressed.PNG");
 }
 
 void HelloWorld::showAlertView() {

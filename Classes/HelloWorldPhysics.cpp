@@ -4,21 +4,33 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ChildIteration.h"
 #include "GB2ShapeCache-x.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 
 using namespace zen;
+using Game::kPtm;
 
-namespace {
-constexpr float kPtm = 32.0f;
-
-void linkSpriteAndBody(Sprite* sprite, b2Body* body) {
+void HelloWorld::linkSpriteAndBody(Sprite* sprite, b2Body* body) {
     body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
     sprite->setUserData(body);
 }
-}  // namespace
+
+b2Joint* HelloWorld::weldBallToBoard(b2Vec2 boardAnchor) {
+    b2WeldJointDef jd;
+    jd.bodyA = boardBody;
+    jd.bodyB = ballBody;
+    jd.localAnchorA = boardAnchor;
+    jd.localAnchorB.Set(0, -2.0f);
+    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
+    jd.stiffness = 0;
+    jd.damping = 0;
+    jd.collideConnected = true;
+    return world->CreateJoint(&jd);
+}
 
 void HelloWorld::addBallBody(Sprite* sprite) {
     b2BodyDef def;
@@ -38,7 +50,7 @@ void HelloWorld::addBallBody(Sprite* sprite) {
     fd.friction = 0;
     fd.restitution = 1.0f;
     ballBody->CreateFixture(&fd);
-    if (selectedBall != 1 && selectedBall != 2) {
+    if (Game::ballStyle(selectedBall).spins) {
         ballBody->SetAwake(true);
         ballBody->SetAngularVelocity(2.0f);
     }
@@ -55,7 +67,7 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
 
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     if (sprite->getName() == "board") {
-        if (selectedBoard == 10 || selectedBoard == 11) {
+        if (boardStyle().booster) {
             shapes->addShapesWithFile("Board_Base.plist");
             shapes->addShapesWithFile("Booster_Physics.plist");
             shapes->addFixturesToBody(boardBody, "Board_10_Base");
@@ -82,7 +94,7 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
 
     // The booster belongs to the normal board only: the boost board removes the one it had, and a
     // second booster made here would be left swinging with no joint.
-    if ((selectedBoard != 10 && selectedBoard != 11) || sprite->getName() != "board") return;
+    if (!boardStyle().booster || sprite->getName() != "board") return;
 
     // The swinging booster under boards 10 and 11.
     gearSprite = imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
@@ -116,7 +128,7 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
     jd.enableMotor = false;
     jd.collideConnected = false;
     gearJoint = world->CreateJoint(&jd);
-    addChild(gearSprite, 3);
+    addChild(gearSprite, Game::Z::Bodies);
 }
 
 void HelloWorld::addBox2dRectangleBody(Sprite* sprite, Vec2 point, bool isSensor) {
@@ -167,7 +179,7 @@ void HelloWorld::createJoint(bool reposition) {
     if (reposition) {
         const float boardW = boardSprite->getBoundingBox().size.width;
         for (int check = 1; check <= 11; ++check) {
-            if (!IsOverlap(world, boardBody) && !IsOverlap(world, ballBody)) break;
+            if (!IsOverlap(world.get(), boardBody) && !IsOverlap(world.get(), ballBody)) break;
             if (check == 11 || theme == 7) break;
             const long span = std::max(1L, static_cast<long>(w - boardW));
             const float x = static_cast<float>(lrand48() % span) + boardW / 2;
@@ -179,7 +191,8 @@ void HelloWorld::createJoint(bool reposition) {
 
     // The picture follows at once: play may wait for a touch before the next frame step syncs it.
     boardSprite->setRotation(0);
-    if (gearBody && gearSprite) gearSprite->setPosition(gearBody->GetPosition().x * kPtm, gearBody->GetPosition().y * kPtm);
+    if (gearBody && gearSprite)
+        gearSprite->setPosition(gearBody->GetPosition().x * kPtm, gearBody->GetPosition().y * kPtm);
     // Exhaust already in the air stays where it was drawn; after a jump it would hang there.
     if ((boardBody->GetPosition() - boardWas).Length() * kPtm > 4.0f) resetBoardEffects();
 
@@ -187,19 +200,10 @@ void HelloWorld::createJoint(bool reposition) {
     const b2Vec2 p = ballBody->GetWorldPoint(b2Vec2(0, -2));
     const b2Vec2 q = boardBody->GetWorldPoint(b2Vec2(0, 1));
     const float r = ballSprite->getBoundingBox().size.width / 64.0f;
-    const float y = (q.y < p.y) ? q.y + 0.5f + r : q.y + 0.5f - boardSprite->getBoundingBox().size.width / 32 + r;
+    const float y = (q.y < p.y) ? q.y + 0.5f + r : q.y + 0.5f - boardSprite->getBoundingBox().size.width / kPtm + r;
     ballBody->SetTransform(b2Vec2(ballBody->GetPosition().x, y), ballBody->GetAngle());
 
-    b2WeldJointDef jd;
-    jd.bodyA = boardBody;
-    jd.bodyB = ballBody;
-    jd.localAnchorA.Set(0, selectedBoard == 7 ? 1.5f : 1.0f);
-    jd.localAnchorB.Set(0, -2.0f);
-    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
-    jd.stiffness = 0;
-    jd.damping = 0;
-    jd.collideConnected = true;
-    ballBoardJoint = world->CreateJoint(&jd);
+    ballBoardJoint = weldBallToBoard(b2Vec2(0, boardStyle().wings ? 1.5f : 1.0f));
     magnetActive = true;
     magnetTimer = 0;
 }
@@ -327,15 +331,16 @@ void HelloWorld::destroyBody(b2Body* body) {
 
 void HelloWorld::clearCourseItems() {
     if (!scrollLayer) return;
-    const std::vector<Node*> children = scrollLayer->getChildren();
-    for (Node* child : children) {
+    Game::forEachChildHeld(scrollLayer, [this](Node* child) {
         const std::string& name = child->getName();
-        if (name == "background" || name == "bushLeft" || name == "bushRight") continue;
-        child->unscheduleUpdate();
-        auto* body = static_cast<b2Body*>(child->getUserData());
-        child->retain();
-        scrollLayer->removeChild(child, true);
-        destroyBody(body);
-        child->release();
-    }
+        if (name != "background" && name != "bushLeft" && name != "bushRight") removeNodeWithBody(child);
+        return Game::Walk::Continue;
+    });
+}
+
+void HelloWorld::removeNodeWithBody(Node* node) {
+    const RefPtr<Node> hold(node);
+    node->unscheduleUpdate();
+    destroyBody(static_cast<b2Body*>(node->getUserData()));
+    node->removeFromParent(true);
 }

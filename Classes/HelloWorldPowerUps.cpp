@@ -1,16 +1,17 @@
 // HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
 // the boost board with the ball welded on top.
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
 void pulseForever(Node* button) {
     button->runAction(
         RepeatForever::create(Sequence::create({ScaleBy::create(0.35f, 1.25f), ScaleBy::create(0.35f, 0.8f)})));
@@ -27,7 +28,7 @@ void HelloWorld::onMagnetIconClicked() {
     magnet();
     --magnetCount;
     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
-    SettingsStore::instance().setIntegerForKey("TotalEarnedMagnets", magnetCount);
+    Keys::TotalEarnedMagnets.set(magnetCount);
     pulseForever(magnetButton);
     playEffectOnce("manually power activate in game play.mp3");
 }
@@ -44,7 +45,7 @@ void HelloWorld::onTezzIconClicked() {
     powerUpRequested = true;
     --tezzCount;
     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
-    SettingsStore::instance().setIntegerForKey("TotalEarnedTezz", tezzCount);
+    Keys::TotalEarnedTezz.set(tezzCount);
     pulseForever(tezzButton);
     playEffectOnce("manually power activate in game play.mp3");
 }
@@ -96,7 +97,7 @@ void HelloWorld::powerUp() {
     addBoardBody(boardSprite);
     tezzTimer = 0;
     // 9.
-    if ((selectedBoard == 10 || selectedBoard == 11) && gearBody) {
+    if (boardStyle().booster && gearBody) {
         gearJoint = nullptr;
         destroyBody(gearBody);
         gearBody = nullptr;
@@ -111,16 +112,7 @@ void HelloWorld::powerUp() {
     // 11–12. The ball rides welded on the rocket.
     ballBody->SetLinearVelocity(b2Vec2(0, 0));
     ballBody->SetTransform(b2Vec2(boardBody->GetPosition().x, (h / 1.2f) / kPtm), 0);
-    b2WeldJointDef jd;
-    jd.bodyA = boardBody;
-    jd.bodyB = ballBody;
-    jd.localAnchorA.Set(-1.0f, 5.4f);
-    jd.localAnchorB.Set(0, -2.0f);
-    jd.referenceAngle = ballBody->GetAngle() - boardBody->GetAngle();
-    jd.stiffness = 0;
-    jd.damping = 0;
-    jd.collideConnected = true;
-    ballBoardJoint = world->CreateJoint(&jd);
+    ballBoardJoint = weldBallToBoard(b2Vec2(-1.0f, 5.4f));
     // 13. Thrust from the current state.
     scrollLayer->stopAllActions();
     if (leftActive() && rightActive())

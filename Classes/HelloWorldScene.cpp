@@ -8,9 +8,11 @@
 #include <set>
 
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "GameContactListener.h"
 #include "GameScenes.h"
 #include "GameSharing.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -24,16 +26,13 @@
 #include "rapidjson/error/en.h"
 
 using namespace zen;
+using Game::kPtm;
 
 unsigned HelloWorld::currentTrackID = 0;
 HelloWorld* HelloWorld::liveScene = nullptr;
 
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
-SettingsStore& store() {
-    return SettingsStore::instance();
-}
-
 // A plate under the message of play so it reads on every theme: two copies of one even pill picture laid
 // side by side, spread to the width of the text, shown while there is a message and as faded as it.
 void addMessagePlate(HelloWorld* scene, Vec2 position) {
@@ -46,7 +45,7 @@ void addMessagePlate(HelloWorld* scene, Vec2 position) {
     plate->addChild(left);
     plate->addChild(right);
     plate->setVisible(false);
-    scene->addChild(plate, 2);  // before the label: drawn under it
+    scene->addChild(plate, Game::Z::Controls);  // before the label: drawn under it
     const float margin = 0.1f * scene->screenSize.width;
     plate->schedule(
         [scene, plate, left, right, margin](float) {
@@ -96,9 +95,8 @@ HelloWorld::~HelloWorld() {
     // Whatever way the scene was left, no service may call a destroyed listener.
     if (PluginServices::facebook().getListener() == this) PluginServices::facebook().removeListener();
     if (PluginServices::vungle().getListener() == this) PluginServices::vungle().removeListener();
-    delete magicWallDoc;
-    delete world;  // bodies, joints and fixtures go with it
-    delete contactListener;
+    // The world (its bodies, joints and fixtures with it) goes before the listener it calls.
+    world.reset();
 }
 
 bool HelloWorld::init() {
@@ -111,7 +109,7 @@ bool HelloWorld::init() {
     SpriteFrameCache::instance().removeUnusedSpriteFrames();
     TextureCache::instance().removeAllTextures();
 
-    resolutionBucket = store().getStringForKey("resolution");
+    resolutionBucket = Keys::Resolution.get();
     screenSize = Director::getInstance()->getVisibleSize();
     const float w = screenSize.width, h = screenSize.height;
 
@@ -121,25 +119,45 @@ bool HelloWorld::init() {
     loading->setName("loading");
     loading->setPosition(w / 2, h / 2);
     backgroundSprite->addChild(loading);
-    addChild(backgroundSprite, 0);
+    addChild(backgroundSprite, Game::Z::Background);
 
     runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this] { initializeScene(); })}));
     return true;
 }
 
 void HelloWorld::initializeScene() {
-    const float w = screenSize.width, h = screenSize.height;
-    auto& frames = SpriteFrameCache::instance();
+    loadGameSheets();
+    readEquipment();
+    showFirstBackground();
+    buildBoardSprite();
+    buildBallSprite();
+    buildThrustMarkers();
+    buildHudButtons();
+    buildHudDisplays();
+    readStock();
+    resetFlagsAndMessage();
+    readBoardTuning();
+    resetPlayState();
+    connectDataAndServices();
+    buildPhysics();
+    addStartingDecorations();
+    startTutorialOrPlay();
+    planCourseAndStartFrameStep();
+    showGoIntro();
+    startGameSounds();
+}
 
-    // 1. Sheets of the game, the first theme and the HUD.
+void HelloWorld::loadGameSheets() {
+    auto& frames = SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile("Game.plist");
     loadThemeTextures(1);
     frames.addSpriteFramesWithFile(bucketName("OnScreenOptions_%s.plist"));
     frames.addSpriteFramesWithFile(bucketName("PowerupsIcons_%s.plist"));
+}
 
-    // 2. Equipment.
-    selectedBall = store().getIntegerForKey("SelectedBall");
-    selectedBoard = store().getIntegerForKey("SelectedBoard");
+void HelloWorld::readEquipment() {
+    selectedBall = Keys::SelectedBall.get();
+    selectedBoard = Keys::SelectedBoard.get();
     if (selectedBall < 1 || selectedBall > 9) {
         ZLOG_ERROR("HelloWorld", "stored SelectedBall %d is not a ball (1 to 9); playing ball 1", selectedBall);
         selectedBall = 1;
@@ -148,20 +166,25 @@ void HelloWorld::initializeScene() {
         ZLOG_ERROR("HelloWorld", "stored SelectedBoard %d is not a board (1 to 11); playing board 1", selectedBoard);
         selectedBoard = 1;
     }
+}
 
-    // 3. The first background over the loading picture.
+void HelloWorld::showFirstBackground() {
+    const float w = screenSize.width;
     backgroundSprite->removeAllChildren();
     // The loading picture stays underneath but is hidden: the first background covers it, and
     // drawing a covered full-screen picture every frame costs a whole screen of fill.
     backgroundSprite->setVisible(false);
     backgroundSprite = frameSprite("Background1_1.png");
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
-    addChild(backgroundSprite, 0);
+    addChild(backgroundSprite, Game::Z::Background);
+}
 
-    // 4. The board sprite by board id.
-    if (selectedBoard == 10 || selectedBoard == 11) {
+void HelloWorld::buildBoardSprite() {
+    const float w = screenSize.width, h = screenSize.height;
+    auto& frames = SpriteFrameCache::instance();
+    if (boardStyle().booster) {
         boardSprite = imageSprite(formatString("Board_%d_Base_%s.PNG", selectedBoard, resolutionBucket.c_str()));
-    } else if (selectedBoard == 8) {
+    } else if (boardStyle().animated) {
         frames.addSpriteFramesWithFile(bucketName("Hawk_%s.plist"));
         boardSprite = frameSprite(formatString("Board_%d_1.png", selectedBoard));
         Animation* animation = createBoardAnimation();
@@ -169,18 +192,19 @@ void HelloWorld::initializeScene() {
         boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
     } else {
         boardSprite = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
-        if (selectedBoard == 7) addBoardSevenParts(0.08f);
+        if (boardStyle().wings) addBoardSevenParts(0.08f);
     }
-    // 5. The boost restores the board from this frame.
+    // The boost restores the board from this frame.
     if (boardSprite->getSpriteFrame()) frames.addSpriteFrame(boardSprite->getSpriteFrame(), "boardSpriteFrame");
-    // 6.
     boardSprite->setPosition(w / 2, 0.4f * h);
     boardSprite->setName("board");
-    addChild(boardSprite, 3);
+    addChild(boardSprite, Game::Z::Bodies);
     boardSize = boardSprite->getBoundingBox().size;
+}
 
-    // 7. The ball.
-    if (selectedBall == 8 || selectedBall == 9) {
+void HelloWorld::buildBallSprite() {
+    const float w = screenSize.width, h = screenSize.height;
+    if (Game::ballStyle(selectedBall).animated) {
         ballSprite = imageSprite(formatString("Ball_%d_1_%s.PNG", selectedBall, resolutionBucket.c_str()));
         std::vector<SpriteFrame*> ballFrames;
         for (int i = 1; i <= 4; ++i) {
@@ -195,19 +219,22 @@ void HelloWorld::initializeScene() {
     }
     ballSprite->setPosition(w / 2, 0.72f * h);
     ballSprite->setName("ball");
-    addChild(ballSprite, 3);
+    addChild(ballSprite, Game::Z::Bodies);
+}
 
-    // 8. Thrust markers.
+void HelloWorld::buildThrustMarkers() {
     leftDeactiveNode = Node::create();
     leftDeactiveNode->setName("leftDeactive");
     leftDeactiveNode->setVisible(false);
-    addChild(leftDeactiveNode, 2);
+    addChild(leftDeactiveNode, Game::Z::Controls);
     rightDeactiveNode = Node::create();
     rightDeactiveNode->setName("rightDeactive");
     rightDeactiveNode->setVisible(false);
-    addChild(rightDeactiveNode, 2);
+    addChild(rightDeactiveNode, Game::Z::Controls);
+}
 
-    // 9. HUD buttons in one menu.
+void HelloWorld::buildHudButtons() {
+    const float w = screenSize.width, h = screenSize.height;
     auto* retry = MenuItemImage::create("GameRetry.PNG", "GameRetry_Pressed.PNG", [this](Ref*) { restart(); });
     retry->setName("retry");
     retry->setPosition(0.85f * w, h - 100);
@@ -228,14 +255,14 @@ void HelloWorld::initializeScene() {
     Menu* menu = Menu::create({retry, pause, panel, tezzButton, magnetButton});
     menu->setName("Menu");
     menu->setPosition(0, 0);
-    addChild(menu, 2);
+    addChild(menu, Game::Z::Controls);
 
     // Count badges, their labels centred inside.
     auto makeBadge = [this](MenuItemImage* button) -> Label* {
         Sprite* badge = frameSprite("IconCountHUD.PNG");
         const Rect box = button->getBoundingBox();
         badge->setPosition(box.getMaxX() - 15, box.getMaxY() - 15);
-        addChild(badge, 4);
+        addChild(badge, Game::Z::Hud);
         Label* label = Label::createWithTTF("0", kFont, 36, Size(), TextHAlignment::Center, TextVAlignment::Center);
         if (!label) return nullptr;
         label->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
@@ -244,12 +271,14 @@ void HelloWorld::initializeScene() {
     };
     tezzCountLabel = makeBadge(tezzButton);
     magnetCountLabel = makeBadge(magnetButton);
+}
 
-    // 10. Earned coins, lives, score, flash layer.
+void HelloWorld::buildHudDisplays() {
+    const float w = screenSize.width, h = screenSize.height;
     coinsPrefixSprite = frameSprite("CoinsPrefix.PNG");
     coinsPrefixSprite->setVisible(false);
     coinsPrefixSprite->setPosition(w / 2, h / 2);
-    addChild(coinsPrefixSprite, 4);
+    addChild(coinsPrefixSprite, Game::Z::Hud);
     earnedCoinsLabel = Label::createWithTTF("0", kFont, 100, Size(), TextHAlignment::Left, TextVAlignment::Center);
     if (earnedCoinsLabel) {
         const Size prefix = coinsPrefixSprite->getContentSize();
@@ -261,45 +290,49 @@ void HelloWorld::initializeScene() {
     for (int i = 0; i < 3; ++i) {
         *icons[i] = frameSprite("GameBall.PNG");
         (*icons[i])->setPosition(0.95f * w, h - 250 - 150 * i);
-        addChild(*icons[i], 4);
+        addChild(*icons[i], Game::Z::Hud);
     }
     Sprite* plate = frameSprite("GameScore.PNG");
     const Size plateSize = plate->getContentSize();
     plate->setPosition(plateSize.width / 2, h - plateSize.height / 2);
-    addChild(plate, 4);
+    addChild(plate, Game::Z::Hud);
     scoreLabel =
         AnimatedLetterLabel::createWithTTF("0", kFont, 70, plateSize, TextHAlignment::Center, TextVAlignment::Center);
     if (scoreLabel) {
         scoreLabel->setPosition(plate->getPosition());
-        addChild(scoreLabel, 4);
+        addChild(scoreLabel, Game::Z::Hud);
     }
     ColorLayer* flash = ColorLayer::create(Color4(255, 255, 255, 255), screenSize.width, screenSize.height);
     flash->setOpacity(0);
     flash->setPosition(0, 0);
-    addChild(flash, 4);
+    addChild(flash, Game::Z::Hud);
     flashLayer = flash;
+}
 
-    // 11. Stock.
-    coinTotal = store().getIntegerForKey("TotalEarnedCoins");
-    revivalCount = store().getIntegerForKey("TotalEarnedRevivals");
-    tezzCount = store().getIntegerForKey("TotalEarnedTezz");
-    magnetCount = store().getIntegerForKey("TotalEarnedMagnets");
+void HelloWorld::readStock() {
+    coinTotal = Keys::TotalEarnedCoins.get();
+    revivalCount = Keys::TotalEarnedRevivals.get();
+    tezzCount = Keys::TotalEarnedTezz.get();
+    magnetCount = Keys::TotalEarnedMagnets.get();
     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+}
 
-    // 12. Flags and the message label.
+void HelloWorld::resetFlagsAndMessage() {
     gameStopped = magnetActive = inputLocked = powerUpRequested = false;
     addLabelScore();
+}
 
-    // 13. Board tuning.
+void HelloWorld::readBoardTuning() {
     boardTuning = InventoryData::load().boardTuning(selectedBoard).value_or(InventoryData::BoardTuning{});
     boardRotationFactor = boardTuning.rotationFactor;
     distanceIncreaseFactor = boardTuning.distanceIncreaseFactor;
     initialDistanceFactor = boardTuning.initialDistanceFactor;
     maximumDistanceFactor = boardTuning.maximumDistanceFactor;
     distanceFactorRange = maximumDistanceFactor - initialDistanceFactor;
+}
 
-    // 14. Play state.
+void HelloWorld::resetPlayState() {
     score = 0;
     lives = 3;
     scrollSpeedLevel = 1;
@@ -318,17 +351,20 @@ void HelloWorld::initializeScene() {
     wallHitCount = 0;
     lastMagicWall = nullptr;
     adRequested = false;
+}
 
-    // 15. Course layouts.
+void HelloWorld::connectDataAndServices() {
     magicWallDoc = loadJsonDocument("MagicWall.json");
 
-    // 16. Services listen to this scene.
+    // Services listen to this scene.
     PluginServices::facebook().setListener(this);
     PluginServices::vungle().setListener(this);
     GameSharing::start();
+}
 
-    // 17. Physics.
-    world = new b2World(b2Vec2(0, -9.8f));
+void HelloWorld::buildPhysics() {
+    const float w = screenSize.width, h = screenSize.height;
+    world = std::make_unique<b2World>(b2Vec2(0, -9.8f));
     world->SetContinuousPhysics(true);
     {
         b2BodyDef wallsDef;
@@ -337,53 +373,54 @@ void HelloWorld::initializeScene() {
         b2FixtureDef fd;
         fd.shape = &edge;
         fd.friction = 1.0f;
-        edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(0, (h + 500) / 32));
+        edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(0, (h + 500) / kPtm));
         walls->CreateFixture(&fd);
-        edge.SetTwoSided(b2Vec2(w / 32, (h + 500) / 32), b2Vec2(w / 32, 0));
+        edge.SetTwoSided(b2Vec2(w / kPtm, (h + 500) / kPtm), b2Vec2(w / kPtm, 0));
         walls->CreateFixture(&fd);
     }
     addBallBody(ballSprite);
     addBoardBody(boardSprite);
     computeBoardBodyRect();
-    contactListener = new GameContactListener();
+    contactListener = std::make_unique<GameContactListener>();
     contactListener->setParent(this);
-    world->SetContactListener(contactListener);
+    world->SetContactListener(contactListener.get());
+}
 
-    // 18. Exhaust decorations.
+void HelloWorld::addStartingDecorations() {
     addBoardDecorations();
+}
 
-    // 19. Tutorial or a normal start.
-    if (store().getIntegerForKey("FirstGame") == 0) {
+void HelloWorld::startTutorialOrPlay() {
+    if (Keys::FirstGame.get() == 0) {
         startTutorial();
     } else {
         tutorialActive = false;
         playEnabled = true;
         ballBody->SetAwake(true);
     }
+}
 
-    // 20. The course, then the frame step twice per frame: as an update and as a timer.
+void HelloWorld::planCourseAndStartFrameStep() {
     generateRandomBackgroundSequence();
     addLayerMoveDown();
     schedule([this](float dt) { update(dt); }, kFrameStepKey, 0, Node::kRepeatForever, 0);
     scheduleUpdate();
+}
 
-    // 21. "Go" intro.
+void HelloWorld::showGoIntro() {
+    const float w = screenSize.width, h = screenSize.height;
     Sprite* go = imageSprite(bucketName("Go_%s.PNG"));
     go->setName("go");
     go->setPosition(w / 2, h / 2);
-    addChild(go, 6);
+    addChild(go, Game::Z::Intro);
     inputLocked = true;
     runAction(Sequence::create({DelayTime::create(0.7f), CallFunc::create([this, go] { playGoAnimation(go); })}));
+}
 
-    // 22. Music and the exhaust loop at rest.
+void HelloWorld::startGameSounds() {
     auto& audio = AudioEngine::instance();
-    if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic("Game 1-3.mp3", true);
-    if (soundOn()) {
-        if (selectedBoard == 8)
-            restartExhaustSound("HawkNormal.mp3", 1.0f);
-        else if (selectedBoard != 7)
-            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-    }
+    if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic(Game::themeStyle(1).music, true);
+    if (soundOn()) playExhaust(boardStyle().rest);
     audio.setBackgroundMusicVolume(0.3f);
 }
 
@@ -392,17 +429,17 @@ void HelloWorld::addBoardSevenParts(float flapSeconds) {
     Sprite* copy = imageSprite(file);
     const Size size = boardSprite->getContentSize();
     copy->setPosition(size.width / 2, size.height / 2);
-    copy->setTag(10);
+    copy->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(copy);
     wingLeftSprite = imageSprite(bucketName("Board_7WingLeft_%s.PNG"));
     wingLeftSprite->setAnchorPoint(Vec2(1, 0));
     wingLeftSprite->setPosition(40, size.height / 2);
-    wingLeftSprite->setTag(10);
+    wingLeftSprite->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(wingLeftSprite, 0);
     wingRightSprite = imageSprite(bucketName("Board_7WingRight_%s.PNG"));
     wingRightSprite->setAnchorPoint(Vec2(0, 0));
     wingRightSprite->setPosition(size.width - 40, size.height / 2);
-    wingRightSprite->setTag(10);
+    wingRightSprite->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(wingRightSprite, 0);
     flapWings(flapSeconds);
 }
@@ -420,7 +457,7 @@ void HelloWorld::flapWings(float t) {
 }
 
 void HelloWorld::addBoardDecorations() {
-    if (selectedBoard == 10 || selectedBoard == 11) {
+    if (boardStyle().booster) {
         if (gearSprite) {
             addNormalBoardFireParticleCenter(gearSprite);
             Sprite* copy = Sprite::createWithSpriteFrame(gearSprite->getSpriteFrame());
@@ -429,7 +466,7 @@ void HelloWorld::addBoardDecorations() {
                 gearSprite->addChild(copy, 2);
             }
         }
-    } else if (selectedBoard != 7 && selectedBoard != 8) {
+    } else if (!boardStyle().wings && !boardStyle().animated) {
         addNormalBoardFireParticleLeft(boardSprite);
         addNormalBoardFireParticleRight(boardSprite);
         Sprite* overlay = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
@@ -450,9 +487,8 @@ void HelloWorld::addLabelScore() {
     messageLabel->setName("messageLabel");
     messageLabel->setPosition(screenSize.width / 2, 0.75f * screenSize.height);
     addMessagePlate(this, messageLabel->getPosition());
-    addChild(messageLabel, 2);
+    addChild(messageLabel, Game::Z::Controls);
 }
-
 
 void HelloWorld::restart() {
     if (inputLocked || !playEnabled) return;
@@ -528,11 +564,11 @@ Sprite* HelloWorld::frameSprite(const std::string& frame) {
 }
 
 bool HelloWorld::soundOn() {
-    return store().getStringForKey("Music") == "Music_On";
+    return Keys::Music.isOn();
 }
 
 bool HelloWorld::ballSoundOn() {
-    return store().getStringForKey("Ball_Sound") == "Ball_Sound_On";
+    return Keys::BallSound.isOn();
 }
 
 void HelloWorld::playEffectOnce(const std::string& file) {
@@ -594,8 +630,8 @@ int HelloWorld::layoutCount(const rapidjson::Document* doc, const std::string& c
     return listed;
 }
 
-rapidjson::Document* HelloWorld::loadJsonDocument(const std::string& file) {
-    auto* doc = new rapidjson::Document();
+std::unique_ptr<rapidjson::Document> HelloWorld::loadJsonDocument(const std::string& file) {
+    auto doc = std::make_unique<rapidjson::Document>();
     FileUtils& files = FileUtils::instance();
     const char* problem = nullptr;
     std::string detail;
@@ -623,7 +659,7 @@ rapidjson::Document* HelloWorld::loadJsonDocument(const std::string& file) {
 
 Action* HelloWorld::makeThrustMove(float seconds) const {
     Action* move = RepeatForever::create(MoveBy::create(seconds, Vec2(0, -screenSize.height / 15)));
-    move->setTag(1);
+    move->setTag(Game::ActionTag::Thrust);
     return move;
 }
 
@@ -631,7 +667,7 @@ Action* HelloWorld::makeCoastingSequence(int moves) const {
     std::vector<FiniteTimeAction*> steps;
     for (int i = 1; i <= moves; ++i) steps.push_back(MoveBy::create(0.15f, Vec2(0, -screenSize.height / (15.0f * i))));
     Action* seq = Sequence::create(steps);
-    seq->setTag(777);
+    seq->setTag(Game::ActionTag::Coasting);
     return seq;
 }
 

@@ -20,9 +20,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameTables.h"
 #include "InventoryData.h"
 #include "PluginServices.h"
 #include "ShareListener.h"
@@ -153,8 +155,8 @@ public:
     std::string resolutionBucket;
     zen::Size screenSize;
     zen::Sprite* backgroundSprite = nullptr;
-    b2World* world = nullptr;
-    GameContactListener* contactListener = nullptr;
+    std::unique_ptr<GameContactListener> contactListener;  ///< declared first: it outlives the world
+    std::unique_ptr<b2World> world;
     zen::Sprite* boardSprite = nullptr;
     zen::Sprite* ballSprite = nullptr;
     b2Body* boardBody = nullptr;
@@ -167,7 +169,7 @@ public:
     zen::Size boardSize;
     zen::Rect boardBodyRect;
     InventoryData::BoardTuning boardTuning;  ///< the selected board's factors (zero when the file lacks them)
-    rapidjson::Document* magicWallDoc = nullptr;
+    std::unique_ptr<rapidjson::Document> magicWallDoc;
 
     // Equipment, stock and tuning
     int selectedBall = 1, selectedBoard = 1;
@@ -247,6 +249,45 @@ public:
     b2Body* lastMagicWall = nullptr;
 
     // --- helpers shared by the source files ---------------------------------------------
+    // Steps of the game build (initializeScene), in their order.
+    /// The game's sheets, the first theme's and the HUD's.
+    void loadGameSheets();
+    /// The stored ball and board (out-of-range choices play number 1).
+    void readEquipment();
+    /// The first background over the loading picture.
+    void showFirstBackground();
+    /// The board's picture by board, its parts, and the frame the boost restores.
+    void buildBoardSprite();
+    /// The ball's picture (animated for some balls).
+    void buildBallSprite();
+    /// The two nodes whose names carry each side's thrust state.
+    void buildThrustMarkers();
+    /// Retry, pause and the power-up buttons with their count badges.
+    void buildHudButtons();
+    /// Earned-coins pop-up, lives, score plate and the flash layer.
+    void buildHudDisplays();
+    /// Coins, revivals and power-ups from the store, shown on the badges.
+    void readStock();
+    /// Flags of a new game and the message label.
+    void resetFlagsAndMessage();
+    /// The selected board's factors from the inventory file.
+    void readBoardTuning();
+    /// Score, lives, timers and course counters of a new game.
+    void resetPlayState();
+    /// The course layouts, and the services that report to this scene.
+    void connectDataAndServices();
+    /// The world, its side walls, the ball and board bodies and the contact listener.
+    void buildPhysics();
+    /// The board's exhaust effects and overlays.
+    void addStartingDecorations();
+    /// The tutorial on a first game, else play at once.
+    void startTutorialOrPlay();
+    /// The background sequence, the scroll layer, and the frame step.
+    void planCourseAndStartFrameStep();
+    /// The "Go" picture; input waits for its animation.
+    void showGoIntro();
+    /// The theme's music and the exhaust loop at rest.
+    void startGameSounds();
     /// Sprite from an image file; an empty sprite (logged by the engine) when it is missing.
     static zen::Sprite* imageSprite(const std::string& file);
     /// Sprite from a registered frame; an empty sprite (logged) when the frame is unknown.
@@ -290,17 +331,82 @@ public:
     void placeBoostLayout(int offset);
     /// The oldest background's offset below the screen, modulo 1536.
     int oldestBackgroundOffset() const;
+    // Pieces of the tutorial's instructions (executeNextIntruction).
+    void ensureInstructionHand();
+    void showInstructionBalloon();
+    /// Steps 1-3 (steering); returns the step's text.
+    std::string showTouchInstruction();
+    /// Steps 4-6 (the power-up buttons, then the start); returns the step's text.
+    std::string showPowerUpInstruction();
+    // Pieces of the game-over screen (displayGameOverScreen), in their order.
+    /// The page: its node, its size in its own points and its scale on the screen.
+    struct GameOverPage {
+        zen::Sprite* node;
+        float width, height, scale;
+    };
+    /// The game-over music and effect; the score sheets replace the game's.
+    void startGameOverSoundsAndSheets();
+    /// The 4:3 page on the screen's bottom edge below the coin balance, and its dim around it.
+    GameOverPage layOutGameOverPage(zen::Size coinSize);
+    /// The score on its plate, submitted, and kept as the best when it is one.
+    void showFinalScore(const GameOverPage& page);
+    /// Home, retry, shop and share buttons and the trophies; returns their effects, added later.
+    std::vector<std::pair<const char*, zen::Vec2>> addGameOverButtons(const GameOverPage& page);
+    /// The coin balance in the top-left corner.
+    AnimatedLetterLabel* showCoinBalance(zen::Sprite* coins);
+    // The contact rules (BeginContact), one per kind of meeting.
+    bool isBoardFixture(const b2Fixture* f) const;
+    /// Bounce (a strong one from high on the board), or the magnet's joint request.
+    void ballMeetsBoard(b2Contact* contact);
+    /// Pickups: coins, the magnet, the speed boost; the ring's and bushes' sensors take nothing.
+    void ballMeetsSensor(b2Fixture* a, b2Fixture* b);
+    /// The ball breaks: a life-loss request.
+    void ballMeetsDeadlyFixture(b2Contact* contact);
+    /// Any other bounce; a magic wall counts a hit of its chain and flashes.
+    void ballMeetsOther(b2Contact* contact);
+    // Phases of the frame step (update), in their order.
+    /// Holds: a stopped, locked or waiting game steps nothing (the booster still rights itself).
+    bool passHolds(float dt, bool boardNamedBoard);
+    /// A ball or board fallen off the screen, then the contact rules' requests; false when the game ended.
+    bool handleLostBallAndRequests();
+    void limitBallSpeed();
+    /// The magnet's pull, its joint and its end after 6 s of step time.
+    void runMagnet(float dt, bool boardNamedBoard);
+    /// A ball caught beside the board's top corner is pushed off it.
+    void pushBallOffBoardCorner();
+    /// The speed boost's 10 s; false when it ended this step.
+    bool runSpeedBoostTimer(float dt);
+    /// A chain of magic-wall hits ends 2 s after its last hit or past 45 hits.
+    void timeMagicWallChain(float dt);
+    void keepBoardOnScreen();
+    /// Each 2 s of both sides held speeds the scroll up one level.
+    void speedUpScrollWhileClimbing();
+    /// Board motion from the two sides' thrust states; true when the step ends here.
+    bool thrustStep(float dt);
+    /// Course items follow their sprites, other bodies lead theirs; at most one queued removal a step.
+    void syncBodiesAndSprites();
     // Pieces of the frame step.
     void idleStep(float dt);
     void levelOutBooster();
     void rampStep(float dt, bool leftSide);
     bool singleThrustStep(float dt, bool leftSide);
+    void advanceSteeringTutorial(float dt, bool leftSide);
+    /// True when the course is empty (the step ends).
+    bool steerPastCourse(float dt);
     void bothThrustStep(float dt);
     void endSpeedBoost();
     // Pieces of the touch handlers.
     void startThrust(bool leftSide, bool& stopEvent);
     void releaseSide(bool leftSide, int coastingMoves, bool fromEnded, bool& stopEvent);
     void addFireParticle(zen::Sprite* sprite, const char* position, bool boost);
+    /// One side's exhaust effect, firing or at rest, as the board (or the speed boost) shows it.
+    void showSideExhaust(bool leftSide, bool firing);
+    /// The selected board's row of the board table.
+    const Game::BoardStyle& boardStyle() const;
+    /// The flames and sounds in use now: the speed boost's while it runs, else the board's.
+    const Game::BoardStyle& exhaustStyle() const;
+    /// Restarts the exhaust loop with `sound` (nothing for a silent one).
+    void playExhaust(const Game::ExhaustSound& sound);
     /// Ends the thrust of fingers lifted while the game waits for a touch (marker and idle exhaust only).
     void endLiftedThrust(const std::vector<zen::Touch*>& touches, bool useStartLocation);
     /// "Music" holds "Music_On".
@@ -332,7 +438,7 @@ public:
     static int layoutCount(const rapidjson::Document* doc, const std::string& countKey,
                            const std::function<std::string(int)>& entryKey);
     /// Parses a data file into a new document; a missing or broken file gives an empty object.
-    static rapidjson::Document* loadJsonDocument(const std::string& file);
+    static std::unique_ptr<rapidjson::Document> loadJsonDocument(const std::string& file);
     /// Thrust move (tag 1) with D seconds per h/15.
     zen::Action* makeThrustMove(float seconds) const;
     /// Coasting sequence (tag 777) of n shrinking moves.
@@ -346,10 +452,17 @@ public:
     void addBoardDecorations();
     /// Puts the board-7 copy and wings on the board sprite.
     void addBoardSevenParts(float flapSeconds);
+    /// Pairs a body with its sprite: each one's user data is the other.
+    static void linkSpriteAndBody(zen::Sprite* sprite, b2Body* body);
+    /// Welds the ball onto the board at `boardAnchor` (board-local metres), the ball's bottom on it.
+    b2Joint* weldBallToBoard(b2Vec2 boardAnchor);
     /// Sets a body's position keeping its angle.
     static void moveBody(b2Body* body, float x, float y);
     /// Destroys a body and forgets every reference to it. Its sprite must still be alive.
     void destroyBody(b2Body* body);
+    /// Removes a node from its parent with its body (if it has one). The node is held until both
+    /// are gone, so the contacts that end as the body goes still read a live sprite.
+    void removeNodeWithBody(zen::Node* node);
     /// Clears the particles the board's exhausts (and its booster's) have already emitted.
     void resetBoardEffects();
     /// Removes every course item (not backgrounds or bushes) with its body.

@@ -3,13 +3,16 @@
 #include <cstdlib>
 
 #include "Counters.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
 int chainClass(int hits) {
@@ -22,12 +25,12 @@ int chainClass(int hits) {
 
 void HelloWorld::animateEarnedCoinWithAmout(int amount, Vec2 position) {
     if (!coinsPrefixSprite || !earnedCoinsLabel) return;
-    if (!coinsPrefixSprite->getActionByTag(99)) {
+    if (!coinsPrefixSprite->getActionByTag(Game::ActionTag::CoinPop)) {
         coinsPrefixSprite->setVisible(true);
         coinsPrefixSprite->setPosition(position);
         earnedCoinsLabel->setString(formatString("%d", amount));
         Action* pop = Sequence::create({ScaleTo::create(0.35f, 2.0f), ScaleTo::create(0.1f, 0.1f)});
-        pop->setTag(99);
+        pop->setTag(Game::ActionTag::CoinPop);
         coinsPrefixSprite->runAction(pop);
         runAction(Sequence::create({DelayTime::create(0.45f), CallFunc::create([this] { hideEarnedCoin(); })}));
     } else {
@@ -61,36 +64,32 @@ void HelloWorld::unhitWallCounter() {
             const b2Vec2 p = wallBody->GetWorldPoint(local);
             ParticleSystem* blast = ParticleSystem::create(file);
             blast->setAutoRemoveOnFinish(true);
-            blast->setPosition(p.x * 32, p.y * 32);
-            addChild(blast, 5);
+            blast->setPosition(p.x * kPtm, p.y * kPtm);
+            addChild(blast, Game::Z::Overlay);
         }
-        wall->unscheduleUpdate();
-        wall->retain();
-        wall->removeFromParent(true);
-        destroyBody(wallBody);
-        wall->release();
+        removeNodeWithBody(wall);
     }
     lastMagicWall = nullptr;
 
     if (wallHitCount >= 2) {
         playEffectOnce("Magicwall.mp3");
         const int c = chainClass(wallHitCount);
-        const int variants = layoutCount(magicWallDoc, formatString("HitCondition%d_Count", c),
+        const int variants = layoutCount(magicWallDoc.get(), formatString("HitCondition%d_Count", c),
                                          [c](int v) { return formatString("HitCondition%d_%d_Count", c, v); });
         if (variants < 1) {
             ZLOG_WARN("HelloWorld", "MagicWall.json has no reward for a chain of class %d; nothing paid", c);
         } else {
             const int v = static_cast<int>(lrand48() % variants) + 1;
-            const int items = layoutCount(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v),
+            const int items = layoutCount(magicWallDoc.get(), formatString("HitCondition%d_%d_Count", c, v),
                                           [c, v](int i) { return formatString("HitCondition%d_%d_%d_Type", c, v, i); });
-            auto& store = SettingsStore::instance();
             auto pulse = [](Label* label) {
                 if (label)
                     label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
             };
             for (int i = 1; i <= items; ++i) {
-                const std::string type = jsonString(magicWallDoc, formatString("HitCondition%d_%d_%d_Type", c, v, i));
-                const int value = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_%d_Value", c, v, i));
+                const std::string type =
+                    jsonString(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Type", c, v, i));
+                const int value = jsonInt(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Value", c, v, i));
                 if (value <= 0) {
                     // Absent, not an integer, or negative: a reward never takes anything away.
                     ZLOG_WARN("HelloWorld",
@@ -103,20 +102,20 @@ void HelloWorld::unhitWallCounter() {
                     earnedCoins = addSaturated(earnedCoins, value);
                     animateEarnedCoinWithAmout(value, Vec2(w / 2, h / 2));
                     coinTotal = addSaturated(coinTotal, value);
-                    store.setIntegerForKey("TotalEarnedCoins", coinTotal);
+                    Keys::TotalEarnedCoins.set(coinTotal);
                 } else if (type == "Magnet") {
                     magnetCount = addSaturated(magnetCount, value);
-                    store.setIntegerForKey("TotalEarnedMagnets", magnetCount);
+                    Keys::TotalEarnedMagnets.set(magnetCount);
                     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
                     pulse(magnetCountLabel);
                 } else if (type == "Ironman") {
                     tezzCount = addSaturated(tezzCount, value);
-                    store.setIntegerForKey("TotalEarnedTezz", tezzCount);
+                    Keys::TotalEarnedTezz.set(tezzCount);
                     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
                     pulse(tezzCountLabel);
                 } else if (type == "Revival") {
                     revivalCount = addSaturated(revivalCount, value);
-                    store.setIntegerForKey("TotalEarnedRevivals", revivalCount);
+                    Keys::TotalEarnedRevivals.set(revivalCount);
                 }
             }
         }

@@ -1,5 +1,6 @@
 // HelloWorld: the scroll layer — backgrounds stacked with a 5-point overlap and a column of bushes
 // on each side; the thrust moves the whole layer down, which is the climb.
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "MoveDown.h"
 #include "engine/base/Log.h"
@@ -19,22 +20,22 @@ void HelloWorld::addLayerMoveDown() {
     MoveDown* moveDown = MoveDown::create(screenSize.height);
     moveDown->setScene(this);
     scrollLayer->addComponent(moveDown);
-    addChild(scrollLayer, 1);
+    addChild(scrollLayer, Game::Z::ScrollLayer);
 
     Sprite* left = frameSprite("Bush_1.png");
     left->setFlippedX(true);
     left->setName("bushLeft");
     const Size leftSize = left->getBoundingBox().size;
-    addToScrollLayer(left, -1, Vec2(leftSize.width / 2, leftSize.height / 2));
+    addToScrollLayer(left, Game::ScrollZ::Bush, Vec2(leftSize.width / 2, leftSize.height / 2));
 
     Sprite* right = frameSprite("Bush_1.png");
     right->setName("bushRight");
     const Size rightSize = right->getBoundingBox().size;
-    addToScrollLayer(right, -1, Vec2(w - rightSize.width / 2, rightSize.height / 2));
+    addToScrollLayer(right, Game::ScrollZ::Bush, Vec2(w - rightSize.width / 2, rightSize.height / 2));
 
     Sprite* first = frameSprite(backgroundNames[backgroundIndex]);
     first->setName("background");
-    addToScrollLayer(first, -2, Vec2(w / 2, first->getBoundingBox().size.height / 2));
+    addToScrollLayer(first, Game::ScrollZ::Background, Vec2(w / 2, first->getBoundingBox().size.height / 2));
     addHurdle(true);
     ++backgroundIndex;
 
@@ -62,7 +63,7 @@ void HelloWorld::addBackground(bool playSound) {
     background->setName("background");
     if (backgroundIndex == 9) background->setFlippedY(true);
     // Backgrounds share one height, so the next centre is one height up, less the overlap.
-    addToScrollLayer(background, -2, Vec2(screenSize.width / 2, y0 + h0 - 5));
+    addToScrollLayer(background, Game::ScrollZ::Background, Vec2(screenSize.width / 2, y0 + h0 - 5));
     addHurdle(false);
     levelUpBookkeeping(playSound);
 }
@@ -100,7 +101,7 @@ void HelloWorld::addBush(bool left) {
     bush->setName(name);
     const Size size = bush->getBoundingBox().size;
     const float x = left ? size.width / 2 : screenSize.width - size.width / 2;
-    addToScrollLayer(bush, -1, Vec2(x, y0 + h0 - 5));
+    addToScrollLayer(bush, Game::ScrollZ::Bush, Vec2(x, y0 + h0 - 5));
 }
 
 void HelloWorld::addLeftBush() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/action/Ease.h"
@@ -30,7 +31,7 @@ void fillSlots(std::vector<int>& slots, size_t size) {
 }
 
 bool singlePicture(int theme) {
-    return theme == 5 || theme == 10;
+    return Game::themeStyle(theme).singlePicture;
 }
 
 int levelUpSheetHigh(int theme) {
@@ -137,8 +138,7 @@ void HelloWorld::preloadThemeTextures(int next) {
             if (liveScene != self || self->generation != gen || !self->isRunning()) return;
             --self->pendingPreloads;
             // A theme already left behind stays dropped (a very late picture would make three).
-            const bool wanted =
-                self->theme == next || (self->theme == 10 ? 1 : self->theme + 1) == next || !isThemeSheet(sheet);
+            const bool wanted = self->theme == next || Game::nextTheme(self->theme) == next || !isThemeSheet(sheet);
             if (texture && wanted) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, texture);
             if (makesRingForward && wanted && !self->ringForwardSprite) self->createRingForwardSprite();
         });
@@ -150,7 +150,7 @@ void HelloWorld::createRingForwardSprite() {
     ringForwardSprite = frameSprite("RingForward.png");
     ringForwardSprite->setPosition(0, 0);
     ringForwardSprite->setVisible(false);
-    addChild(ringForwardSprite, 4);
+    addChild(ringForwardSprite, Game::Z::Hud);
 }
 
 void HelloWorld::ensureThemeSheets(int t) {
@@ -200,13 +200,11 @@ void HelloWorld::removePreviousThemeTextures(int t) {
 }
 
 void HelloWorld::applyBarColor() {
-    // The theme's ground colour, darkened: bars beside or above the course read as its surroundings.
-    static const Color3 kBars[10] = {{54, 80, 43}, {94, 74, 48}, {86, 96, 100}, {31, 21, 23}, {12, 36, 61},
-                                     {28, 60, 24}, {15, 17, 33}, {60, 86, 102}, {25, 18, 38}, {6, 8, 23}};
+    // Bars beside or above the course read as its surroundings.
     auto* scene = dynamic_cast<Scene*>(getParent());
     if (!scene) return;
-    const Color3& c = kBars[(theme >= 1 && theme <= 10 ? theme : 1) - 1];
-    scene->setBarColor(Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));
+    const unsigned char* c = Game::themeStyle(theme).bars;
+    scene->setBarColor(Color4F(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1));
 }
 
 void HelloWorld::changeSplashLayerOpacity() {
@@ -229,15 +227,13 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
             Sequence::create({pulse(), pulse(), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
         TextureCache::instance().removeAllTextures();
         if (boardSprite->getName() == "board" && !tutorialActive) {
-            theme = theme == 10 ? 1 : theme + 1;
+            const int previous = theme;
+            theme = Game::nextTheme(theme);
             applyBarColor();
-            if (soundOn()) {
-                const char* music = theme == 4   ? "Game 4-7.mp3"
-                                    : theme == 1 ? "Game 1-3.mp3"
-                                    : theme == 8 ? "Game 8-10.mp3"
-                                                 : nullptr;
-                if (music) AudioEngine::instance().playBackgroundMusic(music, true);
-            }
+            // The music changes with the group of themes (1-3, 4-7, 8-10).
+            const char* music = Game::themeStyle(theme).music;
+            if (soundOn() && std::string(music) != Game::themeStyle(previous).music)
+                AudioEngine::instance().playBackgroundMusic(music, true);
             const std::string first = singlePicture(theme) ? formatString("Background%d.png", theme)
                                                            : formatString("Background%d_1.png", theme);
             ensureThemeSheets(theme);
@@ -248,7 +244,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
     } else if (i == 9 && boardSprite->getName() != "board") {
         backgroundIndex = 0;
     } else {
-        if (i == 9) preloadThemeTextures(theme == 10 ? 1 : theme + 1);
+        if (i == 9) preloadThemeTextures(Game::nextTheme(theme));
         if (i == 3) removePreviousThemeTextures(theme);
         ++backgroundIndex;
     }

@@ -1,7 +1,9 @@
 // HelloWorld: touch steering. Fingers on the two screen halves set each side's thrust state (the
 // names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -40,7 +42,7 @@ void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (gameStopped || (backgroundSprite && backgroundSprite->getChildByName("loading"))) return;
 
     if (tutorialActive && instructionStep == 6) {
-        SettingsStore::instance().setIntegerForKey("FirstGame", 1);
+        Keys::FirstGame.set(1);
         removeTutorialPictures();
         restart();
         return;
@@ -82,20 +84,11 @@ void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
 void HelloWorld::startThrust(bool left, bool& stopEvent) {
     (void)stopEvent;
     const bool boost = boosting();
-    // Exhaust effect of this side.
-    if (boost)
-        addBoardFireParticleCenter(boardSprite);
-    else if ((selectedBoard == 10 || selectedBoard == 11) && gearSprite)
-        addBoardFireParticleCenter(gearSprite);
-    else if (selectedBoard == 7)
-        flapWings(0.05f);
-    else if (selectedBoard != 8)
-        left ? addBoardFireParticleLeft(boardSprite) : addBoardFireParticleRight(boardSprite);
-
+    showSideExhaust(left, true);
     (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftActive" : "rightActive");
 
-    if (scrollSpeedLevel == 1 && !scrollLayer->getActionByTag(777)) scrollLayer->stopAllActions();
-    while (scrollLayer->getActionByTag(1)) scrollLayer->stopActionByTag(1);
+    if (scrollSpeedLevel == 1 && !scrollLayer->getActionByTag(Game::ActionTag::Coasting)) scrollLayer->stopAllActions();
+    while (scrollLayer->getActionByTag(Game::ActionTag::Thrust)) scrollLayer->stopActionByTag(Game::ActionTag::Thrust);
 
     const bool otherActive = left ? rightActive() : leftActive();
     float seconds = boost ? 0.05f : 0.9f;
@@ -105,12 +98,9 @@ void HelloWorld::startThrust(bool left, bool& stopEvent) {
             removeChildByName("instructionHand");
             playEnabled = true;
         }
-        if (selectedBoard == 8 && !boost)
-            restartExhaustSound(left ? "HawkBoost.mp3" : "HawkNormal.mp3", 1.0f);
-        else if (selectedBoard != 7 || boost)
-            restartExhaustSound("ExhaustNormal.mp3", 0.25f);
+        playExhaust(left ? exhaustStyle().climbLeft : exhaustStyle().climbRight);
         seconds = boost ? 0.05f : 0.21f;
-        if (selectedBoard == 8 && !boost) {
+        if (boardStyle().animated && !boost) {
             boardSprite->stopAllActions();
             Animation* animation = createBoardAnimation();
             animation->setDelayPerUnit(0.02f);
@@ -122,13 +112,7 @@ void HelloWorld::startThrust(bool left, bool& stopEvent) {
 
 void HelloWorld::releaseSide(bool left, int coastingMoves, bool fromEnded, bool& stopEvent) {
     const bool boost = boosting();
-    if (boost)
-        addNormalBoardFireParticleCenter(boardSprite);
-    else if ((selectedBoard == 10 || selectedBoard == 11) && gearSprite)
-        addNormalBoardFireParticleCenter(gearSprite);
-    else if (selectedBoard != 7 && selectedBoard != 8)
-        left ? addNormalBoardFireParticleLeft(boardSprite) : addNormalBoardFireParticleRight(boardSprite);
-
+    showSideExhaust(left, false);
     (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftDeactive" : "rightDeactive");
 
     if (tutorialActive && (instructionStep == 1 || instructionStep == 2)) {
@@ -137,7 +121,7 @@ void HelloWorld::releaseSide(bool left, int coastingMoves, bool fromEnded, bool&
         return;
     }
 
-    const bool coasting = scrollLayer->getActionByTag(777) != nullptr;
+    const bool coasting = scrollLayer->getActionByTag(Game::ActionTag::Coasting) != nullptr;
     if (scrollSpeedLevel >= 2 && !coasting) {
         scrollLayer->stopAllActions();
         scrollLayer->runAction(makeCoastingSequence(coastingMoves));
@@ -147,18 +131,15 @@ void HelloWorld::releaseSide(bool left, int coastingMoves, bool fromEnded, bool&
 
     const bool otherActive = left ? rightActive() : leftActive();
     if (otherActive) {
-        if (selectedBoard == 8 && !boost)
-            restartExhaustSound("HawkNormal.mp3", 1.0f);
-        else if (selectedBoard != 7 || boost)
-            restartExhaustSound("ExhaustNormal.mp3", 0.15f);
-        if (selectedBoard == 8 && !boost) {
+        playExhaust(exhaustStyle().rest);
+        if (boardStyle().animated && !boost) {
             boardSprite->stopAllActions();
             Animation* animation = createBoardAnimation();
             animation->setDelayPerUnit(0.035f);
             boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
         }
         scrollLayer->runAction(makeThrustMove(boost ? 0.05f : 0.9f));
-    } else if (selectedBoard == 7 && !boost) {
+    } else if (boardStyle().wings && !boost) {
         flapWings(0.08f);
     }
 }
@@ -186,14 +167,9 @@ void HelloWorld::endLiftedThrust(const std::vector<Touch*>& touches, bool useSta
         if (half == Half::Centre) continue;
         const bool left = half == Half::Left;
         if (!(left ? leftActive() : rightActive())) continue;
-        if (boosting())
-            addNormalBoardFireParticleCenter(boardSprite);
-        else if ((selectedBoard == 10 || selectedBoard == 11) && gearSprite)
-            addNormalBoardFireParticleCenter(gearSprite);
-        else if (selectedBoard != 7 && selectedBoard != 8)
-            left ? addNormalBoardFireParticleLeft(boardSprite) : addNormalBoardFireParticleRight(boardSprite);
+        showSideExhaust(left, false);
         (left ? leftDeactiveNode : rightDeactiveNode)->setName(left ? "leftDeactive" : "rightDeactive");
-        if (selectedBoard == 7 && !boosting() && !leftActive() && !rightActive()) flapWings(0.08f);
+        if (boardStyle().wings && !boosting() && !leftActive() && !rightActive()) flapWings(0.08f);
     }
 }
 
@@ -252,6 +228,29 @@ void HelloWorld::onTouchesCancelled(const std::vector<Touch*>& touches) {
 
 // --- exhaust effects ----------------------------------------------------------------------
 
+const Game::BoardStyle& HelloWorld::boardStyle() const {
+    return Game::boardStyle(selectedBoard);
+}
+
+const Game::BoardStyle& HelloWorld::exhaustStyle() const {
+    return boosting() ? Game::kSpeedBoostStyle : boardStyle();
+}
+
+void HelloWorld::playExhaust(const Game::ExhaustSound& sound) {
+    if (sound.file) restartExhaustSound(sound.file, sound.gain);
+}
+
+void HelloWorld::showSideExhaust(bool left, bool firing) {
+    if (boosting())
+        addFireParticle(boardSprite, "Center", firing);
+    else if (boardStyle().booster && gearSprite)
+        addFireParticle(gearSprite, "Center", firing);
+    else if (boardStyle().wings)
+        firing ? flapWings(0.05f) : void();
+    else if (!boardStyle().animated)
+        addFireParticle(boardSprite, left ? "Left" : "Right", firing);
+}
+
 void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boost) {
     if (!sprite) return;
     const std::string where = position;
@@ -264,20 +263,8 @@ void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boos
         sprite->removeChild(old, true);
     }
 
-    std::string file;
-    if (where == "Center") {
-        file = boost ? "board 10& 11 fire boost.plist" : "board 10& 11 fire normal.plist";
-    } else if (boosting()) {
-        file = boost ? "tezz fire boost.plist" : "tezz fire normal.plist";
-    } else if (selectedBoard >= 1 && selectedBoard <= 3) {
-        file = boost ? "board 2&3 fire boost.plist" : "board 2&3 fire normal.plist";
-    } else if (selectedBoard >= 4 && selectedBoard <= 6) {
-        file = boost ? "board 4 5 6 fire boost.plist" : "board 4 5 6 fire normal.plist";
-    } else {
-        file = formatString(boost ? "board %d fire boost (1).plist" : "board %d fire normal (1).plist", selectedBoard);
-    }
-
-    ParticleSystem* effect = ParticleSystem::create(file);
+    const Game::Flames& flames = where == "Center" ? Game::kCentreFlames : exhaustStyle().flames;
+    ParticleSystem* effect = ParticleSystem::create(flames.file(boost, selectedBoard));
     effect->setName(name);
     const float width = sprite->getBoundingBox().size.width;
     const float exhaust = static_cast<float>(boardTuning.exhaustDistance);

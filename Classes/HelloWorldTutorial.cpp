@@ -1,16 +1,17 @@
 // HelloWorld: the first game's six-step tutorial (steer left, right, climb, magnet, boost, go).
 #include "AnimatedLetterLabel.h"
+#include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
 using namespace zen;
+using Game::kPtm;
 
 namespace {
-constexpr float kPtm = 32.0f;
-
 void pressingAnimation(Sprite* hand) {
     hand->stopAllActions();
     std::vector<SpriteFrame*> frames;
@@ -31,7 +32,6 @@ void arrowBounce(Sprite* arrow) {
 
 void HelloWorld::startTutorial() {
     const float w = screenSize.width;
-    auto& store = SettingsStore::instance();
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Instruction_%s.plist"));
     tutorialActive = true;
     playEnabled = false;
@@ -54,17 +54,17 @@ void HelloWorld::startTutorial() {
         instructionBalloonSprite->addChild(instructionLabel);
         instructionLabel->animateInTypewriter(0.6f);
     }
-    addChild(instructionTezzSprite, 5);
-    addChild(instructionBalloonSprite, 5);
+    addChild(instructionTezzSprite, Game::Z::Overlay);
+    addChild(instructionBalloonSprite, Game::Z::Overlay);
     instructionStep = 1;
 
-    if (store.getIntegerForKey("TotalEarnedMagnets") < 3) {
-        store.setIntegerForKey("TotalEarnedMagnets", 3);
+    if (Keys::TotalEarnedMagnets.get() < 3) {
+        Keys::TotalEarnedMagnets.set(3);
         magnetCount = 3;
         if (magnetCountLabel) magnetCountLabel->setString("3");
     }
-    if (store.getIntegerForKey("TotalEarnedTezz") < 2) {
-        store.setIntegerForKey("TotalEarnedTezz", 2);
+    if (Keys::TotalEarnedTezz.get() < 2) {
+        Keys::TotalEarnedTezz.set(2);
         tezzCount = 2;
         if (tezzCountLabel) tezzCountLabel->setString("2");
     }
@@ -82,73 +82,86 @@ void HelloWorld::executeNextIntruction() {
     }
     if (instructionStep < 1 || instructionStep > 6 || !instructionBalloonSprite) return;
 
-    auto ensureHand = [this]() {
-        if (!instructionHandSprite) {
-            instructionHandSprite = frameSprite("InstructionHand.png");
-            addChild(instructionHandSprite, 5);
-        }
-    };
-    auto showBasics = [this]() {
-        instructionBalloonSprite->setVisible(true);
-        instructionTezzSprite->setVisible(true);
-    };
-    std::string text;
+    const std::string text = instructionStep <= 3 ? showTouchInstruction() : showPowerUpInstruction();
+    if (instructionLabel) {
+        instructionLabel->stopActionsOnAllSprites();
+        instructionLabel->setString(text);
+        instructionLabel->animateBigInstructionText(1.0f, 3.0f);
+    }
+}
+
+void HelloWorld::ensureInstructionHand() {
+    if (!instructionHandSprite) {
+        instructionHandSprite = frameSprite("InstructionHand.png");
+        addChild(instructionHandSprite, Game::Z::Overlay);
+    }
+}
+
+void HelloWorld::showInstructionBalloon() {
+    instructionBalloonSprite->setVisible(true);
+    instructionTezzSprite->setVisible(true);
+}
+
+std::string HelloWorld::showTouchInstruction() {
+    const float w = screenSize.width, h = screenSize.height;
     switch (instructionStep) {
         case 1:
-            ensureHand();
+            ensureInstructionHand();
             instructionHandSprite->setPosition(0.25f * w, 0.5f * h);
             pressingAnimation(instructionHandSprite);
-            showBasics();
+            showInstructionBalloon();
             instructionHandSprite->setVisible(true);
             if (instructionLabel) {
                 instructionLabel->setFontSize(45);
                 instructionLabel->setHorizontalAlignment(TextHAlignment::Left);
             }
-            text = "Touch and hold left half to move left...";
-            break;
+            return "Touch and hold left half to move left...";
         case 2:
-            ensureHand();
+            ensureInstructionHand();
             instructionHandSprite->setPosition(0.8f * w, 0.5f * h);
-            showBasics();
+            showInstructionBalloon();
             instructionHandSprite->setVisible(true);
             playEnabled = true;
-            text = "Touch and hold right half to move right...";
-            break;
+            return "Touch and hold right half to move right...";
         case 3: {
-            ensureHand();
+            ensureInstructionHand();
             auto* second = static_cast<Sprite*>(getChildByName("instructionHand"));
             if (!second) {
                 second = frameSprite("InstructionHand.png");
                 second->setName("instructionHand");
-                addChild(second, 5);
+                addChild(second, Game::Z::Overlay);
             }
             second->setPosition(0.25f * w, 0.5f * h);
             pressingAnimation(second);
             instructionHandSprite->setPosition(0.8f * w, 0.5f * h);
             pressingAnimation(instructionHandSprite);
-            showBasics();
+            showInstructionBalloon();
             second->setVisible(true);
             instructionHandSprite->setVisible(true);
             playEnabled = true;
             ballBody->SetAwake(true);
-            text = "Touch both half to move upwards...";
-            break;
+            return "Touch both half to move upwards...";
         }
+    }
+    return "";
+}
+
+std::string HelloWorld::showPowerUpInstruction() {
+    switch (instructionStep) {
         case 4:
             removeChildByName("instructionHand");
             if (!instructionArrowSprite) {
                 instructionArrowSprite = frameSprite("InstructionArrow.png");
-                addChild(instructionArrowSprite, 5);
+                addChild(instructionArrowSprite, Game::Z::Overlay);
             }
             instructionArrowSprite->setPosition(
                 magnetButton->getPositionX() + 55,
                 magnetButton->getPositionY() + instructionArrowSprite->getBoundingBox().size.height / 1.4f);
             instructionArrowSprite->setRotation(45);
             arrowBounce(instructionArrowSprite);
-            showBasics();
+            showInstructionBalloon();
             playEnabled = true;
-            text = "Tap on the icon to activate Magnet...";
-            break;
+            return "Tap on the icon to activate Magnet...";
         case 5:
             if (instructionArrowSprite) {
                 instructionArrowSprite->setPosition(
@@ -156,23 +169,17 @@ void HelloWorld::executeNextIntruction() {
                     tezzButton->getPositionY() + instructionArrowSprite->getBoundingBox().size.height / 1.4f);
                 instructionArrowSprite->setVisible(true);
             }
-            showBasics();
+            showInstructionBalloon();
             playEnabled = true;
-            text = "Tap on the icon to activate Tezz...";
-            break;
+            return "Tap on the icon to activate Tezz...";
         case 6:
             if (instructionArrowSprite) instructionArrowSprite->stopAllActions();
-            showBasics();
+            showInstructionBalloon();
             if (instructionLabel) instructionLabel->setHorizontalAlignment(TextHAlignment::Center);
             playEnabled = true;
-            text = "WELL DONE...   Touch to start your ADVENTURE!    ";
-            break;
+            return "WELL DONE...   Touch to start your ADVENTURE!    ";
     }
-    if (instructionLabel) {
-        instructionLabel->stopActionsOnAllSprites();
-        instructionLabel->setString(text);
-        instructionLabel->animateBigInstructionText(1.0f, 3.0f);
-    }
+    return "";
 }
 
 void HelloWorld::hideTutorialPictures() {

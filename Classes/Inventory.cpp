@@ -6,6 +6,7 @@
 #include "GameScenes.h"
 #include "HelloWorldScene.h"
 #include "ShopSupport.h"
+#include "StoredKeys.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/Director.h"
@@ -25,12 +26,12 @@ constexpr const char* kFont = "american-typewriter-bold.ttf";
 struct Pack {
     const char* key;
     int adds;
-    const char* countKey;
+    const Keys::IntKey* countKey;
 };
 constexpr Pack kPacks[] = {
-    {"magnets5", 5, "TotalEarnedMagnets"},   {"magnets10", 10, "TotalEarnedMagnets"},
-    {"magnets15", 15, "TotalEarnedMagnets"}, {"tezz5", 5, "TotalEarnedTezz"},
-    {"tezz10", 10, "TotalEarnedTezz"},       {"tezz15", 15, "TotalEarnedTezz"},
+    {"magnets5", 5, &Keys::TotalEarnedMagnets},   {"magnets10", 10, &Keys::TotalEarnedMagnets},
+    {"magnets15", 15, &Keys::TotalEarnedMagnets}, {"tezz5", 5, &Keys::TotalEarnedTezz},
+    {"tezz10", 10, &Keys::TotalEarnedTezz},       {"tezz15", 15, &Keys::TotalEarnedTezz},
 };
 
 const Pack* findPack(const std::string& key) {
@@ -39,9 +40,6 @@ const Pack* findPack(const std::string& key) {
     return nullptr;
 }
 
-SettingsStore& store() {
-    return SettingsStore::instance();
-}
 }  // namespace
 
 Scene* Inventory::createScene() {
@@ -68,8 +66,8 @@ bool Inventory::init() {
     TextureCache::instance().removeAllTextures();
 
     inventory = InventoryData::load();
-    coins = store().getIntegerForKey("TotalEarnedCoins");
-    resolution = store().getStringForKey("resolution");
+    coins = Keys::TotalEarnedCoins.get();
+    resolution = Keys::Resolution.get();
 
     Sprite* background = HelloWorld::imageSprite(formatString("InventoryBackground_%s.PNG", resolution.c_str()));
     background->setName("background");
@@ -117,10 +115,8 @@ bool Inventory::init() {
         plate->addChild(label);
         return label;
     };
-    magnetCountLabel =
-        badge(magnetIcon, HelloWorld::badgeText(store().getIntegerForKey("TotalEarnedMagnets")), 36, "magnetBadge");
-    tezzCountLabel =
-        badge(tezzIcon, HelloWorld::badgeText(store().getIntegerForKey("TotalEarnedTezz")), 36, "tezzBadge");
+    magnetCountLabel = badge(magnetIcon, HelloWorld::badgeText(Keys::TotalEarnedMagnets.get()), 36, "magnetBadge");
+    tezzCountLabel = badge(tezzIcon, HelloWorld::badgeText(Keys::TotalEarnedTezz.get()), 36, "tezzBadge");
     revivalCountLabel = badge(revivalIcon, "999+", 26, "revivalBadge");
 
     ShopSupport::startMenuMusic();
@@ -258,11 +254,11 @@ void Inventory::onPurchase(Ref* sender) {
         ShopSupport::refusePurchase();
         return;
     }
-    const int count = ShopSupport::addSaturating(store().getIntegerForKey(pack->countKey), pack->adds);
+    const int count = ShopSupport::addSaturating(pack->countKey->get(), pack->adds);
     coins -= *price;
-    store().setIntegerForKey(pack->countKey, count);
-    store().setIntegerForKey("TotalEarnedCoins", coins);
-    Label* badge = std::string(pack->countKey) == "TotalEarnedMagnets" ? magnetCountLabel : tezzCountLabel;
+    pack->countKey->set(count);
+    Keys::TotalEarnedCoins.set(coins);
+    Label* badge = pack->countKey == &Keys::TotalEarnedMagnets ? magnetCountLabel : tezzCountLabel;
     if (badge) badge->setString(HelloWorld::badgeText(count));
     ShopSupport::confirmPurchase();
     if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));

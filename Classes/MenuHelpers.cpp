@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
@@ -16,7 +17,7 @@ using namespace zen;
 namespace MenuHelpers {
 
 bool soundOn() {
-    return SettingsStore::instance().getStringForKey("Music") == "Music_On";
+    return Keys::Music.isOn();
 }
 
 void playClickSound() {
@@ -26,7 +27,7 @@ void playClickSound() {
 std::string bucketName(const std::string& pattern) {
     std::string out = pattern;
     const auto at = out.find("%s");
-    if (at != std::string::npos) out.replace(at, 2, SettingsStore::instance().getStringForKey("resolution"));
+    if (at != std::string::npos) out.replace(at, 2, Keys::Resolution.get());
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "MenuHelpers.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
+#include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr const char* kTag = "MenuScene";
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 
-SettingsStore& store() {
-    return SettingsStore::instance();
-}
 }  // namespace
 
 Scene* MenuScene::createScene() {
@@ -52,8 +50,19 @@ MenuScene::~MenuScene() {
 
 bool MenuScene::init() {
     if (!Layer::init()) return false;
+    connectServices();
+    addBackgroundAndTitle();
+    addButtons();
+    // The rating prompt again, then the music.
+    PluginServices::rating().init();
+    auto& audio = AudioEngine::instance();
+    if (!audio.isBackgroundMusicPlaying() && Keys::Music.isOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
+    audio.setBackgroundMusicVolume(1.0f);
+    audio.setEffectsVolume(1.0f);
+    return true;
+}
 
-    // 1. Services.
+void MenuScene::connectServices() {
     PluginServices::facebook().init();
     PluginServices::facebook().setListener(this);
     auto& rating = PluginServices::rating();
@@ -63,17 +72,18 @@ bool MenuScene::init() {
     PluginServices::vungle().init();
     PluginServices::vungle().setListener(this);
 
-    // 2. The back key.
+    // The back key.
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code) { onKeyReleased(code); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}
 
-    // 3. Pictures.
+void MenuScene::addBackgroundAndTitle() {
     SpriteFrameCache::instance().removeUnusedSpriteFrames();
     TextureCache::instance().removeAllTextures();
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("GameMenu_%s.plist"));
 
-    // 4. Background and the title under the top row. The sky is cut at its top on screens shorter
+    // Background and the title under the top row. The sky is cut at its top on screens shorter
     // than 4:3, so the hills stay behind the bottom row; every piece shrinks with the height, so the
     // layout keeps its gaps.
     Sprite* background = MenuHelpers::picture("Menu.PNG");
@@ -86,8 +96,10 @@ bool MenuScene::init() {
     title->setScale(k);
     title->setPosition(visiblePoint(0.5f, 1, Vec2(0, -338 * k)));
     addChild(title);
+}
 
-    // 5. Buttons.
+void MenuScene::addButtons() {
+    const float k = MenuHelpers::contentScale();
     auto button = [k](const char* normal, const char* pressed, Vec2 at, MenuItem::Callback cb) {
         MenuItemImage* item = MenuItemImage::create(normal, pressed, std::move(cb));
         item->setPosition(at);
@@ -95,18 +107,18 @@ bool MenuScene::init() {
         return item;
     };
     const Vec2 topRow(0, -100 * k);
-    const bool musicOn = store().getStringForKey("Music") == "Music_On";
-    const bool ballSoundOn = store().getStringForKey("Ball_Sound") == "Ball_Sound_On";
+    const bool musicOn = Keys::Music.isOn();
+    const bool ballSoundOn = Keys::BallSound.isOn();
     MenuItemImage* settings = button("Settings.PNG", "Settings_Pressed.PNG", visiblePoint(0.92f, 1, topRow),
                                      [this](Ref*) { onAboutPressed(); });
     MenuItemImage* music =
         button(musicOn ? "Music.PNG" : "Music_Pressed.PNG", musicOn ? "Music_Pressed.PNG" : "Music.PNG",
                visiblePoint(0.72f, 1, topRow), [this](Ref* s) { toggleMusicOption(s); });
-    music->setName(musicOn ? "Music_On" : "Music_Off");
+    music->setName(Keys::Music.wordFor(musicOn));
     MenuItemImage* ballSound = button(ballSoundOn ? "Ball_Sound.PNG" : "Ball_Sound_Pressed.PNG",
                                       ballSoundOn ? "Ball_Sound_Pressed.PNG" : "Ball_Sound.PNG",
                                       visiblePoint(0.82f, 1, topRow), [this](Ref* s) { toggleBallSoundOption(s); });
-    ballSound->setName(ballSoundOn ? "Ball_Sound_On" : "Ball_Sound_Off");
+    ballSound->setName(Keys::BallSound.wordFor(ballSoundOn));
     MenuItemImage* playButton =
         button("Play.PNG", "Play_Pressed.PNG", visiblePoint(0.5f, 0.5f), [this](Ref* s) { play(s); });
     MenuItemImage* invite =
@@ -118,7 +130,7 @@ bool MenuScene::init() {
     MenuItemImage* powerUps = button("Powerups.PNG", "Powerups_Pressed.PNG", visiblePoint(0.8f, 0.22f),
                                      [this](Ref*) { onInventoryPressed(); });
 
-    // 6. Effects behind the buttons.
+    // Effects behind the buttons.
     const std::pair<const char*, MenuItemImage*> effects[] = {{"behind play button 3.plist", playButton},
                                                               {"behind ball.plist", ball},
                                                               {"behind board.plist", board},
@@ -131,7 +143,7 @@ bool MenuScene::init() {
         }
     }
 
-    // 7–8. The menu and the captions.
+    // The menu and the captions.
     Menu* menu = Menu::create({settings, music, ballSound, playButton, invite, ball, board, powerUps});
     menu->setName("Menu");
     menu->setPosition(0, 0);
@@ -146,14 +158,6 @@ bool MenuScene::init() {
             addChild(caption, 1);
         }
     }
-
-    // 9–10. Rating prompt again, music.
-    rating.init();
-    auto& audio = AudioEngine::instance();
-    if (!audio.isBackgroundMusicPlaying() && musicOn) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
-    audio.setBackgroundMusicVolume(1.0f);
-    audio.setEffectsVolume(1.0f);
-    return true;
 }
 
 bool MenuScene::alertOpen() const {
@@ -181,13 +185,13 @@ void MenuScene::onInventoryPressed() {
 
 void MenuScene::onBallPressed() {
     if (alertOpen()) return;
-    store().setStringForKey("equipmentType", "ball");
+    Keys::EquipmentType.set("ball");
     leaveFor(GameScenes::equipment);
 }
 
 void MenuScene::onBoardPressed() {
     if (alertOpen()) return;
-    store().setStringForKey("equipmentType", "board");
+    Keys::EquipmentType.set("board");
     leaveFor(GameScenes::equipment);
 }
 
@@ -207,15 +211,15 @@ void MenuScene::toggleMusicOption(Ref* sender) {
     if (alertOpen()) return;
     auto* button = dynamic_cast<MenuItemImage*>(sender);
     if (!button) return;
-    if (button->getName() != "Music_On") {
+    if (button->getName() != Keys::Music.onWord) {
         MenuHelpers::setImages(button, "Music.PNG", "Music_Pressed.PNG");
-        button->setName("Music_On");
-        store().setStringForKey("Music", "Music_On");
+        button->setName(Keys::Music.onWord);
+        Keys::Music.set(true);
         AudioEngine::instance().playBackgroundMusic("BackgroundLoop.mp3", true);
     } else {
         MenuHelpers::setImages(button, "Music_Pressed.PNG", "Music.PNG");
-        button->setName("Music_Off");
-        store().setStringForKey("Music", "Music_Off");
+        button->setName(Keys::Music.offWord);
+        Keys::Music.set(false);
         AudioEngine::instance().stopBackgroundMusic();
     }
 }
@@ -225,11 +229,11 @@ void MenuScene::toggleBallSoundOption(Ref* sender) {
     if (alertOpen()) return;
     auto* button = dynamic_cast<MenuItemImage*>(sender);
     if (!button) return;
-    const bool turnOn = button->getName() != "Ball_Sound_On";
+    const bool turnOn = button->getName() != Keys::BallSound.onWord;
     MenuHelpers::setImages(button, turnOn ? "Ball_Sound.PNG" : "Ball_Sound_Pressed.PNG",
                            turnOn ? "Ball_Sound_Pressed.PNG" : "Ball_Sound.PNG");
-    button->setName(turnOn ? "Ball_Sound_On" : "Ball_Sound_Off");
-    store().setStringForKey("Ball_Sound", turnOn ? "Ball_Sound_On" : "Ball_Sound_Off");
+    button->setName(Keys::BallSound.wordFor(turnOn));
+    Keys::BallSound.set(turnOn);
 }
 
 void MenuScene::onKeyReleased(KeyCode code) {

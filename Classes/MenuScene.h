@@ -18,6 +18,11 @@ public:
     ~MenuScene() override;
 
     bool init() override;
+    /// Social, rating and video services listen to the menu; the back key too.
+    void connectServices();
+    void addBackgroundAndTitle();
+    /// The top row, Play, Invite and the bottom row with their effects and captions.
+    void addButtons();
 
     /// Link the invite shares, and the picture its preview shows.
     static constexpr const char* kAppLink = "https://zorvane.org/app";

@@ -3,6 +3,7 @@
 
 #include <box2d/box2d.h>
 
+#include "ChildIteration.h"
 #include "HelloWorldScene.h"
 
 using namespace zen;
@@ -18,19 +19,16 @@ MoveDown* MoveDown::create(float screenHeight) {
 void MoveDown::update(float) {
     Node* layer = getOwner();
     if (!layer) return;
-    const std::vector<Node*> children = layer->getChildren();
-    for (Node* child : children) {
-        if (child->getParent() != layer) continue;
+    Game::forEachChildHeld(layer, [this, layer](Node* child) {
         const Vec2 world = layer->convertToWorldSpace(child->getPosition());
-        if (world.y >= -child->getBoundingBox().size.height) continue;
+        if (world.y >= -child->getBoundingBox().size.height) return Game::Walk::Continue;
         const std::string name = child->getName();
         // A removed item's body would otherwise stay in the world, linked to a dead sprite.
-        auto* body = static_cast<b2Body*>(child->getUserData());
-        child->retain();
-        layer->removeChild(child, true);
-        if (body && scene_) scene_->destroyBody(body);
-        child->release();
-        if (!scene_) continue;
+        if (!scene_) {
+            layer->removeChild(child, true);
+            return Game::Walk::Continue;
+        }
+        scene_->removeNodeWithBody(child);
         // The course keeps two backgrounds and two bushes a side; one that slipped past the upkeep
         // (a long stalled frame at speed) still gets its successor, or the column would stay short.
         if (name == "background") {
@@ -42,5 +40,6 @@ void MoveDown::update(float) {
         } else if (name == "ring" && scene_->ringForwardSprite) {
             scene_->ringForwardSprite->setVisible(false);
         }
-    }
+        return Game::Walk::Continue;
+    });
 }

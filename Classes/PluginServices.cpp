@@ -11,7 +11,6 @@
 namespace PluginServices {
 
 namespace {
-
 constexpr const char* kTag = "Plugin";
 
 std::atomic<std::thread::id>& mainThreadId() {

@@ -5,6 +5,7 @@
 
 #include "GameScenes.h"
 #include "MenuHelpers.h"
+#include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 
 std::string bestScoreText() {
-    return formatString("%.0f", SettingsStore::instance().getFloatForKey("PreviousBest"));
+    return formatString("%.0f", Keys::PreviousBest.get());
 }
 }  // namespace
 
@@ -138,9 +139,8 @@ void Settings::showResetAlert() {
 }
 
 void Settings::confirmReset() {
-    auto& store = SettingsStore::instance();
-    store.setIntegerForKey("FirstGame", 0);
-    store.setFloatForKey("PreviousBest", 0.0f);
+    Keys::FirstGame.set(0);
+    Keys::PreviousBest.set(0.0f);
     if (bestScoreLabel) bestScoreLabel->setString(bestScoreText());
     hideAlertView();
 }

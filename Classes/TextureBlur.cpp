@@ -17,7 +17,6 @@
 using namespace zen;
 
 namespace {
-
 constexpr const char* kTag = "TextureBlur";
 
 /// What one blur keeps alive until its file is written.

@@ -54,7 +54,7 @@ TEST(DataFaults, JsonFilesThatAreNotLayoutsGiveAnEmptyObjectAndSayWhy) {
         SCOPED_TRACE(c.file);
         if (std::string(c.file) != "missing.json") dir.write(c.file, c.bytes);
         LogCapture log;
-        rapidjson::Document* doc = HelloWorld::loadJsonDocument(dir.file(c.file));
+        const std::unique_ptr<rapidjson::Document> doc = HelloWorld::loadJsonDocument(dir.file(c.file));
         ASSERT_NE(doc, nullptr);
         EXPECT_TRUE(doc->IsObject());
         EXPECT_EQ(doc->MemberCount(), 0u);
@@ -62,7 +62,6 @@ TEST(DataFaults, JsonFilesThatAreNotLayoutsGiveAnEmptyObjectAndSayWhy) {
         EXPECT_NE(log.errors()[0].find(c.file), std::string::npos) << log.errors()[0];
         EXPECT_NE(log.errors()[0].find(c.says), std::string::npos) << log.errors()[0];
         EXPECT_EQ(log.errors()[0].find("No error"), std::string::npos) << log.errors()[0];
-        delete doc;
     }
 }
 
@@ -112,8 +111,7 @@ TEST_F(DataFaultsGameTest, AHugeWallCountPlacesTheListedWallsAndTheGameGoesOn) {
                                   R"("Wall%d_2_X": 1500, "Wall%d_2_Y": 600, )",
                                   k, k, k, k, k);
     json += R"("end": 0})";
-    delete g->magicWallDoc;
-    g->magicWallDoc = new rapidjson::Document();
+    g->magicWallDoc = std::make_unique<rapidjson::Document>();
     g->magicWallDoc->Parse(json.c_str());
     ASSERT_TRUE(g->magicWallDoc->IsObject());
     const int bodiesBefore = g->world->GetBodyCount();
@@ -127,7 +125,6 @@ TEST_F(DataFaultsGameTest, ACoinRewardAtTheTopOfTheRangeStopsThere) {
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     clearCourse(g);
-    delete g->magicWallDoc;
     g->magicWallDoc = HelloWorld::loadJsonDocument(std::string(ZORVANE_FIXTURE_DIR) + "/game/MagicWallRewards.json");
     g->coinTotal = 2147483600;
     g->wallHitActive = true;

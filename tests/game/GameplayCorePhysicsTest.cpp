@@ -174,11 +174,11 @@ TEST_F(GameplayCorePhysicsTest, OverlapSeesOtherBodiesOnlyAndAdjustsTheHeight) {
     ASSERT_NE(g, nullptr);
     clearCourse(g);
     parkBall(g);
-    EXPECT_FALSE(HelloWorld::IsOverlap(g->world, g->boardBody));
+    EXPECT_FALSE(HelloWorld::IsOverlap(g->world.get(), g->boardBody));
     zen::Sprite* item = HelloWorld::frameSprite("GameBall.PNG");
     g->addChild(item);
     g->addBox2dRectangleBody(item, g->boardSprite->getPosition(), true);
-    EXPECT_TRUE(HelloWorld::IsOverlap(g->world, g->boardBody));  // sensors count
+    EXPECT_TRUE(HelloWorld::IsOverlap(g->world.get(), g->boardBody));  // sensors count
 
     // adjustBoardToHeight nudges by 0.6 % towards the band 0.38h..0.42h.
     struct Case {
@@ -273,7 +273,7 @@ TEST_F(GameplayCorePhysicsTest, PutBackAfterALostBallTheBoardKeepsItsPlaceUnless
         g->boardBody->SetTransform(b2Vec2(x, 0.2f * kH / 32), 0);
         g->createJoint(true);
         EXPECT_GT(std::fabs(g->boardBody->GetPosition().x - x), 0.01f);
-        EXPECT_FALSE(HelloWorld::IsOverlap(g->world, g->boardBody));
+        EXPECT_FALSE(HelloWorld::IsOverlap(g->world.get(), g->boardBody));
         TearDown();
     }
 }

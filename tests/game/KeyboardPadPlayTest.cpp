@@ -124,6 +124,6 @@ TEST_P(KeyboardPadPlayTest, StartPauseResumeLoseAndGoHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutAPointer, KeyboardPadPlayTest, ::testing::Values(kKeyboard, kPad),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -30,7 +30,6 @@ protected:
     }
     /// Swaps the scene's layout document for a fixture file.
     static void useTable(HelloWorld* g, const std::string& file) {
-        delete g->magicWallDoc;
         g->magicWallDoc = HelloWorld::loadJsonDocument(kFixtures + file);
     }
     /// A magic wall on the course with the game's own wall shape.
@@ -331,13 +330,12 @@ TEST_F(ScoreRewardsTest, StockBadgesShow999PlusFromAThousand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.before));
         const bool magnet = std::string(c.type) == "Magnet";
-        auto* doc = new rapidjson::Document();
+        auto doc = std::make_unique<rapidjson::Document>();
         const std::string json = std::string(R"({"HitCondition1_Count":1,"HitCondition1_1_Count":1,)") +
                                  R"("HitCondition1_1_1_Type":")" + c.type + R"(","HitCondition1_1_1_Value":)" +
                                  std::to_string(c.gain) + "}";
         doc->Parse(json.c_str());
-        delete g->magicWallDoc;
-        g->magicWallDoc = doc;
+        g->magicWallDoc = std::move(doc);
         (magnet ? g->magnetCount : g->tezzCount) = c.before;
         g->wallHitActive = true;
         g->wallHitCount = 2;

@@ -24,7 +24,7 @@ protected:
     static std::vector<const GB2ShapeCache::FixtureDef*> fixturesOf(const std::string& body) {
         std::vector<const GB2ShapeCache::FixtureDef*> out;
         const auto* def = cache()->getBodyDef(body);
-        for (auto* f = def ? def->fixtures : nullptr; f; f = f->next) out.push_back(f);
+        for (auto* f = def ? def->fixtures.get() : nullptr; f; f = f->next.get()) out.push_back(f);
         return out;
     }
     static bool hasVertex(const b2Shape* shape, float x, float y) {

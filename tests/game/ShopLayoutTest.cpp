@@ -129,8 +129,8 @@ TEST_P(ShopLayoutTest, BoardPagesFitTheScreenWithTheBoardClearOfThePrice) {
 INSTANTIATE_TEST_SUITE_P(Screens, ShopLayoutTest,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 720),
                                            std::make_pair(1720, 720), std::make_pair(768, 1024)),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& tested) {
+                             return std::to_string(tested.param.first) + "x" + std::to_string(tested.param.second);
                          });
 
 }  // namespace

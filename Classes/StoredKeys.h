@@ -1,0 +1,95 @@
+// StoredKeys — every persistent value of the game, named once, with its type.
+//
+//     int coins = Keys::TotalEarnedCoins.get();
+//     Keys::TotalEarnedCoins.set(coins);
+//     if (Keys::Music.isOn()) ...
+//     bool owned = Keys::Ball.get(3) != 0;      // "Ball_3"
+//
+// An absent key reads 0, 0.0 or "" (as the store does). `launchDefault` is what the launch writes
+// when the key reads 0 or "" (GameApp::applyStoredDefaults); keys without one have none.
+// Every accessor takes the store, by default the process's one.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace Keys {
+
+inline zen::SettingsStore& defaultStore() {
+    return zen::SettingsStore::instance();
+}
+
+struct IntKey {
+    const char* name;
+    int launchDefault = 0;
+    int get(zen::SettingsStore& store = defaultStore()) const { return store.getIntegerForKey(name); }
+    void set(int value, zen::SettingsStore& store = defaultStore()) const { store.setIntegerForKey(name, value); }
+};
+
+struct FloatKey {
+    const char* name;
+    float get(zen::SettingsStore& store = defaultStore()) const { return store.getFloatForKey(name); }
+    void set(float value, zen::SettingsStore& store = defaultStore()) const { store.setFloatForKey(name, value); }
+};
+
+struct StringKey {
+    const char* name;
+    std::string get(zen::SettingsStore& store = defaultStore()) const { return store.getStringForKey(name); }
+    void set(const std::string& value, zen::SettingsStore& store = defaultStore()) const {
+        store.setStringForKey(name, value);
+    }
+};
+
+/// An on/off switch stored as one of two words; on is its launch default.
+struct SwitchKey {
+    const char* name;
+    const char* onWord;
+    const char* offWord;
+    std::string word(zen::SettingsStore& store = defaultStore()) const { return store.getStringForKey(name); }
+    bool isSet(zen::SettingsStore& store = defaultStore()) const { return !word(store).empty(); }
+    bool isOn(zen::SettingsStore& store = defaultStore()) const { return word(store) == onWord; }
+    void set(bool on, zen::SettingsStore& store = defaultStore()) const {
+        store.setStringForKey(name, on ? onWord : offWord);
+    }
+    /// The word for a state (buttons are named after it).
+    const char* wordFor(bool on) const { return on ? onWord : offWord; }
+};
+
+/// One integer key per item number: the pattern holds one "%d".
+struct NumberedKey {
+    const char* pattern;
+    std::string name(int n) const { return zen::formatString(pattern, n); }
+    int get(int n, zen::SettingsStore& store = defaultStore()) const { return store.getIntegerForKey(name(n)); }
+    void set(int n, int value, zen::SettingsStore& store = defaultStore()) const {
+        store.setIntegerForKey(name(n), value);
+    }
+};
+
+// Display and sound.
+inline constexpr StringKey Resolution{"resolution"};  ///< "High", "Medium" or "Small", written every launch
+inline constexpr SwitchKey Music{"Music", "Music_On", "Music_Off"};
+inline constexpr SwitchKey BallSound{"Ball_Sound", "Ball_Sound_On", "Ball_Sound_Off"};
+
+// Wallet and stock.
+inline constexpr IntKey TotalEarnedCoins{"TotalEarnedCoins"};
+inline constexpr IntKey TotalEarnedMagnets{"TotalEarnedMagnets"};
+inline constexpr IntKey TotalEarnedTezz{"TotalEarnedTezz"};
+inline constexpr IntKey TotalEarnedRevivals{"TotalEarnedRevivals"};
+
+// Equipment: what is chosen, what is owned, which list the equipment scene shows ("ball" or "board").
+inline constexpr IntKey SelectedBall{"SelectedBall", 1};
+inline constexpr IntKey SelectedBoard{"SelectedBoard", 1};
+inline constexpr NumberedKey Ball{"Ball_%d"};    ///< 1 when ball n is owned
+inline constexpr NumberedKey Board{"Board_%d"};  ///< 1 when board n is owned
+inline constexpr StringKey EquipmentType{"equipmentType"};
+
+// Progress and grants.
+inline constexpr FloatKey PreviousBest{"PreviousBest"};
+inline constexpr IntKey FirstGame{"FirstGame"};      ///< 0 until the tutorial has run
+inline constexpr IntKey FirstLaunch{"FirstLaunch"};  ///< 0 until the first-launch grant
+inline constexpr IntKey LastYear{"LastYear"};        ///< years since 1900 of the last daily grant
+inline constexpr IntKey LastDay{"LastDay"};          ///< day of that year (0-365)
+
+}  // namespace Keys
