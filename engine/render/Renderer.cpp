@@ -214,7 +214,7 @@ Renderer* Renderer::current() {
     return gLive.empty() ? nullptr : gLive.back();
 }
 
-Renderer::Renderer() : impl_(new Impl()) {
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     gLive.push_back(this);
 }
 
@@ -226,7 +226,6 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
     }
-    delete impl_;
 }
 
 void Renderer::setProjection(const Mat4& projection) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ public:
 private:
     struct Command;
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
     Mat4 projection_;
     RenderStats stats_;
     std::vector<BatchRecord>* batchLog_ = nullptr;

@@ -89,9 +89,9 @@ struct TextureCache::Async {
                 if (ok) image->premultiply();
             }
             const std::string key = job.key;
-            const uint64_t generation = job.generation;
-            runOnMainThread([key, generation, image, ok] {
-                TextureCache::instance().async_->complete(key, generation, ok ? image.get() : nullptr);
+            const uint64_t jobGeneration = job.generation;
+            runOnMainThread([key, jobGeneration, image, ok] {
+                TextureCache::instance().async_->complete(key, jobGeneration, ok ? image.get() : nullptr);
             });
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -123,6 +123,8 @@ struct TextureCache::Async {
         }
     }
 };
+
+TextureCache::~TextureCache() = default;
 
 TextureCache& TextureCache::instance() {
     static TextureCache* cache = new TextureCache();  // lives to the end: sprites may outlive statics
@@ -168,7 +170,7 @@ void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> done) {
-    if (!async_) async_ = new Async();
+    if (!async_) async_ = std::make_unique<Async>();
     const std::string key = keyFor(file);
     if (key.empty()) {
         ZLOG_ERROR("TextureCache", "picture '%s' not found", file.c_str());

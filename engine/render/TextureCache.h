@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,11 @@ public:
 
 private:
     TextureCache() = default;
+    ~TextureCache();
     std::string keyFor(const std::string& file) const;
     std::map<std::string, Texture2D*> textures_;  // retained
     struct Async;
-    Async* async_ = nullptr;
+    std::unique_ptr<Async> async_;  // made by the first asynchronous load
 };
 
 }  // namespace zen

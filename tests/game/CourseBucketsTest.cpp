@@ -132,7 +132,7 @@ TEST_P(CourseBuckets, ACycleOfTenThemesThroughTheUpkeep) {
 INSTANTIATE_TEST_SUITE_P(Course, CourseBuckets,
                          ::testing::Values(Bucket{"High", 1600, 2134}, Bucket{"Medium", 1024, 768},
                                            Bucket{"Small", 800, 600}),
-                         [](const auto& info) { return std::string(info.param.word); });
+                         [](const auto& named) { return std::string(named.param.word); });
 
 // A window taller than 4:3 shows the 4:3 area, so the next background's hurdle spot
 // (H + h/2 − offset) is above the screen for every offset at which hurdles are still placed; the
@@ -159,4 +159,4 @@ TEST_P(CourseTallScreen, OnATallWindowTheNextHurdleSpotIsAboveTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, CourseTallScreen, ::testing::Values(Bucket{"High", 1600, 2134}),
-                         [](const auto& info) { return std::string(info.param.word); });
+                         [](const auto& named) { return std::string(named.param.word); });

@@ -91,7 +91,7 @@ TEST_P(CourseThemesLeave, PicturesLandingAfterTheGameEndedAreDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Course, CourseThemesLeave, ::testing::Values(Leave::Restart, Leave::MainMenu),
-                         [](const auto& info) { return info.param == Leave::Restart ? "Restart" : "MainMenu"; });
+                         [](const auto& named) { return named.param == Leave::Restart ? "Restart" : "MainMenu"; });
 
 TEST_F(CourseThemes, ALevelUpWhosePreloadIsLateLoadsTheNewThemeItself) {
     HelloWorld* g = startGame();

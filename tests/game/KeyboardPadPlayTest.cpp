@@ -151,6 +151,6 @@ TEST_P(KeyboardPadPlayTest, StartPauseResumeLoseAndGoHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutAPointer, KeyboardPadPlayTest, ::testing::Values(kKeyboard, kPad),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

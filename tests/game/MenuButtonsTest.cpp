@@ -274,6 +274,6 @@ const Page kPages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, MenuButtonsTest, ::testing::ValuesIn(kPages),
-                         [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Page>& named) { return std::string(named.param.name); });
 
 }  // namespace

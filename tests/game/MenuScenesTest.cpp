@@ -145,7 +145,7 @@ TEST_P(SplashTimeline, JingleWhenMusicIsOnTitleAtThreePointSixMenuAtSevenPointSi
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, SplashTimeline, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "MusicOn" : "MusicOff"; });
+                         [](const auto& named) { return named.param ? "MusicOn" : "MusicOff"; });
 
 TEST_F(MenuScenesTest, SplashTitleIsTheWidePictureOnlyOnFramesWiderThanFourByThreeAndCoversTheScreen) {
     struct Case {

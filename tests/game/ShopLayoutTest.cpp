@@ -62,9 +62,11 @@ protected:
             return false;
         };
         for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j)
-                if (!isAllowed(boxes[i].name, boxes[j].name))
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!isAllowed(boxes[i].name, boxes[j].name)) {
                     EXPECT_FALSE(overlap(boxes[i], boxes[j])) << boxes[i].name << " covers " << boxes[j].name;
+                }
+            }
 
         zen::Node* background = driver().findNode("background");
         ASSERT_NE(background, nullptr);
@@ -129,8 +131,8 @@ TEST_P(ShopLayoutTest, BoardPagesFitTheScreenWithTheBoardClearOfThePrice) {
 INSTANTIATE_TEST_SUITE_P(Screens, ShopLayoutTest,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 720),
                                            std::make_pair(1720, 720), std::make_pair(768, 1024)),
-                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& named) {
+                             return std::to_string(named.param.first) + "x" + std::to_string(named.param.second);
                          });
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_P(WindowShapesTest, PlayPauseRevivalAndGameOverCoverTheVisibleArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapesTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shape>& named) { return std::string(named.param.name); });
 
 }  // namespace
 
