@@ -82,7 +82,9 @@ TEST_F(GameAppBootTest, TheEngineIsToldTheGamesFolderTitleAndFonts) {
     GameApp app;
     // Progress stays where earlier versions kept it.
     EXPECT_EQ(app.defaultDataDir(), zen::Application::defaultDataDir("zorvane"));
-    if (!app.boot(options(1024, 768))) GTEST_SKIP() << "no offscreen GL context";
+    zen::AppOptions o = options(1024, 768);
+    o.assetDir = ZORVANE_ASSET_DIR;  // the fonts are packaged assets
+    if (!app.boot(o)) GTEST_SKIP() << "no offscreen GL context";
     EXPECT_EQ(zen::GLView::getDefaultOptions().title, "Zorvane");
     const zen::AppDescription& described = zen::Application::currentDescription();
     for (const std::string& font : {described.titleFont, described.textFont}) {
