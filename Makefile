@@ -5,7 +5,9 @@ CMAKE_FLAGS ?=
 # WERROR=ON turns every compiler warning into an error (.ci/run passes what CI asks for).
 WERROR ?= OFF
 
-.PHONY: play test deps configure build sanitize tsan bench contact-sheet install package clean
+.PHONY: play test deps configure build sanitize tsan bench bench-peers contact-sheet install package clean \
+	reliability reliability-long fuzz-build fuzz fuzz-long crash-check crash-check-long \
+	asset-sweep asset-sweep-long monkey monkey-long soak soak-long cli-check
 
 play: build
 	./$(BUILD)/zorvane
@@ -43,6 +45,14 @@ tsan: deps
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen $$b; done
 
+# The reference kit (same sprite scene and physics world in bare GLES 2, LÖVE, SFML, SDL_Renderer,
+# Box2D, love.physics) run with this engine added, pinned and interleaved; prints its summary.
+# PEERS_KIT points at the kit; its settings (PEERS_ROUNDS, PEERS_CPUS, ...) pass through.
+PEERS_KIT ?= $(firstword $(wildcard ../shared/peers ../../shared/peers /work/shared/peers))
+bench-peers: build
+	@test -n "$(PEERS_KIT)" || { echo "no reference kit: set PEERS_KIT"; exit 1; }
+	ZEN_SRC=$(CURDIR) ZEN_BUILD=$(CURDIR)/$(BUILD) $(PEERS_KIT)/run.sh
+
 contact-sheet: build
 	/usr/bin/python3 assets/contact_sheet.py --assets $(BUILD)/assets --out $(BUILD)/contact-sheet.png
 	@echo "wrote $(BUILD)/contact-sheet.png"
@@ -57,5 +67,70 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/package/*.deb
 
+# --- reliability checks (docs/RELIABILITY.md) ------------------------------------------------
+# Each has a short form (CI runs `make reliability`) and a long form (`make reliability-long`).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+CRASH_KILLS ?= 1000
+MONKEY_FRAMES ?= 200000
+SOAK_SECONDS ?= 3600
+SEED ?=
+seed_arg = $(if $(SEED),--seed $(SEED),)
+
+reliability: cli-check fuzz crash-check asset-sweep monkey soak
+
+reliability-long: cli-check fuzz-long crash-check-long asset-sweep-long monkey-long soak-long
+
+fuzz-build: deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DZORVANE_FUZZ=ON -DZORVANE_BUILD_TESTS=OFF \
+	    -DZORVANE_BUILD_BENCH=OFF > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_plist fuzz_json fuzz_settings fuzz_png fuzz_font fuzz_input
+
+fuzz: build fuzz-build
+	./scripts/reliability/fuzz.sh $(FUZZ_BUILD) $(BUILD)/assets $(BUILD)/fuzz 30
+
+fuzz-long: build fuzz-build
+	./scripts/reliability/fuzz.sh $(FUZZ_BUILD) $(BUILD)/assets $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+crash-check: build
+	python3 scripts/reliability/crash_consistency.py --game $(BUILD)/zorvane --kills 60 --workers 4 \
+	    --out $(BUILD)/crash $(seed_arg)
+
+crash-check-long: build
+	python3 scripts/reliability/crash_consistency.py --game $(BUILD)/zorvane --kills $(CRASH_KILLS) --workers 6 \
+	    --out $(BUILD)/crash $(seed_arg)
+
+asset-sweep: build
+	python3 scripts/reliability/asset_sweep.py --game $(BUILD)/zorvane --assets $(BUILD)/assets \
+	    --out $(BUILD)/sweep --sample 8 --frames 300 --jobs 4 $(seed_arg)
+
+asset-sweep-long: build
+	python3 scripts/reliability/asset_sweep.py --game $(BUILD)/zorvane --assets $(BUILD)/assets \
+	    --out $(BUILD)/sweep --jobs 6 $(seed_arg)
+
+# The game's log lines (and any sanitizer report) go to a file, shown when the run fails.
+monkey: build
+	./$(BUILD)/zorvane_reliability monkey --frames 20000 $(seed_arg) 2> $(BUILD)/monkey-log.txt \
+	    || { tail -40 $(BUILD)/monkey-log.txt; exit 1; }
+
+# The long monkey runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+monkey-long: deps
+	@cmake -S . -B build-asan -DZORVANE_SANITIZE=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
+	cmake --build build-asan -j $(JOBS) --target zorvane_reliability
+	./build-asan/zorvane_reliability monkey --frames $(MONKEY_FRAMES) $(seed_arg) 2> build-asan/monkey-log.txt \
+	    || { tail -40 build-asan/monkey-log.txt; exit 1; }
+
+soak: build
+	./$(BUILD)/zorvane_reliability soak --seconds 600 2> $(BUILD)/soak-log.txt \
+	    || { tail -40 $(BUILD)/soak-log.txt; exit 1; }
+
+soak-long: build
+	./$(BUILD)/zorvane_reliability soak --seconds $(SOAK_SECONDS) 2> $(BUILD)/soak-log.txt \
+	    || { tail -40 $(BUILD)/soak-log.txt; exit 1; }
+
+# Every option with a missing, malformed or out-of-range value, run through the real binary.
+cli-check: build
+	./$(BUILD)/tests/zorvane_tests --gtest_filter='BinaryExit*:CommandLine*:InputScript*'
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD)

@@ -34,20 +34,47 @@ bool parseSensor(const PlistValue& v) {
 }
 
 /// Box2D only takes convex outlines of 3 to 8 distinct, non-collinear points; anything else would
-/// trip its assertions or silently become a 1 m box.
+/// trip its assertions or silently become a 1 m box. Box2D keeps the convex hull of the points, so
+/// the hull is what must have three corners and an area (the points' own order may hide a sliver).
 bool usablePolygon(const std::vector<b2Vec2>& points) {
     if (points.size() < 3 || points.size() > static_cast<size_t>(b2_maxPolygonVertices)) return false;
     const float weld = 0.5f * b2_linearSlop;
     std::vector<b2Vec2> distinct;
     for (const b2Vec2& p : points) {
+        // Far from the world's scale too: Box2D's sums would overflow to infinity.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f || std::fabs(p.y) > 1e6f) return false;
         bool unique = true;
         for (const b2Vec2& q : distinct) unique = unique && b2DistanceSquared(p, q) > weld * weld;
         if (unique) distinct.push_back(p);
     }
     if (distinct.size() < 3) return false;
+    // Convex hull (monotone chain, collinear points dropped).
+    std::sort(distinct.begin(), distinct.end(),
+              [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<b2Vec2> hull(2 * distinct.size());
+    size_t k = 0;
+    const auto turn = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) { return b2Cross(a - o, b - o); };
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], distinct[i]) <= 0) --k;
+        hull[k++] = distinct[i];
+    }
+    for (size_t i = distinct.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], distinct[i]) <= 0) --k;
+        hull[k++] = distinct[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    if (hull.size() < 3) return false;
+    // Box2D's centroid needs an area (half the cross sum, taken from the first corner) above b2_epsilon;
+    // a margin on top keeps its rounding from landing below.
     float area = 0;
-    for (size_t i = 0; i < distinct.size(); ++i) area += b2Cross(distinct[i], distinct[(i + 1) % distinct.size()]);
-    return std::fabs(area) > b2_epsilon;
+    for (size_t i = 1; i + 1 < hull.size(); ++i) area += 0.5f * b2Cross(hull[i] - hull[0], hull[i + 1] - hull[0]);
+    return area > 16 * b2_epsilon;
+}
+
+/// A material value from the file: finite and not negative, else Box2D's default.
+float materialValue(const PlistValue& v, float fallback) {
+    const float f = v.asFloat();
+    return std::isfinite(f) && f >= 0 && f < 1e6f ? f : fallback;
 }
 
 }  // namespace
@@ -168,9 +195,12 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
                 common.filter.maskBits = static_cast<uint16>(fixtureData["filter_maskBits"].asInt());
             if (fixtureData.has("filter_groupIndex"))
                 common.filter.groupIndex = static_cast<int16>(fixtureData["filter_groupIndex"].asInt());
-            if (fixtureData.has("friction")) common.friction = fixtureData["friction"].asFloat();
-            if (fixtureData.has("density")) common.density = fixtureData["density"].asFloat();
-            if (fixtureData.has("restitution")) common.restitution = fixtureData["restitution"].asFloat();
+            // A negative or endless density gives a body no mass or a negative inertia, which Box2D
+            // stops the program on.
+            if (fixtureData.has("friction")) common.friction = materialValue(fixtureData["friction"], common.friction);
+            if (fixtureData.has("density")) common.density = materialValue(fixtureData["density"], common.density);
+            if (fixtureData.has("restitution"))
+                common.restitution = materialValue(fixtureData["restitution"], common.restitution);
             common.isSensor = parseSensor(fixtureData["isSensor"]);
             if (fixtureData.has("id"))
                 common.userData.pointer = reinterpret_cast<uintptr_t>(internId(fixtureData["id"].asString()));
@@ -203,9 +233,18 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
                 }
             } else if (type == "CIRCLE") {
                 const PlistValue& circle = fixtureData["circle"];
-                auto* shape = new b2CircleShape();
-                shape->m_radius = circle["radius"].asFloat() / ptm;
+                const float radius = circle["radius"].asFloat() / ptm;
                 const zen::Vec2 centre = parsePoint(circle["position"].asString());
+                if (!(radius > b2_linearSlop) || radius > 1e6f || !std::isfinite(centre.x / ptm) ||
+                    !std::isfinite(centre.y / ptm) || std::fabs(centre.x / ptm) > 1e6f ||
+                    std::fabs(centre.y / ptm) > 1e6f) {
+                    ZLOG_ERROR(kTag, "'%s', body '%s': a circle of radius %g at (%g, %g) cannot be a body; skipped",
+                               fileName.c_str(), bodyName.c_str(), static_cast<double>(radius * ptm),
+                               static_cast<double>(centre.x), static_cast<double>(centre.y));
+                    continue;
+                }
+                auto* shape = new b2CircleShape();
+                shape->m_radius = radius;
                 shape->m_p.Set(centre.x / ptm, centre.y / ptm);
                 auto* fd = new FixtureDef();
                 fd->fixture = common;

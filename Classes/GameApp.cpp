@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Counters.h"
 #include "GameScenes.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
@@ -36,8 +37,7 @@ zen::SettingsStore& store() {
 
 /// Adds to a stored counter without wrapping past the largest int.
 void addToCounter(const char* key, int amount) {
-    const long long sum = static_cast<long long>(store().getIntegerForKey(key)) + amount;
-    store().setIntegerForKey(key, sum > INT_MAX ? INT_MAX : static_cast<int>(sum));
+    store().setIntegerForKey(key, addSaturated(store().getIntegerForKey(key), amount));
 }
 
 }  // namespace

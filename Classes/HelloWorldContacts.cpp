@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Counters.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
@@ -139,9 +140,9 @@ void HelloWorld::BeginContact(b2Contact* contact) {
         };
         if (name == "bag" || name == "suitcase") {
             const int n = name == "bag" ? 200 : 500;
-            earnedCoins += n;
+            earnedCoins = addSaturated(earnedCoins, n);
             animateEarnedCoinWithAmout(n, at);
-            coinTotal += n;
+            coinTotal = addSaturated(coinTotal, n);
             SettingsStore::instance().setIntegerForKey("TotalEarnedCoins", coinTotal);
             burst("coin bag suitcase collection.plist");
             playEffectOnce("IconSpawn.mp3");

@@ -137,7 +137,8 @@ void HelloWorld::placeMagicWalls(int offset) {
     auto* shapes = GB2ShapeCache::sharedGB2ShapeCache();
     loadShapesFor("MagicWall", "MagicWall.plist");
     const int k = static_cast<int>(lrand48() % 9) + 1;
-    const int count = jsonInt(magicWallDoc, formatString("Wall%d_Count", k));
+    const int count = layoutCount(magicWallDoc, formatString("Wall%d_Count", k),
+                                  [k](int i) { return formatString("Wall%d_%d_X", k, i); });
     for (int i = 1; i <= count; ++i) {
         Sprite* wall = frameSprite("MagicWall_1.PNG");
         wall->setName("MagicWall");
@@ -181,7 +182,8 @@ void HelloWorld::placeRing(float y0, int offset) {
 
 void HelloWorld::placeBoostLayout(int offset) {
     const int k = static_cast<int>(lrand48() % 5) + 1;
-    const int count = jsonInt(magicWallDoc, formatString("Tezz%d_Count", k));
+    const int count = layoutCount(magicWallDoc, formatString("Tezz%d_Count", k),
+                                  [k](int i) { return formatString("Tezz%d_%d_Type", k, i); });
     for (int i = 1; i <= count; ++i) {
         const std::string type = jsonString(magicWallDoc, formatString("Tezz%d_%d_Type", k, i));
         if (type != "bag" && type != "suitcase") continue;

@@ -2,7 +2,10 @@
 #include "HelloWorldScene.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "AnimatedLetterLabel.h"
 #include "GameContactListener.h"
@@ -137,8 +140,14 @@ void HelloWorld::initializeScene() {
     // 2. Equipment.
     selectedBall = store().getIntegerForKey("SelectedBall");
     selectedBoard = store().getIntegerForKey("SelectedBoard");
-    if (selectedBall < 1 || selectedBall > 9) selectedBall = 1;
-    if (selectedBoard < 1 || selectedBoard > 11) selectedBoard = 1;
+    if (selectedBall < 1 || selectedBall > 9) {
+        ZLOG_ERROR("HelloWorld", "stored SelectedBall %d is not a ball (1 to 9); playing ball 1", selectedBall);
+        selectedBall = 1;
+    }
+    if (selectedBoard < 1 || selectedBoard > 11) {
+        ZLOG_ERROR("HelloWorld", "stored SelectedBoard %d is not a board (1 to 11); playing board 1", selectedBoard);
+        selectedBoard = 1;
+    }
 
     // 3. The first background over the loading picture.
     backgroundSprite->removeAllChildren();
@@ -556,7 +565,10 @@ int HelloWorld::jsonInt(const rapidjson::Document* doc, const std::string& key) 
 float HelloWorld::jsonFloat(const rapidjson::Document* doc, const std::string& key) {
     if (!doc || !doc->IsObject()) return 0;
     auto it = doc->FindMember(key.c_str());
-    return (it != doc->MemberEnd() && it->value.IsNumber()) ? static_cast<float>(it->value.GetDouble()) : 0.0f;
+    if (it == doc->MemberEnd() || !it->value.IsNumber()) return 0.0f;
+    // Past a float's range it would become infinity (and a NaN in the physics): read as absent.
+    const double v = it->value.GetDouble();
+    return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f;
 }
 
 std::string HelloWorld::jsonString(const rapidjson::Document* doc, const std::string& key) {
@@ -565,15 +577,45 @@ std::string HelloWorld::jsonString(const rapidjson::Document* doc, const std::st
     return (it != doc->MemberEnd() && it->value.IsString()) ? it->value.GetString() : "";
 }
 
+int HelloWorld::layoutCount(const rapidjson::Document* doc, const std::string& countKey,
+                            const std::function<std::string(int)>& entryKey) {
+    // Far more than any layout places on one screen of course.
+    constexpr int kMaxLayoutItems = 200;
+    const int count = jsonInt(doc, countKey);
+    if (count <= 0 || !doc || !doc->IsObject()) return 0;
+    int listed = 0;
+    while (listed < count && listed < kMaxLayoutItems && doc->HasMember(entryKey(listed + 1).c_str())) ++listed;
+    if (listed < count) {
+        static std::set<std::string> reported;  // a layout's fault is logged once per run
+        if (reported.insert(countKey).second)
+            ZLOG_ERROR("HelloWorld", "MagicWall.json: %s is %d but the layout lists %d item%s; using %d",
+                       countKey.c_str(), count, listed, listed == 1 ? "" : "s", listed);
+    }
+    return listed;
+}
+
 rapidjson::Document* HelloWorld::loadJsonDocument(const std::string& file) {
     auto* doc = new rapidjson::Document();
-    const std::string text = FileUtils::instance().getStringFromFile(file);
-    if (text.empty() || doc->Parse(text.c_str()).HasParseError() || !doc->IsObject()) {
-        if (!text.empty())
-            ZLOG_ERROR("HelloWorld", "%s: %s at offset %zu; using an empty document", file.c_str(),
-                       rapidjson::GetParseError_En(doc->GetParseError()), doc->GetErrorOffset());
-        else
-            ZLOG_ERROR("HelloWorld", "%s is missing; using an empty document", file.c_str());
+    FileUtils& files = FileUtils::instance();
+    const char* problem = nullptr;
+    std::string detail;
+    if (!files.isFileExist(file)) {
+        problem = "is missing";
+    } else {
+        const std::string text = files.getStringFromFile(file);
+        // Iterative parsing: however deep the nesting, it cannot run the stack out.
+        if (text.empty()) {
+            problem = "is empty";
+        } else if (doc->Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size()).HasParseError()) {
+            problem = "is not valid JSON";
+            detail = formatString(" (%s at offset %zu)", rapidjson::GetParseError_En(doc->GetParseError()),
+                                  doc->GetErrorOffset());
+        } else if (!doc->IsObject()) {
+            problem = "does not hold an object at its top level";
+        }
+    }
+    if (problem) {
+        ZLOG_ERROR("HelloWorld", "%s %s%s; using an empty document", file.c_str(), problem, detail.c_str());
         doc->SetObject();
     }
     return doc;

@@ -18,6 +18,7 @@
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -326,6 +327,10 @@ public:
     static int jsonInt(const rapidjson::Document* doc, const std::string& key);
     static float jsonFloat(const rapidjson::Document* doc, const std::string& key);
     static std::string jsonString(const rapidjson::Document* doc, const std::string& key);
+    /// A layout's item count, bounded by the items the file lists (entryKey(i) present for 1..n) and
+    /// by what a layout can hold; a count past them is logged once and cut to them.
+    static int layoutCount(const rapidjson::Document* doc, const std::string& countKey,
+                           const std::function<std::string(int)>& entryKey);
     /// Parses a data file into a new document; a missing or broken file gives an empty object.
     static rapidjson::Document* loadJsonDocument(const std::string& file);
     /// Thrust move (tag 1) with D seconds per h/15.

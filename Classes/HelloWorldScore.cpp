@@ -2,6 +2,7 @@
 // magic-wall hits ends. Every gain is stored the moment it happens.
 #include <cstdlib>
 
+#include "Counters.h"
 #include "HelloWorldScene.h"
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
@@ -31,7 +32,7 @@ void HelloWorld::animateEarnedCoinWithAmout(int amount, Vec2 position) {
         runAction(Sequence::create({DelayTime::create(0.45f), CallFunc::create([this] { hideEarnedCoin(); })}));
     } else {
         const int shown = std::atoi(earnedCoinsLabel->getString().c_str());
-        earnedCoinsLabel->setString(formatString("%d", shown + amount));
+        earnedCoinsLabel->setString(formatString("%d", addSaturated(shown, amount)));
     }
 }
 
@@ -74,12 +75,14 @@ void HelloWorld::unhitWallCounter() {
     if (wallHitCount >= 2) {
         playEffectOnce("Magicwall.mp3");
         const int c = chainClass(wallHitCount);
-        const int variants = jsonInt(magicWallDoc, formatString("HitCondition%d_Count", c));
+        const int variants = layoutCount(magicWallDoc, formatString("HitCondition%d_Count", c),
+                                         [c](int v) { return formatString("HitCondition%d_%d_Count", c, v); });
         if (variants < 1) {
             ZLOG_WARN("HelloWorld", "MagicWall.json has no reward for a chain of class %d; nothing paid", c);
         } else {
             const int v = static_cast<int>(lrand48() % variants) + 1;
-            const int items = jsonInt(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v));
+            const int items = layoutCount(magicWallDoc, formatString("HitCondition%d_%d_Count", c, v),
+                                          [c, v](int i) { return formatString("HitCondition%d_%d_%d_Type", c, v, i); });
             auto& store = SettingsStore::instance();
             auto pulse = [](Label* label) {
                 if (label)
@@ -97,22 +100,22 @@ void HelloWorld::unhitWallCounter() {
                     continue;
                 }
                 if (type == "Coin") {
-                    earnedCoins += value;
+                    earnedCoins = addSaturated(earnedCoins, value);
                     animateEarnedCoinWithAmout(value, Vec2(w / 2, h / 2));
-                    coinTotal += value;
+                    coinTotal = addSaturated(coinTotal, value);
                     store.setIntegerForKey("TotalEarnedCoins", coinTotal);
                 } else if (type == "Magnet") {
-                    magnetCount += value;
+                    magnetCount = addSaturated(magnetCount, value);
                     store.setIntegerForKey("TotalEarnedMagnets", magnetCount);
                     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
                     pulse(magnetCountLabel);
                 } else if (type == "Ironman") {
-                    tezzCount += value;
+                    tezzCount = addSaturated(tezzCount, value);
                     store.setIntegerForKey("TotalEarnedTezz", tezzCount);
                     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
                     pulse(tezzCountLabel);
                 } else if (type == "Revival") {
-                    revivalCount += value;
+                    revivalCount = addSaturated(revivalCount, value);
                     store.setIntegerForKey("TotalEarnedRevivals", revivalCount);
                 }
             }

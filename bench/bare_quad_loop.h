@@ -25,8 +25,9 @@ public:
     static constexpr int kAtlas = 256, kCell = 32;  // 8 × 8 cells of 32 × 32 pixels
     static constexpr float kDt = 1.0f / 60.0f;
 
-    /// n sprites moving over a w × h pixel frame (one point per pixel).
-    BareQuadLoop(int n, int w, int h) : n_(n), w_(w), h_(h) {
+    /// n sprites moving over a w × h pixel frame (one point per pixel); with fullScreen, n layers
+    /// each covering the whole frame with the atlas instead (the fill floor: one layer's cost).
+    BareQuadLoop(int n, int w, int h, bool fullScreen = false) : n_(n), w_(w), h_(h), fullScreen_(fullScreen) {
         uint32_t seed = 12345;
         const auto next = [&seed] {
             seed = seed * 1664525u + 1013904223u;
@@ -79,7 +80,15 @@ public:
         glViewport(0, 0, w_, h_);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        for (int i = 0; i < n_; ++i) {
+        for (int i = 0; i < n_ && fullScreen_; ++i) {
+            const float fw = float(w_), fh = float(h_);
+            zen::QuadVertex* v = &vertices_[size_t(i) * 4];
+            v[0] = zen::QuadVertex{0, 0, 255, 255, 255, 255, 0, 1};
+            v[1] = zen::QuadVertex{fw, 0, 255, 255, 255, 255, 1, 1};
+            v[2] = zen::QuadVertex{0, fh, 255, 255, 255, 255, 0, 0};
+            v[3] = zen::QuadVertex{fw, fh, 255, 255, 255, 255, 1, 0};
+        }
+        for (int i = 0; i < n_ && !fullScreen_; ++i) {
             Mover& m = movers_[size_t(i)];
             m.x += m.vx * kDt;
             m.y += m.vy * kDt;
@@ -149,6 +158,7 @@ private:
     }
 
     int n_, w_, h_;
+    bool fullScreen_;
     std::vector<Mover> movers_;
     std::vector<zen::QuadVertex> vertices_;
     GLuint vbo_ = 0, ibo_ = 0, atlas_ = 0;

@@ -8,7 +8,11 @@
 //                       addHurdle). Preloads are let finish outside the timing.
 //   BM_UpdateHurdle     one call of the per-frame upkeep with nothing to remove (score, label, scan).
 //   BM_Climb            30,000 frames of a held climb through all ten themes and on into theme 1:
-//                       frame_ms_mean / _p99 / _max over all frames; place_ms_max the worst frame
+//                       frame_ms_mean / _p99 / _p999 / _max over all frames (wall clock);
+//                       cpu_ms_p999 / _max the same in main-thread CPU time, the frame's own work
+//                       whatever else loads the machine, with place_ / level_ / preload_cpu_ms_max
+//                       for background swaps, theme changes and the frames while sheets decode,
+//                       go up and complete; place_ms_max the worst frame
 //                       that placed a background (place_nopickup_ms_max: of those, the frames that
 //                       collected no coins, which write the store); level_ms_max the worst frame of a theme change;
 //                       late_sheets the sheets a level-up had to load itself (its preload was late).
@@ -21,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,8 +37,8 @@
 #include <vector>
 
 #include "GameApp.h"
-#include "bench/gameplay_boot.h"
 #include "HelloWorldScene.h"
+#include "bench/climb.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/input/InputRouter.h"
@@ -52,88 +57,25 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kFrameW = 1920, kFrameH = 1200;
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kLeftFinger = 11, kRightFinger = 12;
+using bench::statusMb;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-/// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
-double statusMb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
-    return 0;
+// The main thread's CPU time in ms: the work a frame did, whatever else the machine runs.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double heapMb() {
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
-/// One game for the process, booted on first use.
-class Game {
-public:
-    static Game& get() {
-        static Game game;
-        return game;
-    }
-    bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
-
-    HelloWorld* layer() const {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        if (!scene) return nullptr;
-        for (Node* child : scene->getChildren())
-            if (auto* g = dynamic_cast<HelloWorld*>(child)) return g;
-        return nullptr;
-    }
-    void frame() { app_.stepFrame(kDt); }
-    void touch(int id, bool down) {
-        InputRouter* router = Director::getInstance()->getOpenGLView()->getInputRouter();
-        const Size visible = Director::getInstance()->getVisibleSize();
-        const Vec2 at(visible.width * (id == kLeftFinger ? 0.25f : 0.75f), visible.height * 0.5f);
-        down ? router->touchDownAt(id, at) : router->touchUpAt(id, at);
-    }
-    /// A fresh game, past its intro (the previous one is replaced).
-    HelloWorld* newGame() {
-        unsigned old = 0;
-        if (HelloWorld* g = layer()) {
-            old = g->generation;
-            g->playEnabled = true;
-            g->inputLocked = false;
-            g->restart();
-        }
-        for (int i = 0; i < 600; ++i) {
-            frame();
-            HelloWorld* g = layer();
-            if (g && g->generation != old && g->world && !g->inputLocked) return g;
-        }
-        return nullptr;
-    }
-
-private:
-    Game() {
-        setLogLevel(LogLevel::Warning);
-        if (bench::bootGameplay(app_, kFrameW, kFrameH, false, error_).empty()) return;
-        for (int i = 0; i < 600; ++i) {
-            HelloWorld* g = layer();
-            if (g && g->world && !g->inputLocked) {
-                ok_ = true;
-                return;
-            }
-            frame();
-        }
-        error_ = "the gameplay scene never got past its intro";
-    }
-
-    GameApp app_;
-    std::string error_;
-    bool ok_ = false;
-};
+using bench::ClimbGame;
+using Game = ClimbGame;
 
 Node* lowestBackground(HelloWorld* g) {
     for (Node* child : g->scrollLayer->getChildren())
@@ -186,78 +128,46 @@ void BM_Climb(benchmark::State& state) {
     for (auto _ : state) {
         HelloWorld* g = game.newGame();
         if (!g) return state.SkipWithError("no fresh game");
-        std::vector<double> frames;
+        std::vector<double> frames, cpus;
         frames.reserve(30000);
+        cpus.reserve(30000);
+        double placeCpuMax = 0, levelCpuMax = 0, preloadCpuMax = 0;
         const bool slowLog = std::getenv("ZORVANE_BENCH_SLOW") != nullptr;
         double placeMax = 0, placeQuietMax = 0, levelMax = 0, hwm3 = 0, rss3 = 0, heap3 = 0;
-        int themesSeen = 1, placed = 0, stuck = 0;
-        bool left = false, right = false;
-        int releasedAt = -100;
-        std::vector<int> losses;
-        int lastLives = g->lives;
-        auto set = [&](bool l, bool r) {
-            if (left != l) game.touch(kLeftFinger, l);
-            if (right != r) game.touch(kRightFinger, r);
-            left = l;
-            right = r;
-        };
+        int themesSeen = 1, placed = 0;
+        bench::ClimbPlayer player(game, g);
         for (int f = 0; f < 30000; ++f) {
-            // The player of the climb test: both halves held, pressed again every 6 s and after a
-            // lost ball, steering under a ring that holds the course; lives kept topped up.
-            if (g->lives < lastLives) losses.push_back(f);
-            if (g->lives < 3) g->lives = 3;
-            lastLives = g->lives;
-            while (!losses.empty() && f - losses.front() > 120) losses.erase(losses.begin());
-            if (losses.size() >= 3) {
-                g->clearCourseItems();
-                g->bodiesToRemove.clear();
-                losses.clear();
-                ++stuck;
-            }
-            const bool waiting = g->messageLabel && g->messageLabel->getString() == "Touch to Continue";
-            const Node* ring = nullptr;
-            const float h = g->screenSize.height, w = g->screenSize.width;
-            for (Node* child : g->scrollLayer->getChildren()) {
-                if (child->getName() != "ring") continue;
-                const Vec2 p = g->scrollLayer->convertToWorldSpace(child->getPosition());
-                if (p.y < 0.65f * h && p.y > -0.1f * h) ring = child;
-            }
-            if ((left || right) && (waiting || f - releasedAt >= 360)) {
-                set(false, false);
-                releasedAt = f;
-            } else if (f - releasedAt >= 2) {
-                if (ring && !waiting) {
-                    const float dx =
-                        g->scrollLayer->convertToWorldSpace(ring->getPosition()).x - g->boardSprite->getPositionX();
-                    set(dx<-0.04f * w, dx> 0.04f * w);
-                } else {
-                    set(true, true);
-                }
-            }
-
+            player.beforeFrame(f);
             const int theme = g->theme, index = g->backgroundIndex, coins = g->earnedCoins;
             const std::string board = g->boardSprite->getName();
             const bool magnet = g->magnetActive;
             const bool pending = g->pendingPreloads > 0;
             const auto t0 = Clock::now();
+            const double cpu0 = threadCpuMs();
             game.frame();
+            const double cpuMs = threadCpuMs() - cpu0;
             const auto t1 = Clock::now();
             const double frameMs = ms(t1 - t0);
             frames.push_back(frameMs);
+            cpus.push_back(cpuMs);
+            // Frames while sheets decode and go up, and the one their completion lands in.
+            if (pending || g->pendingPreloads > 0) preloadCpuMax = std::max(preloadCpuMax, cpuMs);
             if (g->backgroundIndex != index) {
                 ++placed;
                 placeMax = std::max(placeMax, frameMs);
+                placeCpuMax = std::max(placeCpuMax, cpuMs);
                 // The same frame without a pickup collected (a coin writes the store at once).
                 if (g->earnedCoins == coins) placeQuietMax = std::max(placeQuietMax, frameMs);
             }
             if (slowLog && frameMs > 2.0)
-                std::fprintf(stderr, "frame %d: %.2f ms, theme %d→%d, slot %d→%d%s%s%s%s%s\n", f, frameMs, theme,
-                             g->theme, index, g->backgroundIndex, pending ? ", preload pending" : "",
+                std::fprintf(stderr, "frame %d: %.2f ms (%.2f ms CPU), theme %d→%d, slot %d→%d%s%s%s%s%s\n", f, frameMs,
+                             cpuMs, theme, g->theme, index, g->backgroundIndex, pending ? ", preload pending" : "",
                              g->earnedCoins != coins ? ", coins" : "", g->magnetActive != magnet ? ", magnet" : "",
                              g->boardSprite->getName() != board ? ", boost starts or ends" : "",
                              g->lives < 3 ? ", ball lost" : "");
             if (g->theme != theme) {
                 levelMax = std::max(levelMax, frameMs);
+                levelCpuMax = std::max(levelCpuMax, cpuMs);
                 if (++themesSeen == 3) {
                     hwm3 = statusMb("VmHWM");
                     rss3 = statusMb("VmRSS");
@@ -267,21 +177,27 @@ void BM_Climb(benchmark::State& state) {
             // A device shows a frame every 16.7 ms; while pictures decode, give the loader that time.
             if (pending) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         }
-        set(false, false);
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());
         double sum = 0;
         for (double v : frames) sum += v;
         state.counters["frame_ms_mean"] = sum / static_cast<double>(frames.size());
         state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
+        state.counters["frame_ms_p999"] = sorted[sorted.size() * 999 / 1000];
         state.counters["frame_ms_max"] = sorted.back();
+        std::sort(cpus.begin(), cpus.end());
+        state.counters["cpu_ms_p999"] = cpus[cpus.size() * 999 / 1000];
+        state.counters["cpu_ms_max"] = cpus.back();
+        state.counters["place_cpu_ms_max"] = placeCpuMax;
+        state.counters["level_cpu_ms_max"] = levelCpuMax;
+        state.counters["preload_cpu_ms_max"] = preloadCpuMax;
         state.counters["place_ms_max"] = placeMax;
         state.counters["place_nopickup_ms_max"] = placeQuietMax;
         state.counters["level_ms_max"] = levelMax;
         state.counters["backgrounds"] = placed;
         state.counters["themes_begun"] = themesSeen;
         state.counters["late_sheets"] = g->lateThemeSheets;
-        state.counters["stuck_cleared"] = stuck;
+        state.counters["stuck_cleared"] = player.stuckCleared();
         state.counters["hwm_mb_theme3"] = hwm3;
         state.counters["hwm_mb_end"] = statusMb("VmHWM");
         state.counters["rss_mb_theme3"] = rss3;

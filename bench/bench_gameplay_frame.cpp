@@ -10,6 +10,12 @@
 //   sim_cpu_ms this thread's CPU time in the simulation; draw_cpu_ms the whole process's CPU time
 //              in the draw (llvmpipe's threads included): work done, steady under machine load
 //   draw_calls, vertices (Renderer::getStats, mean per frame; draw_calls_max the worst frame)
+//   fill_screens       screens of pixels one frame draws (the renderer's per-draw log);
+//                      fill_screens_uncut the same frame with the hidden-fill cuts off
+//
+// BM_FullScreenLayers draws K full-screen textured blended layers in one call (the kit's fill floor)
+// on the same context: the slope between K = 1 and K = 2 is one layer; render_ms / layer_ms says
+// how many layers the game's frame costs.
 //
 // The bare GLES 2 loop at 1,000 sprites (bare_quad_loop.h) runs on the same context and frame size
 // in the same process, so both figures come from the same machine load. Counters also carry the core
@@ -53,7 +59,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kFrameW = 1920, kFrameH = 1200;  // above 1080 pixels high: the High bucket
+// 1920 × 1200 (above 1080 pixels high: the High bucket) unless ZORVANE_BENCH_FRAME=WxH picks
+// another (1024x768: Medium, 640x480: Small).
+int frameSize(bool height) {
+    int w = 1920, h = 1200;
+    if (const char* v = std::getenv("ZORVANE_BENCH_FRAME")) {
+        int fw = 0, fh = 0;
+        if (std::sscanf(v, "%dx%d", &fw, &fh) == 2 && fw > 0 && fh > 0) w = fw, h = fh;
+    }
+    return height ? h : w;
+}
+const int kFrameW = frameSize(false), kFrameH = frameSize(true);
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWarmupFrames = 120;  // two seconds of holding both halves before measuring
 constexpr int kMeasuredFrames = 600;
@@ -213,6 +229,21 @@ void printBatches(GameEnv& env) {
     std::fprintf(stderr, "%zu calls, %.2f screens of fill\n", log.size(), total);
 }
 
+// Screens of pixels one more frame draws (from the renderer's per-draw log), with the hidden-fill
+// cuts on or off.
+double frameFill(GameEnv& env, bool cuts) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    std::vector<BatchRecord> log;
+    renderer->setBatchLog(&log);
+    renderer->setHiddenSurfaceRemoval(cuts);
+    env.frame();
+    renderer->setHiddenSurfaceRemoval(true);
+    renderer->setBatchLog(nullptr);
+    double total = 0;
+    for (const BatchRecord& r : log) total += r.screens;
+    return total;
+}
+
 void BM_GameplayFrame(benchmark::State& state) {
     GameEnv& env = GameEnv::get();
     if (!env.ok()) {
@@ -256,6 +287,10 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["vertices"] = double(sum.vertices) / n;
     addMachineCounters(state);
     if (std::getenv("ZORVANE_BENCH_BATCHES")) printBatches(env);
+    state.counters["fill_screens"] = frameFill(env, true);
+    state.counters["fill_screens_uncut"] = frameFill(env, false);
+    state.counters["frame_w"] = kFrameW;
+    state.counters["frame_h"] = kFrameH;
     if (HelloWorld* g = gameLayer()) {
         state.SetLabel("score " + std::to_string(int(g->score)) + ", lives " + std::to_string(g->lives) +
                        (g->gameStopped ? ", stopped" : ", playing"));
@@ -283,8 +318,27 @@ void BM_BareGLES2(benchmark::State& state) {
     Director::getInstance()->getRenderer()->invalidateStateCache();
 }
 
+// K full-screen blended layers from the bare loop on the same context and frame size.
+void BM_FullScreenLayers(benchmark::State& state) {
+    GameEnv& env = GameEnv::get();
+    if (!env.ok()) {
+        state.SkipWithError(env.error().c_str());
+        return;
+    }
+    bench::BareQuadLoop loop(int(state.range(0)), kFrameW, kFrameH, true);
+    loop.frame();
+    const auto start = Clock::now();
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) loop.frame();
+    state.counters["frame_ms"] = msSince(start) / double(state.iterations());
+    state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
+    state.counters["layers"] = double(state.range(0));
+    Director::getInstance()->getRenderer()->invalidateStateCache();
+}
+
 }  // namespace
 
+BENCHMARK(BM_FullScreenLayers)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareGLES2)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,9 +13,10 @@
 
 namespace bench {
 
-/// Boots `app` with a frame of w × h pixels, drawing or not. Returns the data folder (ending with
-/// '/'), or an empty string with `error` set.
-inline std::string bootGameplay(zen::Application& app, int w, int h, bool render, std::string& error) {
+/// Boots `app` with a frame of w × h pixels, drawing or not, on a backend ("offscreen", or "sdl" for a
+/// window). Returns the data folder (ending with '/'), or an empty string with `error` set.
+inline std::string bootGameplay(zen::Application& app, int w, int h, bool render, std::string& error,
+                                const char* backend = "offscreen") {
     std::string dir = (std::filesystem::temp_directory_path() / "zorvane-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         error = "no temporary data folder";
@@ -23,7 +24,7 @@ inline std::string bootGameplay(zen::Application& app, int w, int h, bool render
     }
     GameApp::selectStartScene("game");
     zen::AppOptions o;
-    o.view.backend = "offscreen";
+    o.view.backend = backend;
     o.view.frameWidth = w;
     o.view.frameHeight = h;
     o.dataDir = dir + "/";
@@ -34,7 +35,7 @@ inline std::string bootGameplay(zen::Application& app, int w, int h, bool render
     hooks.beforeLaunch = [] { zen::SettingsStore::instance().setIntegerForKey("FirstGame", 1); };
     app.setHooks(hooks);
     if (!app.boot(o)) {
-        error = "the game did not boot (no offscreen GL context?)";
+        error = std::string("the game did not boot (no GL context on the ") + backend + " backend?)";
         return "";
     }
     return o.dataDir;

@@ -2,6 +2,7 @@
 #include "host/CommandLine.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,11 @@
 namespace host {
 
 namespace {
+
+// The game keeps several screen-sized buffers (frame, blur, snapshots): beyond this side they take
+// gigabytes, and many GL drivers refuse the surface outright.
+constexpr long kMinWindowSide = 16;
+constexpr long kMaxWindowSide = 8192;
 
 Options& globalOptions() {
     static Options* o = new Options();
@@ -79,7 +85,9 @@ SettingValue parseSettingValue(const std::string& text) {
         return text;  // too big for the store's integers: kept as written
     }
     double d = 0;
-    if (text.find('.') != std::string::npos && parseDouble(text, d)) return static_cast<float>(d);
+    // Beyond a float's range it would be stored as infinity: kept as written, like a too-big integer.
+    if (text.find('.') != std::string::npos && parseDouble(text, d) && std::fabs(d) <= FLT_MAX)
+        return static_cast<float>(d);
     return text;
 }
 
@@ -111,7 +119,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             o.printLeaderboard = true;
         } else if (arg == "--frames") {
             long n = 0;
-            if (!value(v) || !parseLong(v, n) || n < 0) return fail("--frames needs a count of frames (0 or more)");
+            if (!value(v) || !parseLong(v, n) || n < 1) return fail("--frames needs a count of frames (1 or more)");
             o.app.maxFrames = n;
         } else if (arg == "--dt") {
             double dt = 0;
@@ -121,9 +129,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--window") {
             long w = 0, h = 0;
             const size_t x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h))
                 return fail("--window needs WIDTHxHEIGHT in pixels, e.g. 1024x768");
+            if (w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide)
+                return fail("--window " + v + " is out of range: each side from " + std::to_string(kMinWindowSide) +
+                            " to " + std::to_string(kMaxWindowSide) + " pixels");
             o.app.view.frameWidth = static_cast<int>(w);
             o.app.view.frameHeight = static_cast<int>(h);
         } else if (arg == "--data-dir") {
@@ -150,6 +160,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--scene") {
             if (!value(o.startScene) || o.startScene.empty()) return fail("--scene needs a scene name");
         } else {
+            result.unknownOption = true;
             return fail("unknown option " + arg);
         }
     }
@@ -166,9 +177,9 @@ std::string usage(const std::string& program) {
     out << "Usage: " << program << " [options]\n"
         << "\n"
         << "  --headless           no window and no sound device (offscreen GL, recorded audio)\n"
-        << "  --frames N           quit after N frames\n"
+        << "  --frames N           quit after N frames (1 or more)\n"
         << "  --dt S               every frame advances the game by S seconds (default: the real clock)\n"
-        << "  --window WxH         frame size in pixels (default 1024x768)\n"
+        << "  --window WxH         frame size in pixels (default 1024x768, each side 16 to 8192)\n"
         << "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
         << "  --data-dir DIR       where progress is kept (default $XDG_DATA_HOME/zorvane,\n"
         << "                       or ~/.local/share/zorvane)\n"

@@ -50,6 +50,7 @@ struct Options {
 struct ParseResult {
     Options options;
     std::string error;
+    bool unknownOption = false;  ///< the error is an option nobody knows: show the option list
     bool ok() const { return error.empty(); }
 };
 

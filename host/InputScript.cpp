@@ -1,6 +1,7 @@
 // InputScript — parsing and injecting scripted input.
 #include "host/InputScript.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,7 +11,9 @@ namespace host {
 
 bool InputScript::parse(const std::string& text, std::string& error) {
     events_.clear();
-    std::istringstream lines(text);
+    // A byte-order mark some editors put at the start of a UTF-8 file is not part of the first line.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream lines(bom ? text.substr(3) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
@@ -62,13 +65,22 @@ bool InputScript::parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a folder, not an input script";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
     if (!parse(text.str(), error)) {
         error = path + " " + error;
         return false;

@@ -5,6 +5,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -23,13 +24,21 @@ namespace {
 
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
+// JSON has no infinity or NaN; such a value (a stored float out of range) is written as null.
+void writeNumber(Writer& w, double v) {
+    if (std::isfinite(v))
+        w.Double(v);
+    else
+        w.Null();
+}
+
 void writeVec(Writer& w, const char* key, zen::Vec2 v) {
     w.Key(key);
     w.StartObject();
     w.Key("x");
-    w.Double(v.x);
+    writeNumber(w, v.x);
     w.Key("y");
-    w.Double(v.y);
+    writeNumber(w, v.y);
     w.EndObject();
 }
 
@@ -49,11 +58,11 @@ void writeNode(Writer& w, const zen::Node& node) {
     const zen::Node* parent = node.getParent();
     writeVec(w, "worldPosition", parent ? parent->convertToWorldSpace(node.getPosition()) : node.getPosition());
     w.Key("rotation");
-    w.Double(node.getRotation());
+    writeNumber(w, node.getRotation());
     w.Key("scaleX");
-    w.Double(node.getScaleX());
+    writeNumber(w, node.getScaleX());
     w.Key("scaleY");
-    w.Double(node.getScaleY());
+    writeNumber(w, node.getScaleY());
     w.Key("opacity");
     w.Int(node.getOpacity());
     if (const auto* label = dynamic_cast<const zen::Label*>(&node)) {
@@ -103,7 +112,7 @@ std::string dumpJson(long frame) {
                 w.Int64(e.integer);
                 break;
             case zen::SettingsStore::Entry::Type::Float:
-                w.Double(e.real);
+                writeNumber(w, e.real);
                 break;
             case zen::SettingsStore::Entry::Type::String:
                 w.String(e.text.c_str());

@@ -4,12 +4,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/SettingsStore.h"
 #include "host/SceneDump.h"
 
 namespace host {
@@ -40,6 +43,24 @@ bool Trace::open(const std::string& path, std::function<long()> frame) {
         w.Key("type");
         w.String(type);
     };
+    // Each committed store write, after it is on disk: a crash record never claims more than the file has.
+    zen::SettingsStore::instance().setCommitObserver([this, begin](const zen::SettingsStore::Entry& e) {
+        rapidjson::StringBuffer b;
+        Writer w(b);
+        begin(w, "store");
+        writeString(w, "key", e.key);
+        w.Key("value");
+        if (e.type == zen::SettingsStore::Entry::Type::Integer)
+            w.Int64(e.integer);
+        else if (e.type == zen::SettingsStore::Entry::Type::Float && std::isfinite(e.real))
+            w.Double(e.real);
+        else if (e.type == zen::SettingsStore::Entry::Type::String)
+            w.String(e.text.data(), static_cast<rapidjson::SizeType>(e.text.size()));
+        else
+            w.Null();
+        w.EndObject();
+        writeLine(b.GetString());
+    });
     zen::AudioEngine::instance().setCallObserver([this, begin](const zen::AudioCall& c) {
         rapidjson::StringBuffer b;
         Writer w(b);
@@ -110,6 +131,7 @@ bool Trace::open(const std::string& path, std::function<long()> frame) {
 
 void Trace::close() {
     if (!file_) return;
+    zen::SettingsStore::instance().setCommitObserver(nullptr);
     zen::AudioEngine::instance().setCallObserver(nullptr);
     zen::setMessageBoxObserver(nullptr);
     zen::HostBridge::instance().setCallObserver(nullptr);

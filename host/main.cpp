@@ -17,6 +17,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/InputScript.h"
+#include "host/SanitizerSupport.h"
 #include "host/SceneDump.h"
 #include "host/Screenshot.h"
 #include "host/Trace.h"
@@ -35,6 +36,10 @@
 
 #ifndef ZORVANE_DEFAULT_ASSET_DIR
 #define ZORVANE_DEFAULT_ASSET_DIR ""
+#endif
+
+#ifdef ZORVANE_SANITIZE_BUILD
+ZORVANE_SANITIZER_DEFAULTS
 #endif
 
 namespace {
@@ -82,6 +87,36 @@ std::string findAssetDir() {
     return ZORVANE_DEFAULT_ASSET_DIR;
 }
 
+// True when the folder exists and holds at least one file.
+bool hasAssets(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec)) return false;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) return true;
+    return false;
+}
+
+// An output file can be made: its folder exists and takes new files, and the name is not a folder.
+bool canWriteFile(const std::string& path, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        why = "it is a folder";
+        return false;
+    }
+    const fs::path parent = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec)) {
+        why = "the folder " + parent.string() + " does not exist";
+        return false;
+    }
+    if (fs::exists(path, ec) ? access(path.c_str(), W_OK) != 0 : access(parent.c_str(), W_OK) != 0) {
+        why = "permission denied";
+        return false;
+    }
+    return true;
+}
+
 void storeSetting(const host::Setting& s) {
     zen::SettingsStore& store = zen::SettingsStore::instance();
     if (const int* i = std::get_if<int>(&s.value))
@@ -95,9 +130,16 @@ void storeSetting(const host::Setting& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef ZORVANE_SANITIZE_BUILD
+    host::sanitizer::pinGLDrivers();
+#endif
     host::ParseResult parsed = host::parseCommandLine(argc, argv);
     if (!parsed.ok()) {
-        std::cerr << "zorvane: " << parsed.error << "\nTry 'zorvane --help'.\n";
+        std::cerr << "zorvane: " << parsed.error << "\n";
+        if (parsed.unknownOption)
+            std::cerr << "\n" << host::usage("zorvane");
+        else
+            std::cerr << "Try 'zorvane --help'.\n";
         return 2;
     }
     host::Options options = parsed.options;
@@ -113,6 +155,27 @@ int main(int argc, char** argv) {
 #endif
     // Early, so the lines of the command line's own work obey the level too.
     zen::applyLogLevelFromEnvironment(described.logLevelVariable.c_str());
+    {
+        // Pictures load on a worker thread by full path: a folder relative to the start folder
+        // would lose the sheets' pictures.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(options.app.assetDir, ec);
+        if (!ec && !options.app.assetDir.empty()) options.app.assetDir = absolute.lexically_normal().string();
+    }
+    if (!hasAssets(options.app.assetDir)) {
+        std::cerr << "zorvane: the game's pictures and sounds are missing: "
+                  << (options.app.assetDir.empty() ? std::string("no asset folder was found")
+                                                   : "no files in " + options.app.assetDir)
+                  << "\nReinstall the game, or point ZORVANE_ASSET_DIR at its asset folder.\n";
+        return 1;
+    }
+    for (const std::string* out : {&options.dumpFile, &options.screenshotFile, &options.traceFile}) {
+        std::string why;
+        if (!out->empty() && !canWriteFile(*out, why)) {
+            std::cerr << "zorvane: cannot write " << *out << ": " << why << "\n";
+            return 2;
+        }
+    }
     if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir(described.dataFolderName);
     options.app.dataDir = zen::Application::absoluteDir(options.app.dataDir);
     host::setOptions(options);
@@ -169,6 +232,7 @@ int main(int argc, char** argv) {
     bool frameSaveFailed = false;
 
     bool captured = false;
+    bool dumped = true;
     zen::Application::Hooks hooks;
     hooks.beforeLaunch = [&options] {
         for (const host::Setting& s : options.settings) storeSetting(s);
@@ -200,7 +264,7 @@ int main(int argc, char** argv) {
             zen::Director::getInstance()->drawFrame(0);
             captured = host::saveFramebufferPNG(options.screenshotFile);
         }
-        if (!options.dumpFile.empty()) host::writeDump(options.dumpFile, app->getFrameNumber());
+        if (!options.dumpFile.empty()) dumped = host::writeDump(options.dumpFile, app->getFrameNumber());
     };
     app->setHooks(hooks);
 
@@ -209,5 +273,6 @@ int main(int argc, char** argv) {
     if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
     SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
+    if (!dumped && rc == 0) rc = 1;
     return rc;
 }

@@ -9,6 +9,7 @@ packages=(
   python3 python3-pil python3-numpy lame
   fonts-dejavu-core fonts-liberation fonts-lato
   desktop-file-utils appstream lintian file xz-utils
+  clang-14 libclang-rt-14-dev strace util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -73,6 +74,11 @@ Application* Application::getInstance() { return g_instance; }
 
 bool Application::boot(const AppOptions& options) {
     if (booted_) shutdown();
+    // Picture buffers (decoded sheets, the GL driver's texture storage) of a megabyte and more come
+    // from the system and go back to it when freed. Left to itself the allocator raises that limit
+    // after the first big free and keeps later ones in its arenas, the loader thread's among them:
+    // each theme change then left tens of megabytes behind.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     options_ = options;
     frame_ = 0;
     inBackground_ = false;

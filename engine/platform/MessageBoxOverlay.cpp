@@ -219,7 +219,8 @@ bool MessageBoxOverlay::buildDialog() {
     Label* text = box.text.empty() ? nullptr : makeLabel(box.text, textFont, kTextSize, kTextColor, innerW);
     Label* hint = makeLabel(kHint, textFont, kHintSize, kHintColor, innerW);
     if ((!title && !box.title.empty()) || (!text && !box.text.empty()))
-        ZLOG_WARN(kTag, "the message box font is missing; the box shows without its words");
+        ZLOG_WARN(kTag, "the message box font cannot be used (%s, %s); the box shows without its words", titleFont,
+                  textFont);
 
     // Stack from the top: title, accent bar, text, hint.
     const float titleH = title ? title->getContentSize().height : 0;

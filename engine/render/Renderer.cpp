@@ -17,19 +17,11 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/render/HiddenSurface.h"
 #include "engine/render/Program.h"
 #include "engine/render/Texture.h"
 
 namespace zen {
-
-struct Renderer::Command {
-    float z;
-    int custom;  // index into the custom functions, or -1 for quads
-    Texture2D* texture;
-    ProgramState* state;
-    BlendFunc blend;
-    uint32_t firstQuad, quadCount;
-};
 
 namespace {
 
@@ -46,11 +38,13 @@ constexpr uint32_t kShortIndexQuads = 16383;  // 65532 vertices: the most 16-bit
 }  // namespace
 
 struct Renderer::Impl {
-    std::vector<Command> commands;
+    std::vector<QuadRun> commands;
     std::vector<Quad> quads;
     std::vector<std::function<void()>> customs;
 
     std::vector<Quad> staging;
+    std::vector<QuadRun> cutRuns;  // the queue with hidden fill taken out
+    std::vector<Quad> cutQuads;
     std::vector<Batch> batches;
     std::vector<Mat4> matrixStack{Mat4()};
 
@@ -66,6 +60,7 @@ struct Renderer::Impl {
     GLuint usedProgram = 0;
     const ProgramState* appliedState = nullptr;
     BlendFunc blend{0, 0};
+    bool blending = true;  // GL_BLEND (off for opaque parts)
     bool stateKnown = false;
     uint64_t projectionSerial = 1;
     std::vector<std::pair<GLuint, uint64_t>> mvpSerials;  // program → projection serial uploaded
@@ -121,6 +116,8 @@ struct Renderer::Impl {
 
     void forgetState() {
         stateKnown = false;
+        blending = true;
+        blend = BlendFunc{~0u, ~0u};  // matches no real blend: the next batch sets its own
         appliedState = nullptr;
         mvpSerials.clear();
     }
@@ -241,7 +238,7 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, ProgramState* state, 
     const auto first = static_cast<uint32_t>(impl_->quads.size());
     impl_->quads.insert(impl_->quads.end(), quads, quads + count);
     if (!cmds.empty()) {
-        Command& last = cmds.back();
+        QuadRun& last = cmds.back();
         // Same z and state as the previous quads: extending keeps the order the sort would give.
         if (last.custom < 0 && last.z == globalZ && last.texture == texture && last.state == state &&
             last.blend == blend && last.firstQuad + last.quadCount == first) {
@@ -249,14 +246,14 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, ProgramState* state, 
             return;
         }
     }
-    cmds.push_back(Command{globalZ, -1, texture, state, blend, first, static_cast<uint32_t>(count)});
+    cmds.push_back(QuadRun{globalZ, -1, texture, state, blend, first, static_cast<uint32_t>(count)});
 }
 
 void Renderer::addCustomCommand(float globalZ, std::function<void()> fn) {
     if (!fn) return;
     impl_->customs.push_back(std::move(fn));
     impl_->commands.push_back(
-        Command{globalZ, static_cast<int>(impl_->customs.size() - 1), nullptr, nullptr, BlendFunc{}, 0, 0});
+        QuadRun{globalZ, static_cast<int>(impl_->customs.size() - 1), nullptr, nullptr, BlendFunc{}, 0, 0});
 }
 
 void Renderer::pushMatrix() {
@@ -309,6 +306,7 @@ Texture2D* Renderer::getWhiteTexture() {
         image.width = image.height = 1;
         image.rgba = {255, 255, 255, 255};
         image.premultiplied = true;
+        image.classifyAlpha();
         impl_->white = Texture2D::createWithImage(image, 1.0f);
         if (impl_->white) impl_->white->retain();
     }
@@ -321,7 +319,7 @@ void Renderer::invalidateStateCache() {
 
 void Renderer::withNestedQueue(const std::function<void()>& fn) {
     Impl& d = *impl_;
-    std::vector<Command> commands;
+    std::vector<QuadRun> commands;
     std::vector<Quad> quads;
     std::vector<std::function<void()>> customs;
     commands.swap(d.commands);
@@ -348,7 +346,7 @@ void Renderer::render() {
     if (d.nesting == 0 && offscreenDepth_ == 0) setupScreen();
 
     // Take the queue: anything queued while drawing (custom commands, nested passes) is separate.
-    std::vector<Command> commands;
+    std::vector<QuadRun> commands;
     std::vector<Quad> quads;
     std::vector<std::function<void()>> customs;
     commands.swap(d.commands);
@@ -364,29 +362,44 @@ void Renderer::render() {
     Renderer* const outer = gRendering;
     gRendering = this;
 
-    const auto byZ = [](const Command& a, const Command& b) { return a.z < b.z; };
+    const auto byZ = [](const QuadRun& a, const QuadRun& b) { return a.z < b.z; };
     const bool inOrder = std::is_sorted(commands.begin(), commands.end(), byZ);
     if (!inOrder) std::stable_sort(commands.begin(), commands.end(), byZ);
 
-    // Fold into batches. In visit order the quads already lie in drawing order; otherwise copy.
+    // Held here while drawing: a nested render inside a custom command uses the members itself.
+    std::vector<Quad> staging, cutQuads;
+    std::vector<QuadRun> cutRuns;
+    staging.swap(d.staging);
+    cutQuads.swap(d.cutQuads);
+    cutRuns.swap(d.cutRuns);
+    const std::vector<QuadRun>* runs = &commands;
+    const std::vector<Quad>* runQuads = &quads;
+    bool ordered = inOrder;
+    if (hiddenSurfaceRemoval_ && removeHiddenSurfaces(commands, quads, projection_, cutRuns, cutQuads)) {
+        runs = &cutRuns;
+        runQuads = &cutQuads;
+        ordered = true;
+    }
+
+    // Fold into batches. In drawing order the quads already lie as they are drawn; otherwise copy.
     auto& batches = d.batches;
     batches.clear();
-    const Quad* source = quads.data();
-    size_t sourceQuads = quads.size();
-    if (!inOrder) {
-        d.staging.clear();
-        d.staging.reserve(quads.size());
+    const Quad* source = runQuads->data();
+    size_t sourceQuads = runQuads->size();
+    if (!ordered) {
+        staging.clear();
+        staging.reserve(quads.size());
         source = nullptr;
     }
-    for (const Command& c : commands) {
+    for (const QuadRun& c : *runs) {
         if (c.custom >= 0) {
             batches.push_back(Batch{c.custom, nullptr, nullptr, {}, 0, 0});
             continue;
         }
         uint32_t first = c.firstQuad;
-        if (!inOrder) {
-            first = static_cast<uint32_t>(d.staging.size());
-            d.staging.insert(d.staging.end(), quads.begin() + c.firstQuad, quads.begin() + c.firstQuad + c.quadCount);
+        if (!ordered) {
+            first = static_cast<uint32_t>(staging.size());
+            staging.insert(staging.end(), quads.begin() + c.firstQuad, quads.begin() + c.firstQuad + c.quadCount);
         }
         if (!batches.empty()) {
             Batch& b = batches.back();
@@ -398,9 +411,9 @@ void Renderer::render() {
         }
         batches.push_back(Batch{-1, c.texture, c.state, c.blend, first, c.quadCount});
     }
-    if (!inOrder) {
-        source = d.staging.data();
-        sourceQuads = d.staging.size();
+    if (!ordered) {
+        source = staging.data();
+        sourceQuads = staging.size();
     }
 
     d.initGL();
@@ -444,6 +457,7 @@ void Renderer::render() {
 
     for (const Batch& b : batches) {
         if (b.custom >= 0) {
+            if (!d.blending) glEnable(GL_BLEND);  // custom commands start from the usual state
             customs[size_t(b.custom)]();
             // The function may have drawn with GL directly or rendered a nested pass.
             if (d.uploads != myUpload) {
@@ -470,7 +484,12 @@ void Renderer::render() {
             if (mvp >= 0) glUniformMatrix4fv(mvp, 1, GL_FALSE, projection_.m);
             d.markMvp(handle);
         }
-        if (!d.stateKnown || !(d.blend == b.blend)) {
+        const bool blending = !(b.blend == opaqueBlend());
+        if (!d.stateKnown || d.blending != blending) {
+            blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            d.blending = blending;
+        }
+        if (blending && (!d.stateKnown || !(d.blend == b.blend))) {
             glBlendFunc(b.blend.src, b.blend.dst);
             d.blend = b.blend;
         }
@@ -497,9 +516,13 @@ void Renderer::render() {
         stats_.vertices += b.count * 4;
         if (batchLog_) logBatch(*batchLog_, b, source, projection_);
     }
+    if (!d.blending) glEnable(GL_BLEND);
     ZEN_CHECK_GL();
     d.forgetState();
     gRendering = outer;
+    staging.swap(d.staging);
+    cutQuads.swap(d.cutQuads);
+    cutRuns.swap(d.cutRuns);
 
     // Hand the emptied buffers back so their capacity is reused next frame.
     commands.clear();

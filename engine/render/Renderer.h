@@ -113,14 +113,18 @@ public:
     /// the default, records nothing). Benchmarks use it to see what a frame's calls are.
     void setBatchLog(std::vector<BatchRecord>* log) { batchLog_ = log; }
 
+    /// Whether render() leaves out fill nobody sees (engine/render/HiddenSurface.h): on by default.
+    void setHiddenSurfaceRemoval(bool on) { hiddenSurfaceRemoval_ = on; }
+    bool getHiddenSurfaceRemoval() const { return hiddenSurfaceRemoval_; }
+
 private:
-    struct Command;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Mat4 projection_;
     RenderStats stats_;
     std::vector<BatchRecord>* batchLog_ = nullptr;
     int offscreenDepth_ = 0;
+    bool hiddenSurfaceRemoval_ = true;
 };
 
 /// Logs pending GL errors with the place they were seen: checkGLError(__FILE__, __LINE__).

@@ -136,7 +136,9 @@ bool SpriteFrameCache::addFramesFromPlist(const std::string& sheet, const PlistV
     };
     std::vector<Parsed> parsed;
     const int texW = texture->getPixelsWide(), texH = texture->getPixelsHigh();
-    for (const auto& [name, f] : root["frames"].asDict()) {
+    for (const auto& entry : root["frames"].asDict()) {
+        const std::string& name = entry.first;  // a plain reference: lambdas below capture it
+        const PlistValue& f = entry.second;
         const auto bad = [&](const char* what) {
             ZLOG_ERROR("SpriteFrameCache", "sheet '%s' is malformed: frame '%s' %s", sheet.c_str(), name.c_str(), what);
             return false;

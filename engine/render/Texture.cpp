@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <map>
 
 #include "engine/base/Log.h"
@@ -49,6 +52,43 @@ void Image::premultiply() {
     premultiplied = true;
 }
 
+void Image::classifyAlpha() {
+    alphaBlocks.clear();
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * height * 4) return;
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
+    std::vector<uint8_t> anyNotClear(size_t(cols) * rows, 0), anyNotSolid(size_t(cols) * rows, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* px = rgba.data() + size_t(y) * width * 4 + 3;
+        uint8_t* notClear = &anyNotClear[size_t(y / kAlphaBlock) * cols];
+        uint8_t* notSolid = &anyNotSolid[size_t(y / kAlphaBlock) * cols];
+        for (int c = 0; c < cols; ++c) {
+            const int end = std::min(width, (c + 1) * kAlphaBlock);
+            unsigned orAll = 0, andAll = 255;
+            for (int x = c * kAlphaBlock; x < end; ++x, px += 4) orAll |= *px, andAll &= *px;
+            notClear[c] |= orAll != 0;
+            notSolid[c] |= andAll != 255;
+        }
+    }
+    // A block is clear (solid) when the texels around it are too: filtering near its edges reads
+    // one texel beyond it. Texels off the picture do not count (the edge clamps).
+    alphaBlocks.assign(size_t(cols) * rows, kBlockMixed);
+    const auto alphaAt = [&](int x, int y) { return rgba[(size_t(y) * width + x) * 4 + 3]; };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = size_t(r) * cols + c;
+            bool clear = !anyNotClear[i], solid = !anyNotSolid[i];
+            if (!clear && !solid) continue;
+            const int x0 = std::max(0, c * kAlphaBlock - 1), x1 = std::min(width - 1, (c + 1) * kAlphaBlock);
+            const int y0 = std::max(0, r * kAlphaBlock - 1), y1 = std::min(height - 1, (r + 1) * kAlphaBlock);
+            const unsigned want = solid ? 255 : 0;
+            bool same = true;
+            for (int x = x0; x <= x1 && same; ++x) same = alphaAt(x, y0) == want && alphaAt(x, y1) == want;
+            for (int y = y0; y <= y1 && same; ++y) same = alphaAt(x0, y) == want && alphaAt(x1, y) == want;
+            if (same) alphaBlocks[i] = solid ? kBlockSolid : kBlockClear;
+        }
+    }
+}
+
 bool Image::savePNG(const std::string& fullPath) const {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * height * 4) {
         ZLOG_ERROR("Image", "cannot save '%s': no pixels", fullPath.c_str());
@@ -86,6 +126,19 @@ bool Image::savePNG(const std::string& fullPath) const {
     encoded.resize(size);
     // Written beside the target and renamed, so a failed save never leaves half a picture.
     return FileUtils::instance().writeDataToFile(encoded, fullPath);  // logs a failure
+}
+
+namespace {
+size_t gLiveBytes = 0;  // textures are made and dropped on the main thread
+}
+
+uint64_t Texture2D::nextSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+size_t Texture2D::liveBytes() {
+    return gLiveBytes;
 }
 
 bool Texture2D::hasCurrentContext() {
@@ -159,6 +212,8 @@ Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
     t->context_ = currentGLContextId();
     t->width_ = image.width;
     t->height_ = image.height;
+    gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
+    t->copyAlphaBlocks(image);
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);
@@ -183,14 +238,68 @@ Texture2D* Texture2D::createEmpty(int widthPixels, int heightPixels, float conte
     t->context_ = currentGLContextId();
     t->width_ = widthPixels;
     t->height_ = heightPixels;
+    gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
     t->scale_ = contentScale > 0 ? contentScale : 1.0f;
     t->premultiplied_ = true;
     return autoreleased(t);
 }
 
+void Texture2D::copyAlphaBlocks(const Image& image) {
+    const int columns = (image.width + kAlphaBlock - 1) / kAlphaBlock;
+    if (image.width != width_ || image.height != height_ ||
+        image.alphaBlocks.size() != size_t(columns) * size_t((image.height + kAlphaBlock - 1) / kAlphaBlock))
+        return;
+    alphaBlocks_ = image.alphaBlocks;
+    blockColumns_ = columns;
+}
+
+void Texture2D::uploadRows(const Image& image, int firstRow, int rows) {
+    if (name_ == 0 || image.width != width_ || image.height != height_ || firstRow < 0 || rows <= 0 ||
+        firstRow + rows > height_ || image.rgba.size() < size_t(width_) * height_ * 4)
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.rgba.data() + size_t(firstRow) * width_ * 4);
+    ZEN_CHECK_GL();
+}
+
+unsigned Texture2D::uploadName(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) return 0;
+    return makeTexture(image.width, image.height, image.rgba.data());
+}
+
+Texture2D* Texture2D::createWithName(unsigned name, int widthPixels, int heightPixels, float contentScale) {
+    if (name == 0 || widthPixels <= 0 || heightPixels <= 0 || !hasCurrentContext()) return nullptr;
+    auto* t = new Texture2D();
+    t->name_ = name;
+    t->context_ = currentGLContextId();
+    t->width_ = widthPixels;
+    t->height_ = heightPixels;
+    t->scale_ = contentScale > 0 ? contentScale : 1.0f;
+    t->premultiplied_ = true;
+    gLiveBytes += size_t(t->width_) * size_t(t->height_) * 4;
+    return autoreleased(t);
+}
+
+namespace {
+std::function<bool(unsigned)>& nameRetirer() {
+    static auto* retire = new std::function<bool(unsigned)>();  // textures may go after statics
+    return *retire;
+}
+}  // namespace
+
+void Texture2D::setNameRetirer(std::function<bool(unsigned)> retire) {
+    nameRetirer() = std::move(retire);
+}
+
 Texture2D::~Texture2D() {
+    gLiveBytes -= size_t(width_) * size_t(height_) * 4;
     // Only in its own context: once that is gone the name died with it (or names another texture).
-    if (name_ != 0 && context_ == currentGLContextId()) glDeleteTextures(1, &name_);
+    if (name_ == 0 || context_ != currentGLContextId()) return;
+    if (const auto& retire = nameRetirer(); retire && retire(name_)) return;
+    glDeleteTextures(1, &name_);
 }
 
 void Texture2D::setAntiAlias(bool linear) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ uint64_t currentGLContextId();
 /// Called just before a context is destroyed: a later context at the same address gets a new id.
 void forgetGLContext(void* context);
 
+/// Side in pixels of the blocks a picture's alpha is summed up in (see Image::classifyAlpha).
+constexpr int kAlphaBlock = 8;
+/// What every pixel a block's drawing can sample has: alpha 0, alpha 255, or anything else.
+enum AlphaBlock : uint8_t { kBlockClear = 0, kBlockSolid = 1, kBlockMixed = 2 };
+
 /// Decoded RGBA8 pixels, rows top to bottom.
 struct Image {
     int width = 0, height = 0;
@@ -29,6 +35,12 @@ struct Image {
     void premultiply();
     /// Writes a PNG (straight alpha is restored from premultiplied when flagged). False on failure.
     bool savePNG(const std::string& fullPath) const;
+    /// Sums the alpha up per block into alphaBlocks (rows from the top). A block counts as clear or
+    /// solid only when the texels around it are too, so filtered samples at its edges stay so.
+    /// Only for pictures whose pixels never change after upload: the renderer skips clear blocks
+    /// and draws solid ones without blending.
+    void classifyAlpha();
+    std::vector<uint8_t> alphaBlocks;  ///< empty: unknown (everything counts as mixed)
 };
 
 class Texture2D : public Ref {
@@ -38,6 +50,12 @@ public:
     static Texture2D* createWithImage(const Image& image, float contentScale);
     /// An RGBA8888 texture of that size with undefined content (render targets); autoreleased.
     static Texture2D* createEmpty(int widthPixels, int heightPixels, float contentScale);
+    /// Takes over a texture name filled on another context that shares this thread's (the picture
+    /// loader's); autoreleased. It belongs to the current context from then on.
+    static Texture2D* createWithName(unsigned name, int widthPixels, int heightPixels, float contentScale);
+    /// Makes a texture name on the current context from premultiplied pixels (any thread with a
+    /// context); 0 on failure.
+    static unsigned uploadName(const Image& image);
     ~Texture2D() override;
 
     unsigned getName() const { return name_; }
@@ -58,6 +76,25 @@ public:
     void setAntiAlias(bool linear);
     /// True when a GL context is current on this thread (uploads need one).
     static bool hasCurrentContext();
+    /// Bytes of pixels held by all textures alive now (4 per pixel).
+    static size_t liveBytes();
+    /// The alpha summary of the picture uploaded (Image::classifyAlpha); kBlockMixed when unknown.
+    AlphaBlock alphaBlock(int column, int row) const {
+        if (alphaBlocks_.empty() || column < 0 || row < 0 || column >= blockColumns_) return kBlockMixed;
+        const size_t i = size_t(row) * size_t(blockColumns_) + size_t(column);
+        return i < alphaBlocks_.size() ? AlphaBlock(alphaBlocks_[i]) : kBlockMixed;
+    }
+    bool hasAlphaBlocks() const { return !alphaBlocks_.empty(); }
+    /// Who deletes the GL names of textures that go: `retire(name)` returning true takes it over
+    /// (the picture loader frees big storage on its own thread); empty, the default, deletes here.
+    static void setNameRetirer(std::function<bool(unsigned)> retire);
+    /// Distinct for every texture made in this run (an address or GL name may be reused).
+    uint64_t getSerial() const { return serial_; }
+    /// Writes rows [firstRow, firstRow + rows) of `image` (same size as the texture) into it: a big
+    /// picture goes up a strip per frame instead of all at once.
+    void uploadRows(const Image& image, int firstRow, int rows);
+    /// Keeps the image's alpha summary when it has one for this size.
+    void copyAlphaBlocks(const Image& image);
 
 private:
     Texture2D() = default;
@@ -67,6 +104,10 @@ private:
     float scale_ = 1;
     bool premultiplied_ = true;
     std::string path_;
+    std::vector<uint8_t> alphaBlocks_;
+    int blockColumns_ = 0;
+    uint64_t serial_ = nextSerial();
+    static uint64_t nextSerial();
 };
 
 }  // namespace zen

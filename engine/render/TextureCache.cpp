@@ -1,9 +1,16 @@
 // TextureCache — textures by full path. Async loads: the main thread resolves the path, one loader
-// thread reads and decodes (libpng) and premultiplies, and the upload plus the callbacks run on the
-// main thread from the main-thread queue.
+// thread reads and decodes (libpng) and premultiplies, and the callbacks run on the main thread from
+// the main-thread queue. Where the main context is EGL's (the offscreen backend) the loader has a
+// context of its own sharing its textures and uploads there, so the main thread only registers the
+// result; elsewhere the main thread uploads a few megabytes of rows per frame.
 #include "engine/render/TextureCache.h"
 
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -13,6 +20,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/storage/FileUtils.h"
 
@@ -32,18 +40,79 @@ float loadScale() {
     return s > 0 ? s : 1.0f;
 }
 
+// A context for the loader thread sharing the main one's textures (EGL only), with a 1 × 1
+// pbuffer to be current on. Made on the main thread, used on the loader thread.
+struct LoaderContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+
+    bool make() {
+        display = eglGetCurrentDisplay();
+        const EGLContext main = eglGetCurrentContext();
+        if (display == EGL_NO_DISPLAY || main == EGL_NO_CONTEXT) return false;
+        EGLint id = 0, found = 0;
+        EGLConfig config = nullptr;
+        if (!eglQueryContext(display, main, EGL_CONFIG_ID, &id)) return false;
+        const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+        if (!eglChooseConfig(display, byId, &config, 1, &found) || found != 1) return false;
+        const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context = eglCreateContext(display, config, main, es2);
+        if (context == EGL_NO_CONTEXT) return false;
+        const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, size);
+        if (surface == EGL_NO_SURFACE) {
+            destroy();
+            return false;
+        }
+        return true;
+    }
+    void destroy() {
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        surface = EGL_NO_SURFACE;
+        context = EGL_NO_CONTEXT;
+    }
+    bool ready() const { return context != EGL_NO_CONTEXT; }
+};
+
 }  // namespace
+
+// A picture the loader uploaded keeps only its size and alpha summary, and its texture name until
+// the main thread takes it.
+struct TextureCache::Decoded {
+    Image image;
+    unsigned name = 0;
+};
 
 struct TextureCache::Async {
     struct Job {
         std::string key;
         uint64_t generation;
     };
+    // A decoded picture going up a strip of rows per frame.
+    struct Upload {
+        std::string key;
+        std::shared_ptr<Image> image;
+        RefPtr<Texture2D> texture;
+        int rowsDone = 0;
+    };
+    // Pixels uploaded per frame: a few milliseconds of copying at most, so a sheet finishing its
+    // decode never stalls the frame it lands in.
+    static constexpr size_t kUploadBytesPerFrame = size_t(4) << 20;
+
+    LoaderContext gl;
+    std::atomic<bool> loaderUploads{false};  // the loader thread's context is current: it uploads
 
     // Shared with the loader thread.
     std::mutex mutex;
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
+    std::vector<unsigned> retired;  // texture names to delete on the loader's context
+    std::string decoding;           // key of the picture the loader is decoding now
+    // Finished, completion not yet run.
+    using Decoded = TextureCache::Decoded;
+    std::map<std::string, std::shared_ptr<Decoded>> decoded;
     int busy = 0;
     bool stop = false;
     std::thread thread;
@@ -51,11 +120,40 @@ struct TextureCache::Async {
     // Main thread only.
     uint64_t generation = 1;
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting;  // key → completions
+    std::deque<Upload> uploads;
+    bool pumpPosted = false;
+    size_t wholeUploads = 0;       // completions queued before waitForAsyncLoads: those upload at once
+    uint64_t budgetFrame = ~0ull;  // the frame the budget below is for
+    size_t budgetLeft = 0;
+
+    // What this frame may still upload (every completion and strip of a frame shares one budget).
+    size_t& budget() {
+        const uint64_t frame = Director::getInstance()->getTotalFrames();
+        if (frame != budgetFrame) {
+            budgetFrame = frame;
+            budgetLeft = kUploadBytesPerFrame;
+        }
+        return budgetLeft;
+    }
 
     void start() {
         if (thread.joinable()) return;
         stop = false;
+        if (!gl.ready() && Texture2D::hasCurrentContext() && !gl.make())
+            ZLOG_INFO("TextureCache", "no EGL context to share: pictures go up from the main thread, in strips");
         thread = std::thread([this] { run(); });
+        if (gl.ready()) {
+            // Freeing a sheet's storage gives megabytes back to the system: not on the main thread.
+            Texture2D::setNameRetirer([this](unsigned name) {
+                if (!loaderUploads) return false;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    retired.push_back(name);
+                }
+                wake.notify_one();
+                return true;
+            });
+        }
     }
 
     void finish() {
@@ -63,35 +161,74 @@ struct TextureCache::Async {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
             jobs.clear();
+            decoded.clear();
         }
         wake.notify_all();
         if (thread.joinable()) thread.join();
+        Texture2D::setNameRetirer(nullptr);
+        gl.destroy();
+        loaderUploads = false;
+        uploads.clear();
+        wholeUploads = 0;
     }
 
     void run() {
+        if (gl.ready()) loaderUploads = eglMakeCurrent(gl.display, gl.surface, gl.surface, gl.context) == EGL_TRUE;
+        runJobs();
+        if (loaderUploads) eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglReleaseThread();
+    }
+
+    void runJobs() {
         for (;;) {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [this] { return stop || !jobs.empty(); });
+                wake.wait(lock, [this] { return stop || !jobs.empty() || !retired.empty(); });
+                if (!retired.empty()) {
+                    std::vector<unsigned> names;
+                    names.swap(retired);
+                    lock.unlock();
+                    glDeleteTextures(GLsizei(names.size()), names.data());
+                    glFlush();
+                    continue;
+                }
                 if (stop) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
+                decoding = job.key;
                 ++busy;
             }
-            auto image = std::make_shared<Image>();
+            auto result = std::make_shared<Decoded>();
+            Image* image = &result->image;
             std::vector<uint8_t> bytes;
             bool ok = readWholeFile(job.key, bytes);
             if (!ok) {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
             } else {
                 ok = image->decodePNG(bytes, job.key);
-                if (ok) image->premultiply();
+                if (ok) {
+                    image->premultiply();
+                    image->classifyAlpha();
+                }
             }
+            if (ok && loaderUploads) {
+                // Complete before the main thread sees the name: its context then samples it whole.
+                result->name = Texture2D::uploadName(*image);
+                glBindTexture(GL_TEXTURE_2D, 0);  // held by no binding here once the game drops it
+                glFinish();
+                if (result->name != 0) std::vector<uint8_t>().swap(image->rgba);
+            }
+            if (!ok) result.reset();
             const std::string key = job.key;
             const uint64_t jobGeneration = job.generation;
-            runOnMainThread([key, jobGeneration, image, ok] {
-                TextureCache::instance().async_->complete(key, jobGeneration, ok ? image.get() : nullptr);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (result) decoded[key] = result;
+                decoding.clear();
+            }
+            runOnMainThread([key, jobGeneration, result] {
+                TextureCache::instance().async_->complete(key, jobGeneration, result);
             });
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -101,19 +238,56 @@ struct TextureCache::Async {
         }
     }
 
+    // A decoded picture the main thread wants now (a synchronous load): waits while the loader is
+    // decoding it rather than decoding it a second time. Null when the loader does not have it.
+    std::shared_ptr<Decoded> takeDecoded(const std::string& key) {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [&] { return decoding != key; });
+        auto it = decoded.find(key);
+        return it == decoded.end() ? nullptr : it->second;
+    }
+
     // Main thread: upload (unless a synchronous load got there first) and call back.
-    void complete(const std::string& key, uint64_t jobGeneration, const Image* image) {
-        if (jobGeneration != generation) return;  // the cache was shut down since
+    void complete(const std::string& key, uint64_t jobGeneration, const std::shared_ptr<Decoded>& result) {
+        if (jobGeneration != generation) {  // the cache was shut down since
+            dropName(result);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            decoded.erase(key);
+        }
+        const bool whole = wholeUploads > 0;
+        if (whole) --wholeUploads;
         TextureCache& cache = TextureCache::instance();
         Texture2D* texture = cache.getTextureForKey(key);
-        if (!texture && image) {
-            texture = Texture2D::createWithImage(*image, loadScale());
-            if (texture) {
-                texture->setPath(key);
-                texture->retain();
-                cache.textures_[key] = texture;
+        if (texture || !result || result->name != 0) {
+            if (!texture) texture = cache.adoptUploaded(key, *result);
+            dropName(result);  // a synchronous load got there first
+            callBack(key, texture);
+            return;
+        }
+        const std::shared_ptr<Image> image(result, &result->image);
+        if (!texture && image && (whole || (uploads.empty() && image->rgba.size() <= budget()))) {
+            if (!whole) budget() -= image->rgba.size();
+            texture = cache.adopt(key, Texture2D::createWithImage(*image, loadScale()));
+        } else if (!texture && image) {
+            if (Texture2D* empty = Texture2D::createEmpty(image->width, image->height, loadScale())) {
+                uploads.push_back(Upload{key, image, RefPtr<Texture2D>(empty), 0});
+                schedulePump();
+                return;  // called back when the last strip is in
             }
         }
+        callBack(key, texture);
+    }
+
+    static void dropName(const std::shared_ptr<Decoded>& result) {
+        if (!result || result->name == 0) return;
+        if (Texture2D::hasCurrentContext()) glDeleteTextures(1, &result->name);
+        result->name = 0;
+    }
+
+    void callBack(const std::string& key, Texture2D* texture) {
         auto it = waiting.find(key);
         if (it == waiting.end()) return;
         auto callbacks = std::move(it->second);
@@ -122,9 +296,83 @@ struct TextureCache::Async {
             if (done) done(texture);
         }
     }
+
+    void schedulePump() {
+        if (pumpPosted || uploads.empty()) return;
+        pumpPosted = true;
+        const uint64_t gen = generation;
+        runOnMainThread([gen] {
+            Async* a = TextureCache::instance().async_.get();
+            if (!a || a->generation != gen) return;
+            a->pumpPosted = false;
+            a->pump(a->budget());
+        });
+    }
+
+    // Strips up to `limit` bytes, oldest picture first (from the frame's budget unless it is the
+    // SIZE_MAX of a flush); finished pictures are registered and called back.
+    void pump(size_t& limit) {
+        size_t& budget = limit;
+        while (!uploads.empty() && budget > 0) {
+            Upload& u = uploads.front();
+            const size_t rowBytes = size_t(u.image->width) * 4;
+            const int rows = std::min(u.image->height - u.rowsDone, int(std::max<size_t>(1, budget / rowBytes)));
+            u.texture->uploadRows(*u.image, u.rowsDone, rows);
+            u.rowsDone += rows;
+            budget -= std::min(budget, size_t(rows) * rowBytes);
+            if (u.rowsDone < u.image->height) break;
+            Upload done = std::move(u);
+            uploads.pop_front();
+            TextureCache& cache = TextureCache::instance();
+            Texture2D* texture = cache.getTextureForKey(done.key);
+            if (!texture) {
+                done.texture->copyAlphaBlocks(*done.image);
+                texture = cache.adopt(done.key, done.texture.get());
+            }
+            callBack(done.key, texture);
+        }
+        schedulePump();
+    }
+
+    // A synchronous load of a picture going up in strips: the rest goes up now; its completions
+    // follow in the next drain (not inside the caller's load).
+    Texture2D* finishUpload(const std::string& key) {
+        for (auto it = uploads.begin(); it != uploads.end(); ++it) {
+            if (it->key != key) continue;
+            Upload u = std::move(*it);
+            uploads.erase(it);
+            if (u.rowsDone < u.image->height) u.texture->uploadRows(*u.image, u.rowsDone, u.image->height - u.rowsDone);
+            u.texture->copyAlphaBlocks(*u.image);
+            Texture2D* texture = TextureCache::instance().adopt(key, u.texture.get());
+            const uint64_t gen = generation;
+            RefPtr<Texture2D> hold(texture);
+            runOnMainThread([key, gen, hold] {
+                Async* a = TextureCache::instance().async_.get();
+                if (a && a->generation == gen) a->callBack(key, hold.get());
+            });
+            return texture;
+        }
+        return nullptr;
+    }
 };
 
-TextureCache::~TextureCache() = default;
+Texture2D* TextureCache::adoptUploaded(const std::string& key, Decoded& decoded) {
+    if (decoded.name == 0) return nullptr;
+    Texture2D* texture =
+        Texture2D::createWithName(decoded.name, decoded.image.width, decoded.image.height, loadScale());
+    if (!texture) return nullptr;
+    decoded.name = 0;  // the texture owns it now
+    texture->copyAlphaBlocks(decoded.image);
+    return adopt(key, texture);
+}
+
+Texture2D* TextureCache::adopt(const std::string& key, Texture2D* texture) {
+    if (!texture) return nullptr;
+    texture->setPath(key);
+    texture->retain();
+    textures_[key] = texture;
+    return texture;
+}
 
 TextureCache& TextureCache::instance() {
     static TextureCache* cache = new TextureCache();  // lives to the end: sprites may outlive statics
@@ -143,6 +391,14 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    // A picture already on its way in the background is finished rather than read again.
+    if (async_) {
+        if (Texture2D* texture = async_->finishUpload(key)) return texture;
+        if (std::shared_ptr<Decoded> decoded = async_->takeDecoded(key)) {
+            if (decoded->name != 0) return adoptUploaded(key, *decoded);
+            return adopt(key, Texture2D::createWithImage(decoded->image, loadScale()));
+        }
+    }
     std::vector<uint8_t> bytes;
     if (!readWholeFile(key, bytes)) {
         ZLOG_ERROR("TextureCache", "cannot read '%s'", key.c_str());
@@ -151,12 +407,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Image image;
     if (!image.decodePNG(bytes, key)) return nullptr;
     image.premultiply();
-    Texture2D* texture = Texture2D::createWithImage(image, loadScale());
-    if (!texture) return nullptr;
-    texture->setPath(key);
-    texture->retain();
-    textures_[key] = texture;
-    return texture;
+    image.classifyAlpha();
+    return adopt(key, Texture2D::createWithImage(image, loadScale()));
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
@@ -245,8 +497,19 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 
 void TextureCache::waitForAsyncLoads() {
     if (!async_) return;
-    std::unique_lock<std::mutex> lock(async_->mutex);
-    async_->idle.wait(lock, [this] { return async_->jobs.empty() && async_->busy == 0; });
+    {
+        std::unique_lock<std::mutex> lock(async_->mutex);
+        async_->idle.wait(lock, [this] { return async_->jobs.empty() && async_->busy == 0; });
+        // Whatever the loader finished completes whole in the next drain, as does what is going up.
+        async_->wholeUploads = async_->decoded.size();
+    }
+    if (async_->uploads.empty()) return;
+    const uint64_t gen = async_->generation;
+    runOnMainThread([gen] {
+        Async* a = TextureCache::instance().async_.get();
+        size_t all = SIZE_MAX;
+        if (a && a->generation == gen) a->pump(all);
+    });
 }
 
 void TextureCache::shutdown() {

@@ -22,7 +22,8 @@ public:
     /// Adds an already-made texture under a key.
     void addTexture(Texture2D* texture, const std::string& key);
     /// Decodes on the loader thread; `done` runs on the main thread with the texture (null on
-    /// failure) during a later frame. A file already cached completes in the next drain.
+    /// failure) during a later frame: a big picture goes up a few megabytes of rows per frame first.
+    /// A file already cached completes in the next drain.
     void addImageAsync(const std::string& file, std::function<void(Texture2D*)> done);
     /// Forgets an async request's completion (the texture still lands in the cache).
     void unbindImageAsync(const std::string& file);
@@ -34,7 +35,8 @@ public:
     void removeUnusedTextures();
     void removeTextureForKey(const std::string& file);
     size_t getTextureCount() const { return textures_.size(); }
-    /// Waits for the loader thread to finish pending decodes (shutdown, tests).
+    /// Waits for the loader thread to finish pending decodes (shutdown, tests); their completions,
+    /// and those of pictures still going up, then run whole in the next drain.
     void waitForAsyncLoads();
     /// Stops the loader thread and drops everything (Director::reset).
     void shutdown();
@@ -43,6 +45,12 @@ private:
     TextureCache() = default;
     ~TextureCache();
     std::string keyFor(const std::string& file) const;
+    /// Registers a texture made from a file under its key (retained); passes null through.
+    Texture2D* adopt(const std::string& key, Texture2D* texture);
+    /// A picture the loader thread finished: pixels, or a texture name it uploaded on its own context.
+    struct Decoded;
+    /// Registers a picture the loader thread uploaded (null when it holds no name).
+    Texture2D* adoptUploaded(const std::string& key, Decoded& decoded);
     std::map<std::string, Texture2D*> textures_;  // retained
     struct Async;
     std::unique_ptr<Async> async_;  // made by the first asynchronous load

@@ -63,9 +63,12 @@ struct ParseError {
     std::string what;
 };
 
-PlistValue parseElement(const pugi::xml_node& node);
+// Deeper nesting than any real file has: refused before the recursion below can exhaust the stack.
+constexpr int kMaxDepth = 200;
 
-PlistValue parseDict(const pugi::xml_node& node) {
+PlistValue parseElement(const pugi::xml_node& node, int depth);
+
+PlistValue parseDict(const pugi::xml_node& node, int depth) {
     PlistValue::Dict dict;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
@@ -76,19 +79,20 @@ PlistValue parseDict(const pugi::xml_node& node) {
         while (value && value.type() != pugi::node_element) value = value.next_sibling();
         if (!value) throw ParseError{"key \"" + key + "\" has no value"};
         if (std::strcmp(value.name(), "key") == 0) throw ParseError{"key \"" + key + "\" has no value"};
-        dict[key] = parseElement(value);
+        dict[key] = parseElement(value, depth + 1);
         child = value;
     }
     return PlistValue::makeDict(std::move(dict));
 }
 
-PlistValue parseElement(const pugi::xml_node& node) {
+PlistValue parseElement(const pugi::xml_node& node, int depth) {
+    if (depth > kMaxDepth) throw ParseError{"values nested more than " + std::to_string(kMaxDepth) + " deep"};
     const char* name = node.name();
-    if (std::strcmp(name, "dict") == 0) return parseDict(node);
+    if (std::strcmp(name, "dict") == 0) return parseDict(node, depth);
     if (std::strcmp(name, "array") == 0) {
         PlistValue::Array array;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element) array.push_back(parseElement(child));
+            if (child.type() == pugi::node_element) array.push_back(parseElement(child, depth + 1));
         return PlistValue::makeArray(std::move(array));
     }
     if (std::strcmp(name, "true") == 0) return PlistValue::makeScalar(PlistValue::Type::Bool, "true");
@@ -216,7 +220,7 @@ PlistValue parsePropertyList(const std::string& xml, const std::string& sourceNa
         return PlistValue();
     }
     try {
-        return parseElement(root);
+        return parseElement(root, 0);
     } catch (const ParseError& e) {
         ZLOG_ERROR("PropertyList", "%s is malformed: %s", sourceName.c_str(), e.what.c_str());
         return PlistValue();

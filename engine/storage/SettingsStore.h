@@ -1,8 +1,12 @@
 // SettingsStore — the persistent key-value store (SQLite in the writable directory).
 // Integers, floats and strings per key; an absent key reads 0, 0.0 or "". Every write is committed
-// at once. A store that cannot be opened or is corrupt is moved aside (kept), logged, and replaced.
+// at once. A file SQLite reports as corrupt (or not a database) is moved aside (kept), logged, and
+// replaced. A file that is only locked, read-only or out of reach is never touched: the session runs
+// on a copy in memory of what it holds, and says once that progress is not saved.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@ public:
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    /// True while writes reach the file; false on a read-only view or after the file refused a write.
+    bool isSaving() const { return saving_; }
     const std::string& getPath() const { return path_; }
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -40,13 +46,26 @@ public:
     };
     std::vector<Entry> allEntries() const;
 
+    /// Told of every write once it is committed to the file (not of writes a memory-only session
+    /// keeps), so a record of them never shows a value the file may not hold.
+    void setCommitObserver(std::function<void(const Entry&)> observer) { commitObserver_ = std::move(observer); }
+
     /// The raw database, for game tables that live beside the keys (the local leaderboard).
     sqlite3* database() const { return db_; }
 
 private:
     SettingsStore() = default;
-    bool openAt(const std::string& path);
+    enum class OpenResult { Ok, Corrupt, Unavailable };
+    OpenResult openAt(const std::string& path);
+    bool openReadOnlyCopy(const std::string& path);
+    void useEmptyMemoryStore();
+    bool execWrite(const Entry& entry);
+    void writeFailed(const std::string& key, int rc);
     sqlite3* db_ = nullptr;
+    bool saving_ = false;
+    bool warnedNotSaved_ = false;
+    std::function<void(const Entry&)> commitObserver_;
+    mutable std::set<std::string> outOfRangeLogged_;  // keys whose stored value was clamped (logged once)
     std::string path_;
     std::string lastProblem_;  // why the last openAt() refused the file
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
@@ -79,8 +80,14 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::string& fontFile, float poi
         if (auto shared = it->second.lock()) return shared;
         cache.erase(it);
     }
+    // A file found unusable once is not read (nor reported) again for every label that asks.
+    static std::set<std::string>* unusable = new std::set<std::string>();
+    if (unusable->count(fullPath)) return nullptr;
     std::shared_ptr<FontAtlas> atlas(new FontAtlas());
-    if (!atlas->init(fullPath, pixelSize, contentScale, tag)) return nullptr;
+    if (!atlas->init(fullPath, pixelSize, contentScale, tag)) {
+        unusable->insert(fullPath);
+        return nullptr;
+    }
     cache[key] = atlas;
     return atlas;
 }
@@ -121,10 +128,29 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
         ZLOG_ERROR(tag, "font file '%s' is not a usable font (FreeType error %d)", fullPath.c_str(), err);
         return false;
     }
-    FT_Select_Charmap(face_->face, FT_ENCODING_UNICODE);
+    // A cut-off or damaged file often still has a readable header: without a character map or with
+    // glyphs that do not load, every label would come out blank with no word of why.
+    if (FT_Select_Charmap(face_->face, FT_ENCODING_UNICODE) != 0) {
+        ZLOG_ERROR(tag, "font file '%s' has no Unicode character map (damaged or cut short?)", fullPath.c_str());
+        return false;
+    }
     err = FT_Set_Char_Size(face_->face, 0, std::lround(pixelSize * 64), 72, 72);
     if (err != 0) {
         ZLOG_ERROR(tag, "font '%s' cannot be sized to %g pixels (FreeType error %d)", fullPath.c_str(), pixelSize, err);
+        return false;
+    }
+    FT_UInt probe = 0;
+    for (char32_t c : {U'A', U'a', U'0', U'?'})
+        if ((probe = FT_Get_Char_Index(face_->face, c)) != 0) break;
+    if (probe == 0) {
+        ZLOG_ERROR(tag, "font file '%s' has no letters or digits (damaged or cut short?)", fullPath.c_str());
+        return false;
+    }
+    // FreeType reads a glyph whose outline lies past the end of the file as an empty one.
+    err = FT_Load_Glyph(face_->face, probe, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL);
+    if (err != 0 || face_->face->glyph->bitmap.width == 0 || face_->face->glyph->bitmap.rows == 0) {
+        ZLOG_ERROR(tag, "font file '%s' cannot draw its letters (FreeType error %d; damaged or cut short?)",
+                   fullPath.c_str(), err);
         return false;
     }
     const FT_Size_Metrics& m = face_->face->size->metrics;

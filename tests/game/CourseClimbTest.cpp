@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CourseAccounting.h"
 #include "GameplayFixture.h"
 #include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
@@ -39,23 +40,6 @@ std::set<int> registeredThemes() {
     for (const std::string& sheet : zen::SpriteFrameCache::instance().getLoadedSheets())
         if (int t = sheetTheme(sheet)) themes.insert(t);
     return themes;
-}
-
-/// Bodies the world should hold: one per course item on the layer, the board, the ball, the booster
-/// of boards 10 and 11 and the static side walls.
-int expectedBodies(const HelloWorld* g) {
-    int items = 0;
-    for (zen::Node* child : g->scrollLayer->getChildren())
-        if (child->getUserData()) ++items;
-    return items + 2 + (g->gearBody ? 1 : 0) + 1;
-}
-
-bool pairedBothWays(const HelloWorld* g) {
-    for (zen::Node* child : g->scrollLayer->getChildren()) {
-        auto* body = static_cast<b2Body*>(child->getUserData());
-        if (body && reinterpret_cast<zen::Node*>(body->GetUserData().pointer) != child) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -167,8 +151,9 @@ protected:
             const std::set<int> themes = registeredThemes();
             if (themes.size() > r.mostThemesRegistered) r.mostThemesRegistered = themes.size();
             if (themes.size() > 2 && r.threeThemesFrame < 0) r.threeThemesFrame = frame;
-            if (r.bodyMismatchFrame < 0 && g->world->GetBodyCount() != expectedBodies(g)) r.bodyMismatchFrame = frame;
-            if (r.pairingFrame < 0 && !pairedBothWays(g)) r.pairingFrame = frame;
+            if (r.bodyMismatchFrame < 0 && g->world->GetBodyCount() != gameplay::expectedBodies(g))
+                r.bodyMismatchFrame = frame;
+            if (r.pairingFrame < 0 && !gameplay::pairedBothWays(g)) r.pairingFrame = frame;
         }
         set(false, false);
         r.score = g->score;

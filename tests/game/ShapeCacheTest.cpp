@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,71 @@ TEST_F(ShapeCacheTest, FixturesGoOntoABodyAndUnknownNamesAddNone) {
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) ++after;
     EXPECT_EQ(after, 3);
     EXPECT_EQ(cache()->anchorPointForShape("Nobody"), zen::Vec2());
+}
+
+}  // namespace
+
+namespace {
+
+// Outlines and values a damaged file may hold that Box2D would stop the program on.
+TEST_F(ShapeCacheTest, OutlinesBox2DCannotTakeAreSkippedAndTheRestGoesOnABody) {
+    auto polygon = [](const char* name, const char* points, const char* density = "1") {
+        return std::string("<key>") + name +
+               "</key><dict><key>anchorpoint</key><string>{0.5,0.5}</string><key>fixtures</key><array><dict>"
+               "<key>density</key><real>" +
+               density + "</real><key>fixture_type</key><string>POLYGON</string><key>polygons</key><array><array>" +
+               points + "</array></array></dict></array></dict>";
+    };
+    auto circle = [](const char* name, const char* radius) {
+        return std::string("<key>") + name +
+               "</key><dict><key>anchorpoint</key><string>{0.5,0.5}</string><key>fixtures</key><array><dict>"
+               "<key>density</key><real>1</real><key>fixture_type</key><string>CIRCLE</string><key>circle</key>"
+               "<dict><key>radius</key><real>" +
+               radius + "</real><key>position</key><string>{0,0}</string></dict></dict></array></dict>";
+    };
+    const std::string body =
+        polygon("Good", "<string>{0,0}</string><string>{64,0}</string><string>{0,64}</string>") +
+        polygon("Huge", "<string>{0,0}</string><string>{8.9e83,0}</string><string>{0,64}</string>") +
+        polygon("NaN", "<string>{0,0}</string><string>{nan,0}</string><string>{0,64}</string>") +
+        // Points whose own order has an area, but whose hull is a sliver a thousandth of a point wide.
+        polygon("Sliver",
+                "<string>{0,0}</string><string>{64,0.001}</string><string>{32,0.0005}</string>"
+                "<string>{64,0}</string>") +
+        polygon("NegativeDensity", "<string>{0,0}</string><string>{64,0}</string><string>{0,64}</string>", "-5") +
+        circle("ZeroCircle", "0") + circle("EndlessCircle", "1e39");
+    const std::string path = ::testing::TempDir() + "/outlines.plist";
+    {
+        std::ofstream out(path);
+        out << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>bodies</key><dict>" << body
+            << "</dict><key>metadata</key><dict><key>format</key><integer>1</integer><key>ptm_ratio</key>"
+               "<real>32</real></dict></dict></plist>";
+    }
+    LogCapture log;
+    cache()->addShapesWithFile(path);
+    struct Case {
+        const char* name;
+        size_t fixtures;
+    };
+    const Case cases[] = {{"Good", 1},       {"Huge", 0},         {"NaN", 0}, {"Sliver", 0}, {"NegativeDensity", 1},
+                          {"ZeroCircle", 0}, {"EndlessCircle", 0}};
+    b2World world(b2Vec2(0, -9.8f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fixturesOf(c.name).size(), c.fixtures);
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        b2Body* b = world.CreateBody(&def);
+        cache()->addFixturesToBody(b, c.name);
+        if (std::string(c.name) == "Good") {
+            EXPECT_GT(b->GetMass(), 0.0f);
+        }
+    }
+    world.Step(1.0f / 60, 8, 3);
+    EXPECT_GE(fixturesOf("NegativeDensity")[0]->fixture.density, 0.0f);
+    int skipped = 0;
+    for (const std::string& e : log.errors()) skipped += e.find("outlines.plist") != std::string::npos;
+    EXPECT_EQ(skipped, 5);
+    std::remove(path.c_str());
 }
 
 }  // namespace

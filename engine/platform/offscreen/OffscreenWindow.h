@@ -12,6 +12,9 @@ public:
     bool isOffscreen() const override { return true; }
     /// The frame never changes size here.
     void setFullscreen(bool) override {}
+    /// Swapping a pbuffer submits nothing: without a flush here Mesa keeps every frame's commands
+    /// queued (tens of kilobytes per draw call) and a long headless run grows by the frame.
+    void swap() override;
 };
 
 }  // namespace zen

@@ -201,7 +201,10 @@ TEST_F(SpriteDrawTest, FiveHundredSpritesOfOneSheetAreOneDrawCall) {
         s->setOpacity(uint8_t(100 + i % 100));
         root->addChild(s, i % 5);  // local z reorders the visit, not the batch
     }
+    // One sprite lies wholly off the frame: the hidden-fill cuts would leave it out of the count.
+    renderer().setHiddenSurfaceRemoval(false);
     renderScene(root);
+    renderer().setHiddenSurfaceRemoval(true);
     EXPECT_EQ(renderer().getStats().drawCalls, 1u);
     EXPECT_EQ(renderer().getStats().quads, 500u);
     EXPECT_EQ(renderer().getStats().vertices, 2000u);

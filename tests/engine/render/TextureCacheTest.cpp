@@ -87,6 +87,33 @@ TEST_F(TextureCacheTest, TwoAsyncRequestsForOneFileDecodeOnceAndBothComplete) {
     EXPECT_EQ(TextureCache::instance().getTextureCount(), 1u);
 }
 
+TEST_F(TextureCacheTest, ASynchronousLoadOfAPictureOnItsWayTakesTheBackgroundLoadsResult) {
+    for (const bool waitFirst : {false, true}) {
+        SCOPED_TRACE(waitFirst ? "after its decode" : "while it decodes");
+        TextureCache::instance().removeAllTextures();
+        int calls = 0;
+        Texture2D* completed = nullptr;
+        TextureCache::instance().addImageAsync("quad.png", [&](Texture2D* t) { ++calls, completed = t; });
+        if (waitFirst) TextureCache::instance().waitForAsyncLoads();
+        Texture2D* now = TextureCache::instance().addImage("quad.png");
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(calls, 0) << "completions still wait for a drain";
+        TextureCache::instance().waitForAsyncLoads();
+        MainThreadQueue::instance().drain();
+        MainThreadQueue::instance().drain();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(completed, now);
+        EXPECT_EQ(TextureCache::instance().getTextureCount(), 1u);
+        // Made on the loader's side or here, it draws the same.
+        RefPtr<Node> root(Node::create());
+        Sprite* sprite = Sprite::createWithTexture(now);
+        sprite->setPosition(32, 32);
+        root->addChild(sprite);
+        renderScene(root);
+        EXPECT_TRUE(near(pixel(29, 34), Pixel{255, 0, 0, 255}));
+    }
+}
+
 TEST_F(TextureCacheTest, UnboundAsyncRequestStillFillsTheCacheButCallsNobody) {
     bool called = false;
     TextureCache::instance().addImageAsync("quad.png", [&](Texture2D*) { called = true; });

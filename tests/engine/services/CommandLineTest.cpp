@@ -20,7 +20,8 @@ TEST(CommandLine, SetValuesAreTypedByHowTheyAreWritten) {
     const Case cases[] = {
         {"12", 0},   {"-3", 0},   {"+7", 0},       {"0", 0},        {"1.5", 1},          {"-0.25", 1},
         {".5", 1},   {"2.", 1},   {"Music_On", 2}, {"", 2},         {"1e5", 2},          {"1.2.3", 2},
-        {"v1.2", 2}, {"12a", 2},  {"-", 2},        {"99999999999", 2},
+        {"v1.2", 2}, {"12a", 2},  {"-", 2},        {"99999999999", 2}, {"1.0e39", 2},       {"-1.0e39", 2},
+        {"3.4e38", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,18 +104,28 @@ TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
         {"--frames"},           {"--frames", "ten"},   {"--frames", "-1"},   {"--dt", "0"},
         {"--dt", "abc"},        {"--window", "1024"},  {"--window", "0x0"},  {"--window", "800x"},
         {"--set", "=1"},        {"--set", "novalue"},  {"--input"},          {"--scene"},
-        {"--bogus"},
+        {"--bogus"},            {"--frames", "0"},     {"--dt", "-1"},       {"--dt", "nan"},
+        {"--dt", "11"},         {"--window", "16384x16384"}, {"--window", "99999999999x768"},
+        {"--window", "1024x-768"}, {"--data-dir"},     {"--dump"},           {"--trace"},
+        {"--screenshot"},       {"--set"},
         {"--frames-dir"},       {"--frame-range", "1:10"},  // a range without a folder
         {"--frames-dir", "f", "--frame-range", "0:10"},   {"--frames-dir", "f", "--frame-range", "10:5"},
         {"--frames-dir", "f", "--frame-range", "1:10:0"}, {"--frames-dir", "f", "--frame-range", "5"},
         {"--frames-dir", "f", "--frame-range", "1:2:3:4"}, {"--frames-dir", "f", "--frame-range", "a:b"},
     };
     for (const auto& args : bad) {
-        SCOPED_TRACE(args[0]);
+        SCOPED_TRACE(args[0] + std::string(" ") + (args.size() > 1 ? args[1] : ""));
         const ParseResult r = parse(args);
         EXPECT_FALSE(r.ok());
-        EXPECT_FALSE(r.error.empty());
+        // The message names the option at fault: the last one given.
+        std::string option;
+        for (const char* a : args)
+            if (std::string(a).rfind("--", 0) == 0) option = a;
+        EXPECT_NE(r.error.find(option), std::string::npos) << r.error;
+        EXPECT_EQ(r.unknownOption, std::string(args[0]) == "--bogus");
     }
+    EXPECT_NE(parse({"--window", "16384x16384"}).error.find("8192"), std::string::npos);
+    EXPECT_TRUE(parse({"--window", "8192x16"}).ok());
 }
 
 TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
@@ -137,6 +148,11 @@ TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
     EXPECT_EQ(e[3].kind, InputEvent::Kind::KeyDown);
     EXPECT_EQ(e[3].key, zen::KeyCode::Left);
     EXPECT_EQ(e[4].key, zen::KeyCode::Back);
+
+    // A byte-order mark before the first line is not part of it.
+    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "1 key down left\n", error)) << error;
+    ASSERT_EQ(script.events().size(), 1u);
+    EXPECT_EQ(script.events()[0].frame, 1);
 
     for (const char* line : {"0 down 0 1 1", "x down 0 1 1", "2 press 0 1 1", "2 down 0 1", "2 key hold left",
                              "2 key down warp", "2 up 0 1 1 extra"}) {

@@ -99,6 +99,14 @@ TEST(PropertyList, MalformedInputGivesNullAndOneLineNamingTheFile) {
         {"unknown element", plist("<dict><key>a</key><colour>red</colour></dict>"), "unknown element <colour>"},
         {"integer that is not one", plist("<dict><key>a</key><integer>ten</integer></dict>"), "<integer> holds"},
         {"empty plist", plist(""), "holds no value"},
+        {"nested past any real file",
+         [] {
+             std::string x;
+             for (int i = 0; i < 32000; ++i) x += "<array>";
+             for (int i = 0; i < 32000; ++i) x += "</array>";
+             return plist(x);
+         }(),
+         "nested more than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,19 @@
 // Settings store: absent keys, types and persistence across reopening, hostile keys, and recovery
-// from a file that is not a store (kept aside, never emptied).
+// from a file that is not a store (kept aside, never emptied), and a healthy file that is only locked,
+// read-only or full (never touched, progress still shown).
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "ServicesTestSupport.h"
 #include "engine/storage/SettingsStore.h"
@@ -140,6 +148,159 @@ TEST_F(SettingsStoreTest, AStoreThatCannotBeCreatedLivesInMemoryAndSaysSo) {
     store().setIntegerForKey("TotalEarnedCoins", 9);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 9);
     EXPECT_EQ(dir.read("blocker"), "a file where a folder should be");
+}
+
+// Runs `body` in a child process without root's power to write anything, so file modes bite as
+// they do on a player's machine. Returns the child's exit code (0 = every check held).
+int asNormalUser(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+void storeCoins(const std::string& path, int coins) {
+    SettingsStore& s = SettingsStore::instance();
+    ASSERT_TRUE(s.open(path));
+    s.setIntegerForKey("TotalEarnedCoins", coins);
+    s.close();
+}
+
+TEST_F(SettingsStoreTest, ALockedStoreIsReadButNeverMovedAsideNorWritten) {
+    storeCoins(dir.file("settings.db"), 123456);
+    const std::string before = dir.read("settings.db");
+    // Another process holding the file in exclusive locking mode: nobody else may read or write it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    LogRecorder log;
+    EXPECT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_FALSE(store().isSaving());
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 123456);
+    store().setIntegerForKey("TotalEarnedCoins", 123457);  // this session sees it ...
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 123457);
+    store().close();
+    EXPECT_EQ(log.countContaining("not saved"), 1);
+    EXPECT_EQ(log.countContaining("corrupt"), 0);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(dir.read("settings.db"), before);  // ... and the file is exactly as it was
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 123456);
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyOrUnreadableStoreIsNeverMovedAside) {
+    struct Case {
+        const char* name;
+        mode_t fileMode, folderMode;
+        int expectCoins;  // what the session shows
+    };
+    const Case cases[] = {
+        {"read-only file", 0444, 0777, 123456},
+        {"read-only folder", 0666, 0555, 123456},
+        {"read-only file and folder", 0444, 0555, 123456},
+        {"unreadable file", 0000, 0777, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        storeCoins(d.file("settings.db"), 123456);
+        const std::string before = d.read("settings.db");
+        chmod(d.file("settings.db").c_str(), c.fileMode);
+        chmod(d.path().c_str(), c.folderMode);
+        const int rc = asNormalUser([&] {
+            LogRecorder log;
+            SettingsStore& s = SettingsStore::instance();
+            s.open(d.file("settings.db"));
+            if (s.getIntegerForKey("TotalEarnedCoins") != c.expectCoins) return 1;
+            s.setIntegerForKey("TotalEarnedCoins", 7);
+            s.setIntegerForKey("TotalEarnedCoins", 8);
+            if (s.getIntegerForKey("TotalEarnedCoins") != 8) return 2;
+            s.close();
+            if (log.countContaining("not saved") != 1 || log.lines.size() != 1) return 3;
+            return 0;
+        });
+        EXPECT_EQ(rc, 0);
+        chmod(d.path().c_str(), 0700);
+        chmod(d.file("settings.db").c_str(), 0600);
+        EXPECT_EQ(filesIn(d.path()), std::vector<std::string>{"settings.db"});
+        EXPECT_EQ(d.read("settings.db"), before);
+    }
+}
+
+TEST_F(SettingsStoreTest, AFullDiskKeepsWhatIsStoredAndTheSessionGoesOnInMemory) {
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    store().setIntegerForKey("TotalEarnedCoins", 123456);
+    // No page may be added any more: the next write that needs one fails as on a full disk.
+    sqlite3_exec(store().database(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
+    LogRecorder log;
+    store().setStringForKey("Big", std::string(64 * 1024, 'x'));
+    store().setStringForKey("Big2", std::string(64 * 1024, 'y'));
+    store().setIntegerForKey("TotalEarnedCoins", 123999);
+    EXPECT_FALSE(store().isSaving());
+    EXPECT_EQ(store().getStringForKey("Big").size(), 64u * 1024u);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 123999);
+    EXPECT_EQ(log.countContaining("not saved"), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    store().close();
+
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 123456);
+    EXPECT_FALSE(store().hasKey("Big"));
+}
+
+TEST_F(SettingsStoreTest, AStoredValueBeyondWhatTheGameCountsWithIsClampedAndSaidOnce) {
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    // Values another tool (or a hand edit) left in the file.
+    ASSERT_EQ(sqlite3_exec(store().database(),
+                           "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 99999999999);"
+                           "INSERT INTO settings VALUES ('Debt', 'integer', -99999999999);"
+                           "INSERT INTO settings VALUES ('PreviousBest', 'float', 1.0e39);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    LogRecorder log;
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), INT_MAX);
+        EXPECT_EQ(store().getIntegerForKey("Debt"), INT_MIN);
+        EXPECT_EQ(store().getFloatForKey("PreviousBest"), FLT_MAX);
+    }
+    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.countContaining("TotalEarnedCoins = 99999999999 is out of range"), 1);
+}
+
+TEST_F(SettingsStoreTest, AnIndexThatLostARowIsRebuiltAndNothingIsLost) {
+    // A store whose key index lost a row: the quick check passes it, a write could then add a
+    // second row for the same key. The rows themselves are intact.
+    fs::copy_file(std::string(ZORVANE_FIXTURE_DIR) + "/store/damaged-index.db", dir.file("settings.db"));
+    std::vector<SettingsStore::Entry> before;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("settings.db").c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM settings NOT INDEXED", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_GT(sqlite3_column_int(q, 0), 5);
+        sqlite3_finalize(q);
+        sqlite3_close(raw);
+    }
+    LogRecorder log;
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_TRUE(store().isSaving());
+    EXPECT_EQ(log.countContaining("rebuilt"), 1);
+    EXPECT_EQ(log.countContaining("corrupt"), 0);
+    const size_t rows = store().allEntries().size();
+    for (const auto& e : store().allEntries()) store().setStringForKey(e.key, "rewritten");
+    EXPECT_EQ(store().allEntries().size(), rows);  // one row per key, as before
+    EXPECT_EQ(filesIn(dir.path()).front(), "settings.db");
+    for (const std::string& n : filesIn(dir.path())) EXPECT_EQ(n.find("corrupt"), std::string::npos) << n;
 }
 
 }  // namespace

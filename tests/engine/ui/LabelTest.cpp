@@ -1,6 +1,9 @@
 // Labels: one letter sprite per code point, rebuilds, word wrap, alignment, font errors, batching.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "UiGLFixture.h"
 #include "engine/action/Action.h"
 #include "engine/platform/Director.h"
@@ -187,6 +190,17 @@ TEST_F(UiLabelTest, MissingOrUnusableFontGivesNullAndOneLogLine) {
     EXPECT_EQ(Label::createWithTTF("x", "broken.ttf", 30), nullptr);
     EXPECT_EQ(logLines().size(), 1u);
     EXPECT_EQ(countLogLinesWith("broken.ttf"), 1);
+
+    // Cut short: the header still reads, the letters are gone. Said once, however many labels ask.
+    clearLog();
+    std::ifstream in(std::string(ZORVANE_ASSET_DIR) + "/arial.ttf", std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(font.size(), 1000u);
+    writeTempFile("cut.ttf", font.substr(0, font.size() / 2));
+    EXPECT_EQ(Label::createWithTTF("Daily Coins", "cut.ttf", 30), nullptr);
+    EXPECT_EQ(Label::createWithTTF("Daily Coins", "cut.ttf", 40), nullptr);
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(countLogLinesWith("cut.ttf"), 1);
 }
 
 TEST_F(UiLabelTest, AtlasIsSharedPerFontAndSizeAndRenderedAtTheContentScale) {

@@ -1,0 +1,139 @@
+// The desktop binary as a player starts it: every bad start ends at once with a clear message and a
+// non-zero exit, and what it writes is what it promises.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/services/ServicesTestSupport.h"
+#include "rapidjson/document.h"
+
+namespace {
+
+using zen::test::TempDir;
+
+struct GameRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the game binary with `args` (and `env` before it), at most 60 seconds.
+GameRun runGame(const std::vector<std::string>& args, const std::string& env = "") {
+    std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env + " timeout 60 " + quoted(ZORVANE_BINARY);
+    for (const std::string& a : args) cmd += " " + quoted(a);
+    cmd += " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.output.append(buf.data(), n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    return run;
+}
+
+TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
+    TempDir dir;
+    dir.write("steer.txt", "1 key down left\n");
+    std::filesystem::create_directories(dir.file("folder"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string env;
+        const char* says;  // part of the message
+    };
+    const std::string data = dir.file("data");
+    const std::vector<Case> cases = {
+        {{"--frames", "-1"}, "", "--frames"},
+        {{"--frames", "0"}, "", "--frames"},
+        {{"--dt", "0"}, "", "--dt"},
+        {{"--window", "0x0"}, "", "--window"},
+        {{"--window", "16384x16384"}, "", "8192"},
+        {{"--frames"}, "", "--frames"},
+        {{"--input", dir.file("none.txt")}, "", "none.txt"},
+        {{"--input", dir.file("folder")}, "", "is a folder"},
+        {{"--headless", "--frames", "2", "--dump", dir.file("no/such/folder/d.json")}, "", "cannot write"},
+        {{"--headless", "--frames", "2", "--screenshot", dir.file("folder")}, "", "is a folder"},
+        {{"--headless", "--frames", "2", "--trace", "/proc/no-such/t.jsonl"}, "", "cannot write"},
+        {{"--headless", "--frames", "2", "--data-dir", data},
+         "ZORVANE_ASSET_DIR=" + dir.file("no-assets"),
+         "pictures and sounds are missing"},
+        {{"--headless", "--frames", "2", "--data-dir", data},
+         "ZORVANE_ASSET_DIR=" + dir.file("folder"),
+         "pictures and sounds are missing"},
+        {{"--scene", "nowhere", "--headless", "--frames", "2", "--data-dir", data}, "", "unknown scene"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const GameRun r = runGame(c.args, c.env);
+        EXPECT_NE(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.exitCode, 124) << "hung: " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    // Before any window: the missing-asset case never reached the game's launch.
+    EXPECT_FALSE(std::filesystem::exists(data + "/settings.db"));
+}
+
+TEST(BinaryExit, AnUnknownOptionPrintsTheOptionList) {
+    const GameRun r = runGame({"--fames", "10"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("unknown option --fames"), std::string::npos) << r.output;
+    for (const char* option : {"--headless", "--frames N", "--window WxH", "--input FILE", "--help"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+TEST(BinaryExit, TheDumpIsValidJsonWhateverWasSet) {
+    TempDir dir;
+    const GameRun r =
+        runGame({"--headless", "--frames", "3", "--dt", "0.0166667", "--data-dir", dir.file("data"), "--set",
+                 "PreviousBest=1.0e39", "--set", "LastYear=9999", "--dump", dir.file("dump.json")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    rapidjson::Document doc;
+    const std::string text = dir.read("dump.json");
+    ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError()) << text.substr(0, 400);
+    ASSERT_TRUE(doc.HasMember("settings"));
+    EXPECT_TRUE(doc["settings"].HasMember("PreviousBest"));
+}
+
+TEST(BinaryExit, ADumpThatCannotBeWrittenAtExitFailsTheRun) {
+    TempDir dir;
+    // A device that takes no bytes (a full disk): the dump fails at exit and the run says so.
+    const GameRun r = runGame({"--headless", "--frames", "2", "--data-dir", dir.file("data"), "--set", "LastYear=9999",
+                               "--dump", "/dev/full"});
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("cannot write the dump"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures load on a worker thread by their full path: an asset folder given relative to the start
+// folder must still find every sheet's picture.
+TEST(BinaryExit, ARelativeAssetFolderFindsEverySheet) {
+    TempDir dir;
+    const std::string relative = std::filesystem::relative(ZORVANE_ASSET_DIR).string();
+    ASSERT_FALSE(relative.empty());
+    ASSERT_NE(relative[0], '/');
+    const GameRun r = runGame({"--headless", "--frames", "60", "--dt", "0.0166667", "--data-dir", dir.file("data"),
+                               "--set", "LastYear=9999", "--set", "FirstGame=1"},
+                              "ZORVANE_ASSET_DIR=" + quoted(relative));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("unknown sprite frame"), std::string::npos) << r.output.substr(0, 600);
+}
+
+}  // namespace
