@@ -85,7 +85,8 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::string& fontFile, float poi
     if (unusable->count(fullPath)) return nullptr;
     std::shared_ptr<FontAtlas> atlas(new FontAtlas());
     if (!atlas->init(fullPath, pixelSize, contentScale, tag)) {
-        unusable->insert(fullPath);
+        // A missing texture says nothing of the file: the next label, with a context, may succeed.
+        if (!atlas->noPage_) unusable->insert(fullPath);
         return nullptr;
     }
     cache[key] = atlas;
@@ -165,6 +166,7 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
     while (side < 12 * cell && side < kMaxPageSide) side *= 2;
     pageSide_ = side;
     if (!addPage()) {
+        noPage_ = true;
         ZLOG_ERROR(tag, "font '%s': cannot create the glyph atlas texture", fullPath.c_str());
         return false;
     }
