@@ -138,6 +138,9 @@ void Inventory::addMainInventoryMenu() {
     ShopSupport::clickSound();
     auto& frames = SpriteFrameCache::instance();
     frames.removeUnusedSpriteFrames();
+    // The page's back button and the coin display measure come from the common sheet, which the
+    // drop above may have taken out.
+    frames.addSpriteFramesWithFile(formatString("Common_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("MagnetInventory_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("TezzInventory_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("PowerupsInventory_%s.plist", resolution.c_str()));

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,13 @@ struct Failures {
 // Errors in the log since the last look; each one is a failure (the game logs errors only for
 // faults: a missing file, a bad value, a store it cannot use).
 void takeErrors(zen::test::AppDriver& driver, long frame, Failures& fail) {
-    for (const auto& line : driver.logs())
-        if (line.level == zen::LogLevel::Error) fail.add(frame, "error line: " + line.text());
+    for (const auto& line : driver.logs()) {
+        if (line.level != zen::LogLevel::Error) continue;
+        std::string where;
+        if (zen::Scene* scene = zen::Director::getInstance()->getRunningScene())
+            for (zen::Node* n : scene->getChildren()) where += std::string(" ") + typeid(*n).name();
+        fail.add(frame, "error line: " + line.text() + " (on" + where + ")");
+    }
     driver.clearRecords();
 }
 
@@ -101,16 +107,18 @@ std::unique_ptr<zen::test::AppDriver> boot(GameApp& app) {
 }
 
 // From whatever screen the game is on, a fresh game within a few seconds: through the buttons a
-// player would press (retry, resume then retry, home, revive).
+// player would press (close an alert, back out of a menu page, play; retry, resume then retry, home,
+// revive in a game). The menu's exit "Yes" is never pressed.
 bool reachNewGame(zen::test::AppDriver& driver) {
     const HelloWorld* before = gameLayer();
     zen::Director::getInstance()->setRenderingEnabled(true);  // the pages wait for a blurred snapshot
-    static const char* buttons[] = {"yes", "resume", "retry", "home", "revive"};
-    for (int tries = 0; tries < 40; ++tries) {
+    static const char* buttons[] = {"no", "back", "Back.PNG", "Play.PNG", "yes", "resume", "retry", "home", "revive"};
+    constexpr int kButtons = sizeof buttons / sizeof buttons[0];
+    for (int tries = 0; tries < 64; ++tries) {
         // A message box takes the first tap; a button hidden under a page takes the press and does
         // nothing: each button gets its turn.
-        if (!driver.messageBoxes().empty() && tries % 5 == 0) driver.pressKey(zen::KeyCode::Enter);
-        driver.pressButton(buttons[tries % 5]);
+        if (!driver.messageBoxes().empty() && tries % kButtons == 0) driver.pressKey(zen::KeyCode::Enter);
+        driver.pressButton(buttons[tries % kButtons]);
         for (int i = 0; i < 30; ++i) driver.advance(kFrame);
         HelloWorld* now = gameLayer();
         if (now && now != before && now->world) return true;
@@ -193,9 +201,12 @@ int monkey(unsigned seed, long frames) {
         // Now and then a button of the screen, as a player aiming at it would.
         if (chance(0.003)) {
             static const char* buttons[] = {
-                "retry",      "pause",        "resume",   "home",      "revive",        "yes",           "no",
-                "tezzButton", "magnetButton", "Music_On", "Music_Off", "Ball_Sound_On", "Ball_Sound_Off"};
-            driver->pressButton(buttons[rng() % 13]);
+                "retry",        "pause",      "resume",    "home",         "revive",     "yes",
+                "no",           "tezzButton", "magnetButton", "Music_On",  "Music_Off",  "Ball_Sound_On",
+                "Ball_Sound_Off", "Play.PNG", "Settings.PNG", "Ball.PNG",  "Board.PNG",  "Powerups.PNG",
+                "back",         "left",       "right",     "unlock",       "share",      "Magnet",
+                "Tezz",         "magnets5",   "tezz10",    "Reset",      "About"};
+            driver->pressButton(buttons[rng() % (sizeof buttons / sizeof buttons[0])]);
         }
         driver->advance(kFrame);
         checkWorld(frame, fail);
@@ -210,7 +221,11 @@ int monkey(unsigned seed, long frames) {
             } else {
                 std::string screen;
                 if (zen::Scene* scene = zen::Director::getInstance()->getRunningScene())
-                    for (zen::Node* n : scene->getChildren()) screen += " " + n->getName();
+                    for (zen::Node* n : scene->getChildren()) {
+                        screen += " " + (n->getName().empty() ? std::string(typeid(*n).name()) : n->getName()) + "[";
+                        for (zen::Node* c : n->getChildren()) screen += " " + c->getName();
+                        screen += " ]";
+                    }
                 for (const char* b : {"home", "retry", "revive", "resume", "gameOverPage", "revivalScreen"})
                     for (zen::Node* n : driver->findNodes(b))
                         screen += zen::formatString(" %s(visible %d at %.0f,%.0f)", b, n->isVisible(),

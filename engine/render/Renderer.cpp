@@ -369,9 +369,11 @@ void Renderer::render() {
     // Held here while drawing: a nested render inside a custom command uses the members itself.
     std::vector<Quad> staging, cutQuads;
     std::vector<QuadRun> cutRuns;
+    std::vector<Batch> batches;
     staging.swap(d.staging);
     cutQuads.swap(d.cutQuads);
     cutRuns.swap(d.cutRuns);
+    batches.swap(d.batches);
     const std::vector<QuadRun>* runs = &commands;
     const std::vector<Quad>* runQuads = &quads;
     bool ordered = inOrder;
@@ -382,7 +384,6 @@ void Renderer::render() {
     }
 
     // Fold into batches. In drawing order the quads already lie as they are drawn; otherwise copy.
-    auto& batches = d.batches;
     batches.clear();
     const Quad* source = runQuads->data();
     size_t sourceQuads = runQuads->size();
@@ -448,9 +449,11 @@ void Renderer::render() {
         bindBuffers();
     };
 
-    uint32_t largest = 0;
-    for (const Batch& b : batches) largest = std::max(largest, b.count);
-    d.ensureIndices(largest);
+    // 32-bit indices are read from the batch's own offset, so they must reach its last quad; 16-bit
+    // ones restart at 0 for every chunk.
+    uint32_t indexQuads = 0;
+    for (const Batch& b : batches) indexQuads = std::max(indexQuads, d.uintIndices ? b.first + b.count : b.count);
+    d.ensureIndices(indexQuads);
     upload();
     uint64_t myUpload = d.uploads;
     resetState();
@@ -523,6 +526,7 @@ void Renderer::render() {
     staging.swap(d.staging);
     cutQuads.swap(d.cutQuads);
     cutRuns.swap(d.cutRuns);
+    batches.swap(d.batches);
 
     // Hand the emptied buffers back so their capacity is reused next frame.
     commands.clear();

@@ -85,8 +85,8 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::string& fontFile, float poi
     if (unusable->count(fullPath)) return nullptr;
     std::shared_ptr<FontAtlas> atlas(new FontAtlas());
     if (!atlas->init(fullPath, pixelSize, contentScale, tag)) {
-        // A missing texture says nothing of the file: the next label, with a context, may succeed.
-        if (!atlas->noPage_) unusable->insert(fullPath);
+        // Only the file's own faults stick; a texture that could not be made now may be made later.
+        if (!atlas->textureFault_) unusable->insert(fullPath);
         return nullptr;
     }
     cache[key] = atlas;
@@ -166,8 +166,8 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
     while (side < 12 * cell && side < kMaxPageSide) side *= 2;
     pageSide_ = side;
     if (!addPage()) {
-        noPage_ = true;
         ZLOG_ERROR(tag, "font '%s': cannot create the glyph atlas texture", fullPath.c_str());
+        textureFault_ = true;
         return false;
     }
     return true;

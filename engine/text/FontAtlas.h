@@ -75,10 +75,10 @@ private:
 
     std::unique_ptr<Face> face_;
     std::string fullPath_;
+    bool textureFault_ = false;  // init failed for want of a texture, not for the file
     float pixelSize_ = 0, scale_ = 1;
     float lineHeight_ = 0, ascender_ = 0, descender_ = 0;
     int pageSide_ = 256;
-    bool noPage_ = false;  // init failed for want of a texture (no GL context yet), not for the file
     std::vector<Page> pages_;
     std::unordered_map<char32_t, GlyphInfo> glyphs_;
 };

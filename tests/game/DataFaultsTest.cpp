@@ -77,9 +77,10 @@ TEST(DataFaults, ANumberPastAFloatsRangeReadsAsAbsent) {
 
 TEST(DataFaults, ALayoutCountIsCutToTheItemsTheFileLists) {
     rapidjson::Document doc;
-    doc.Parse(R"({"Wall1_Count": 100000000, "Wall1_1_X": 1, "Wall1_2_X": 2, "Wall1_3_X": 3,
-                  "Wall2_Count": 2, "Wall2_1_X": 1, "Wall2_2_X": 2, "Wall2_3_X": 3,
-                  "Wall3_Count": -4, "Wall4_Count": "many", "Wall5_Count": 3, "Wall5_1_X": 1, "Wall5_3_X": 3})");
+    // Layout numbers no other test uses: a fault is logged once per process, whichever test meets it.
+    doc.Parse(R"({"Wall91_Count": 100000000, "Wall91_1_X": 1, "Wall91_2_X": 2, "Wall91_3_X": 3,
+                  "Wall92_Count": 2, "Wall92_1_X": 1, "Wall92_2_X": 2, "Wall92_3_X": 3,
+                  "Wall93_Count": -4, "Wall94_Count": "many", "Wall95_Count": 3, "Wall95_1_X": 1, "Wall95_3_X": 3})");
     ASSERT_TRUE(doc.IsObject());
     const auto wallX = [](int k) { return [k](int i) { return zen::formatString("Wall%d_%d_X", k, i); }; };
     LogCapture log;
@@ -87,7 +88,7 @@ TEST(DataFaults, ALayoutCountIsCutToTheItemsTheFileLists) {
         int layout, expected;
         bool logged;
     };
-    const Case cases[] = {{1, 3, true}, {2, 2, false}, {3, 0, false}, {4, 0, false}, {5, 1, true}};
+    const Case cases[] = {{91, 3, true}, {92, 2, false}, {93, 0, false}, {94, 0, false}, {95, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
         const std::string key = zen::formatString("Wall%d_Count", c.layout);

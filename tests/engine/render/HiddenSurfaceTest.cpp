@@ -131,5 +131,27 @@ TEST_F(HiddenSurfaceTest, CutsLeaveEveryPixelAsItWasAndTakeHiddenFillAway) {
     }
 }
 
+// Checkered pictures fall into hundreds of parts each, so the cuts turn a few quads into well over
+// a thousand, in many short batches; the picture drawn last must still show.
+TEST_F(HiddenSurfaceTest, PicturesDrawnAfterManyCutPartsStillShow) {
+    constexpr int cell = 3 * kAlphaBlock;  // a solid or clear block in the middle of each cell
+    const auto checkered = [&](Color4 colour) {
+        return picture(256, 256, [=](int x, int y) { return ((x / cell + y / cell) % 2) ? colour : Color4(0, 0, 0, 0); });
+    };
+    RefPtr<Texture2D> blue(checkered(Color4(0, 0, 255, 255))), green(checkered(Color4(0, 255, 0, 255)));
+    RefPtr<Texture2D> red(picture(8, 8, [](int, int) { return Color4(255, 0, 0, 255); }));
+    RefPtr<Node> root(Node::create());
+    for (int i = 0; i < 8; ++i) root->addChild(placed(i % 2 ? blue : green, -float(i), -float(i), 0.3f));
+    root->addChild(placed(red, 40, 40));
+    for (bool cuts : {false, true}) {
+        SCOPED_TRACE(cuts ? "cuts on" : "cuts off");
+        double fill = 0;
+        frame(root, cuts, &fill);
+        EXPECT_GT(renderer().getStats().quads, cuts ? 1100u : 8u);
+        EXPECT_TRUE(near(pixel(44, 44), Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
 }  // namespace
 }  // namespace zen::rendertest

@@ -138,6 +138,30 @@ TEST_F(RenderTargetTest, CustomCommandRunsAtItsGlobalZWithTheMatrixStack) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(RenderTargetTest, ACustomCommandRenderingIntoATargetLeavesTheRestOfTheFrame) {
+    RefPtr<RenderTarget> target(RenderTarget::create(8, 8));
+    ASSERT_TRUE(target);
+    // Two batches in the nested pass, one in the frame after it.
+    Image white;
+    white.width = white.height = 2;
+    white.rgba.assign(16, 255);
+    RefPtr<Texture2D> texture(Texture2D::createWithImage(white, 1.0f));
+    ASSERT_TRUE(texture);
+    RefPtr<Node> content(Node::create());
+    content->addChild(ColorLayer::create(Color4(0, 0, 255, 255), 8, 8));
+    content->addChild(Sprite::createWithTexture(texture));
+    RefPtr<Node> root(Node::create());
+    root->addChild(ColorLayer::create(Color4(255, 0, 0, 255), 64, 64));
+    renderer().addCustomCommand(-1, [&] {  // under the red layer, drawn before it
+        target->begin();
+        target->visit(content);
+        target->end();
+    });
+    renderScene(root);
+    EXPECT_TRUE(near(pixel(30, 30), Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RenderTargetTest, GLErrorsAreLoggedWithTheirPlace) {
     glBindTexture(0x1234, 0);  // invalid enum
     ZEN_CHECK_GL();
