@@ -4,29 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "GameApp.h"
 #include "HelloWorldScene.h"
 #include "MenuScene.h"
-#include "PluginServices.h"
 #include "Splash.h"
-#include "driver/AppDriver.h"
+#include "WholeAppFixture.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/HostBridge.h"
 #include "engine/storage/SettingsStore.h"
-#include "host/HostMethods.h"
 
 namespace {
 
 using zen::KeyCode;
 using zen::PadButton;
 using zen::test::runningLayer;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 // What a player presses: keys, or the pad's buttons that stand for them.
 struct Controls {
@@ -62,36 +55,17 @@ const Controls kPad{
 
 class KeyboardPadPlayTest : public ::testing::TestWithParam<Controls> {
 protected:
-    void TearDown() override {
-        driver_.reset();
-        app_.reset();
-        zen::HostBridge::instance().unregisterAll();
-        PluginServices::resetAll();
-    }
+    void TearDown() override { whole.shutDown(); }
     bool boot() {
-        GameApp::selectStartScene("default");
-        zen::HostBridge::instance().unregisterAll();
-        host::registerHostMethods();
-        app_ = std::make_unique<GameApp>();
-        zen::test::DriverOptions o;
-        o.render = true;  // the pause and revival backdrops are snapshots of the screen
-        o.beforeLaunch = [] {
+        return whole.boot([] {
             auto& s = zen::SettingsStore::instance();
             s.setIntegerForKey("LastYear", 9999);  // no daily box over the menus
             s.setIntegerForKey("FirstGame", 1);    // the tutorial is for touch screens
-        };
-        driver_ = std::make_unique<zen::test::AppDriver>(*app_, o);
-        return driver_->booted();
+        });
     }
     zen::InputRouter& router() { return *zen::Director::getInstance()->getOpenGLView()->getInputRouter(); }
-    void step() { driver_->advance(kFrame); }
-    bool runUntil(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            step();
-        }
-        return done();
-    }
+    void step() { whole.step(); }
+    bool runUntil(const std::function<bool()>& done, float seconds) { return whole.runUntil(done, seconds); }
     void tap(const std::function<void(zen::InputRouter&, bool)>& control) {
         control(router(), true);
         step();
@@ -102,8 +76,7 @@ protected:
         zen::Node* n = router().focus().focused();
         return n ? n->getName() : "";
     }
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<zen::test::AppDriver> driver_;
+    zen::test::WholeApp whole;
 };
 
 TEST_P(KeyboardPadPlayTest, StartPauseResumeLoseAndGoHome) {
@@ -130,9 +103,9 @@ TEST_P(KeyboardPadPlayTest, StartPauseResumeLoseAndGoHome) {
 
     // Pause and resume.
     tap(c.pause);
-    ASSERT_TRUE(runUntil([&] { return driver_->findNode("pauseMenu") != nullptr; }, 3));
+    ASSERT_TRUE(runUntil([&] { return whole.driver().findNode("pauseMenu") != nullptr; }, 3));
     tap(c.pause);
-    ASSERT_TRUE(runUntil([&] { return driver_->findNode("pauseMenu") == nullptr && !game->inputLocked; }, 3));
+    ASSERT_TRUE(runUntil([&] { return whole.driver().findNode("pauseMenu") == nullptr && !game->inputLocked; }, 3));
 
     // Held to one side, the board tilts until the ball rolls off; three times.
     for (int life = 3; life > 0; --life) {
@@ -145,7 +118,7 @@ TEST_P(KeyboardPadPlayTest, StartPauseResumeLoseAndGoHome) {
     EXPECT_TRUE(game->gameStopped);
 
     // The revival offer gives way to the game-over page; the back key goes home from there.
-    ASSERT_TRUE(runUntil([&] { return driver_->findNode("gameOverMenu") != nullptr; }, 10));
+    ASSERT_TRUE(runUntil([&] { return whole.driver().findNode("gameOverMenu") != nullptr; }, 10));
     tap(c.back);
     ASSERT_TRUE(runUntil([] { return runningLayer<MenuScene>() != nullptr; }, 2));
 }

@@ -23,6 +23,7 @@
 #include "MenuScene.h"
 #include "PluginServices.h"
 #include "Splash.h"
+#include "WholeAppFixture.h"
 #include "driver/AppDriver.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
@@ -53,43 +54,19 @@ int generatedPrice(const std::string& key) {
 
 class WholeLoopTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        driver_.reset();
-        app_.reset();
-        zen::HostBridge::instance().unregisterAll();
-        PluginServices::resetAll();
-    }
+    void TearDown() override { whole.shutDown(); }
 
     bool boot(std::function<void()> beforeLaunch) {
-        GameApp::selectStartScene("default");
-        zen::HostBridge::instance().unregisterAll();
-        host::registerHostMethods();
-        app_ = std::make_unique<GameApp>();
-        zen::test::DriverOptions o;
-        o.frameWidth = 1280;
-        o.frameHeight = 720;
-        o.render = true;  // the revival backdrop is a blurred snapshot of the screen
-        o.beforeLaunch = std::move(beforeLaunch);
-        driver_ = std::make_unique<zen::test::AppDriver>(*app_, o);
-        if (!driver_->booted()) return false;
+        if (!whole.boot(std::move(beforeLaunch), 1280, 720)) return false;
         step();
         return true;
     }
 
-    zen::test::AppDriver& driver() { return *driver_; }
+    zen::test::AppDriver& driver() { return whole.driver(); }
     zen::SettingsStore& store() { return zen::SettingsStore::instance(); }
-    void step() { driver_->advance(kFrame); }
-    void advanceSeconds(float seconds) {
-        for (float t = 0; t + kFrame / 2 < seconds; t += kFrame) step();
-    }
-    /// Frames until the condition holds, at most `seconds` of game time; false if it never did.
-    bool runUntil(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            step();
-        }
-        return done();
-    }
+    void step() { whole.step(); }
+    void advanceSeconds(float seconds) { whole.advanceSeconds(seconds); }
+    bool runUntil(const std::function<bool()>& done, float seconds) { return whole.runUntil(done, seconds); }
     /// Presses a button of the running scene by name and lets a scene change happen.
     bool press(const std::string& name) {
         const bool found = driver().pressButton(name);
@@ -129,9 +106,7 @@ protected:
         step();
     }
 
-private:
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<zen::test::AppDriver> driver_;
+    zen::test::WholeApp whole;
 };
 
 TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
