@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# WERROR=ON turns every compiler warning into an error (.ci/run passes what CI asks for).
+WERROR ?= OFF
 
 .PHONY: play test deps configure build sanitize tsan bench bench-peers contact-sheet install package clean \
 	reliability reliability-long fuzz-build fuzz fuzz-long crash-check crash-check-long \
@@ -20,7 +22,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD) -DZORVANE_WERROR=$(WERROR) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -41,6 +41,16 @@ void addToCounter(const Keys::IntKey& key, int amount) {
 
 GameApp::~GameApp() = default;
 
+zen::AppDescription GameApp::description() {
+    zen::AppDescription d;
+    d.name = "Zorvane";
+    d.dataFolderName = "zorvane";
+    d.titleFont = "american-typewriter-bold.ttf";
+    d.textFont = "arial.ttf";
+    d.logLevelVariable = "ZORVANE_LOG";
+    return d;
+}
+
 GameApp::Bucket GameApp::bucketForFrame(float frameWidthPixels, float frameHeightPixels) {
     // Pictures are then never magnified more than on a 4:3 screen; without a width, the height decides.
     return bucketForFrameHeight(frameWidthPixels > 0 ? frameWidthPixels * 3.0f / 4.0f : frameHeightPixels);

@@ -41,7 +41,11 @@ public:
     /// the height a 4:3 frame of that width would have (1920 × 1080 is "High", 1024 × 768 "Medium").
     static Bucket bucketForFrame(float frameWidthPixels, float frameHeightPixels);
 
-    GameApp() = default;
+    /// What the engine is told about the game: its name, where progress lives ($XDG_DATA_HOME/zorvane),
+    /// the window title, the message-box fonts and the log-level variable (ZORVANE_LOG).
+    static zen::AppDescription description();
+
+    GameApp() : zen::Application(description()) {}
     ~GameApp() override;
 
     bool onLaunched() override;

@@ -20,7 +20,7 @@ from PIL import Image, ImageDraw, ImageFilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from zgen import objects, outlines  # noqa: E402
+from zgen import objects, outlines
 
 APP_ID = "org.zorvane.Zorvane"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)

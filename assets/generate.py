@@ -12,8 +12,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from zgen import hurdle_art, scenery, sheets  # noqa: E402
-from zgen.registry import Registry  # noqa: E402
+from zgen import hurdle_art, scenery, sheets
+from zgen.registry import Registry
 
 # Modules that register assets, in order. Each has register(reg).
 MODULES = [

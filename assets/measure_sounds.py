@@ -28,9 +28,9 @@ import wave
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zgen.music import MUSIC_LOUDNESS  # noqa: E402
-from zgen.sounds import EFFECT_LOUDNESS, LOOPS, SOUNDS  # noqa: E402
-from zgen.synth import block_powers, k_weight, loudness, lufs  # noqa: E402
+from zgen.music import MUSIC_LOUDNESS
+from zgen.sounds import EFFECT_LOUDNESS, LOOPS, SOUNDS
+from zgen.synth import block_powers, k_weight, loudness, lufs
 
 # Loudness targets (the generator levels to them): effects and engine loops sit at one level, music
 # a little under it so the effects read over it.

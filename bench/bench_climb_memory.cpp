@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
     const char* only = std::getenv("ZORVANE_CLIMB_BUCKETS");
     std::vector<const char*> backends{"offscreen"};
     if (std::getenv("DISPLAY")) backends.push_back("sdl");
-    if (const char* only = std::getenv("ZORVANE_CLIMB_BACKENDS")) {  // "sdl", "offscreen" or both
+    if (const char* onlyBackends = std::getenv("ZORVANE_CLIMB_BACKENDS")) {  // "sdl", "offscreen" or both
         backends.clear();
         for (const char* b : {"offscreen", "sdl"})
-            if (std::strstr(only, b)) backends.push_back(b);
+            if (std::strstr(onlyBackends, b)) backends.push_back(b);
     }
     int failures = 0;
     for (const char* backend : backends) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iomanip>
 
+#include "Classes/GameApp.h"
 #include "Classes/GameSharing.h"
 #include "Classes/ReachabilityHelper.h"
 #include "engine/base/Log.h"
@@ -151,7 +152,8 @@ int printLeaderboard(std::ostream& out, const std::string& dataDir) {
     auto& store = zen::SettingsStore::instance();
     bool openedHere = false;
     if (!store.isOpen()) {
-        std::string dir = dataDir.empty() ? zen::Application::defaultDataDir() : dataDir;
+        std::string dir =
+            dataDir.empty() ? zen::Application::defaultDataDir(GameApp::description().dataFolderName) : dataDir;
         if (dir.back() != '/') dir += '/';
         const std::string path = dir + "settings.db";
         if (!std::filesystem::exists(path)) {

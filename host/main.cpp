@@ -48,6 +48,14 @@ namespace {
 // Stands in until the game module exists: a view and a plain coloured scene.
 class PlaceholderApp : public zen::Application {
 public:
+    static zen::AppDescription description() {
+        zen::AppDescription d;
+        d.name = "Zorvane";
+        d.dataFolderName = "zorvane";
+        d.logLevelVariable = "ZORVANE_LOG";
+        return d;
+    }
+    PlaceholderApp() : zen::Application(description()) {}
     bool onLaunched() override {
         zen::Director* director = zen::Director::getInstance();
         if (!director->getOpenGLView()) {
@@ -140,6 +148,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     options.app.assetDir = findAssetDir();
+#if ZORVANE_HAS_GAME
+    const zen::AppDescription described = GameApp::description();
+#else
+    const zen::AppDescription described = PlaceholderApp::description();
+#endif
+    // Early, so the lines of the command line's own work obey the level too.
+    zen::applyLogLevelFromEnvironment(described.logLevelVariable.c_str());
     {
         // Pictures load on a worker thread by full path: a folder relative to the start folder
         // would lose the sheets' pictures.
@@ -161,7 +176,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir();
+    if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir(described.dataFolderName);
     options.app.dataDir = zen::Application::absoluteDir(options.app.dataDir);
     host::setOptions(options);
 

@@ -56,13 +56,12 @@ void releaseAll(std::vector<Ref*>& objects) {
 }
 }  // namespace
 
-ActionManager::~ActionManager() {
-    removeAll();
-    delete impl_;
-}
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() { removeAll(); }
 
 ActionManager::Impl& ActionManager::impl() {
-    if (!impl_) impl_ = new Impl();
+    if (!impl_) impl_ = std::make_unique<Impl>();
     return *impl_;
 }
 

@@ -1,6 +1,7 @@
 // ActionManager — owns running actions per target and steps them once per frame.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +13,7 @@ class Node;
 
 class ActionManager {
 public:
-    ActionManager() = default;
+    ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
@@ -37,9 +38,9 @@ public:
 private:
     struct Entry;
     struct Impl;
-    Impl* impl_ = nullptr;
+    std::unique_ptr<Impl> impl_;  // made on first use
     Impl& impl();
-    const Impl* implOrNull() const { return impl_; }
+    const Impl* implOrNull() const { return impl_.get(); }
 };
 
 }  // namespace zen

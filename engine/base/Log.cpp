@@ -24,18 +24,8 @@ std::recursive_mutex& sinkMutex() {
     return *m;
 }
 
-LogLevel levelFromEnvironment() {
-    const char* env = std::getenv("ZORVANE_LOG");
-    if (!env) return LogLevel::Info;
-    if (std::strcmp(env, "debug") == 0) return LogLevel::Debug;
-    if (std::strcmp(env, "info") == 0) return LogLevel::Info;
-    if (std::strcmp(env, "warning") == 0 || std::strcmp(env, "warn") == 0) return LogLevel::Warning;
-    if (std::strcmp(env, "error") == 0) return LogLevel::Error;
-    return LogLevel::Info;
-}
-
 struct LogState {
-    LogLevel level = levelFromEnvironment();
+    LogLevel level = LogLevel::Info;
     std::function<void(LogLevel, const std::string&, const std::string&)> sink;
 };
 
@@ -81,6 +71,19 @@ void setLogLevel(LogLevel level) {
 LogLevel getLogLevel() {
     std::lock_guard<std::mutex> lock(logMutex());
     return state().level;
+}
+
+void applyLogLevelFromEnvironment(const char* variable) {
+    const char* env = variable ? std::getenv(variable) : nullptr;
+    if (!env) return;
+    if (std::strcmp(env, "debug") == 0)
+        setLogLevel(LogLevel::Debug);
+    else if (std::strcmp(env, "info") == 0)
+        setLogLevel(LogLevel::Info);
+    else if (std::strcmp(env, "warning") == 0 || std::strcmp(env, "warn") == 0)
+        setLogLevel(LogLevel::Warning);
+    else if (std::strcmp(env, "error") == 0)
+        setLogLevel(LogLevel::Error);
 }
 
 void setLogSink(std::function<void(LogLevel, const std::string& tag, const std::string& message)> sink) {

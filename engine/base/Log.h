@@ -13,8 +13,12 @@ enum class LogLevel { Debug, Info, Warning, Error };
 void logMessage(LogLevel level, const char* tag, const std::string& message);
 /// printf-style formatting into a std::string.
 std::string formatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-/// Lines below this level are dropped (default Info; ZORVANE_LOG=debug lowers it).
+/// Lines below this level are dropped (default Info).
 void setLogLevel(LogLevel level);
+/// Sets the level from an environment variable holding "debug", "info", "warning" or "error"; an
+/// unset or unknown value leaves the level as it is. The application calls it with the variable its
+/// description names.
+void applyLogLevelFromEnvironment(const char* variable);
 LogLevel getLogLevel();
 /// Receives every line that passes the level filter (tests record them). Empty function clears it.
 void setLogSink(std::function<void(LogLevel, const std::string& tag, const std::string& message)> sink);

@@ -88,11 +88,15 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 
 namespace {
 // Fixed seed: runs replay. Kept apart from the C library's lrand48 series, which belongs to the game.
+constexpr std::mt19937::result_type kEngineSeed = 0x5EEDu;
+
 std::mt19937& engineRandom() {
-    static std::mt19937 generator(0x5EEDu);
+    static std::mt19937 generator(kEngineSeed);
     return generator;
 }
 }  // namespace
+
+void restartEngineRandom() { engineRandom().seed(kEngineSeed); }
 
 float random0To1() {
     // 24 random bits give every float step in [0, 1) without rounding up to 1.

@@ -119,5 +119,7 @@ inline float radiansToDegrees(float r) { return r * 180.0f / kPi; }
 float randomMinus1To1();
 /// Uniform random float in [0, 1) from the engine's own generator.
 float random0To1();
+/// Starts the engine's random series again from its fixed seed (as a fresh process has it).
+void restartEngineRandom();
 
 }  // namespace zen

@@ -54,7 +54,7 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT(google-explicit-constructor)
+    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // implicit: stands in for T*
     RefPtr(const RefPtr& o) : p_(o.p_) { if (p_) p_->retain(); }
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     ~RefPtr() { if (p_) p_->release(); }
@@ -65,7 +65,7 @@ public:
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    operator T*() const { return p_; }  // NOLINT(google-explicit-constructor)
+    operator T*() const { return p_; }
 
 private:
     T* p_ = nullptr;

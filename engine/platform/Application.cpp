@@ -42,21 +42,27 @@ std::string Application::absoluteDir(const std::string& dir) {
 }
 
 // XDG asks to ignore a relative XDG_DATA_HOME.
-std::string Application::defaultDataDir() {
+std::string Application::defaultDataDir(const std::string& folderName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/zorvane";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + folderName;
     const char* home = std::getenv("HOME");
     std::string homeDir = home && home[0] ? home : "";
     if (homeDir.empty()) {
         if (const passwd* pw = getpwuid(getuid())) homeDir = pw->pw_dir ? pw->pw_dir : "";
     }
     if (homeDir.empty()) homeDir = ".";
-    return homeDir + "/.local/share/zorvane";
+    return homeDir + "/.local/share/" + folderName;
 }
 
-Application::Application() {
+Application::Application(AppDescription description) : description_(std::move(description)) {
     if (g_instance) ZLOG_ERROR(kTag, "a second Application was made; the newest one is the instance");
     g_instance = this;
+    if (!description_.logLevelVariable.empty()) applyLogLevelFromEnvironment(description_.logLevelVariable.c_str());
+}
+
+const AppDescription& Application::currentDescription() {
+    static const AppDescription defaults;
+    return g_instance ? g_instance->description_ : defaults;
 }
 
 Application::~Application() {
@@ -77,6 +83,7 @@ bool Application::boot(const AppOptions& options) {
     frame_ = 0;
     inBackground_ = false;
 
+    if (options_.view.title.empty()) options_.view.title = description_.title();
     dataDir_ = absoluteDir(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     FileUtils& files = FileUtils::instance();
     files.setWritablePath(dataDir_);
@@ -96,7 +103,7 @@ bool Application::boot(const AppOptions& options) {
     if (hooks_.beforeLaunch) hooks_.beforeLaunch();
 
     initGLContextAttrs();
-    GLView::setDefaultOptions(options.view);
+    GLView::setDefaultOptions(options_.view);
     Director* director = Director::getInstance();
     booted_ = true;  // from here on shutdown() has something to undo
     if (!onLaunched()) {
@@ -105,7 +112,7 @@ bool Application::boot(const AppOptions& options) {
     }
     if (!director->getOpenGLView()) {
         ZLOG_WARN(kTag, "the launch hook made no GL view; making one");
-        GLView* view = GLView::create(options.view.title);
+        GLView* view = GLView::create(options_.view.title);
         if (!view) return false;
         director->setOpenGLView(view);
     }

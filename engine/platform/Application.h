@@ -9,10 +9,23 @@
 
 namespace zen {
 
+/// What the engine knows of the game it runs. The game hands it over when it makes its Application;
+/// the engine itself names no game, folder or font.
+struct AppDescription {
+    std::string name = "app";            ///< the application's name
+    std::string dataFolderName = "app";  ///< progress lives in $XDG_DATA_HOME/<this> (or ~/.local/share/<this>)
+    std::string windowTitle;             ///< empty = the name
+    std::string titleFont;               ///< font file of message-box titles (empty: boxes show without words)
+    std::string textFont;                ///< font file of message-box text and hints
+    std::string logLevelVariable;        ///< environment variable that sets the log level (empty = none)
+
+    const std::string& title() const { return windowTitle.empty() ? name : windowTitle; }
+};
+
 /// How the host starts the app.
 struct AppOptions {
-    ViewOptions view;            ///< backend, frame size, fullscreen
-    std::string dataDir;         ///< writable directory; empty = $XDG_DATA_HOME/zorvane (or ~/.local/share/zorvane)
+    ViewOptions view;            ///< backend, frame size, fullscreen; an empty title takes the description's
+    std::string dataDir;         ///< writable directory; empty = defaultDataDir() of the description
     std::string assetDir;        ///< packaged assets, first on the search path
     long maxFrames = 0;          ///< quit after this many frames (0 = no limit)
     double fixedDt = 0;          ///< manual clock: every frame advances by this (0 = wall clock)
@@ -22,11 +35,15 @@ struct AppOptions {
 
 class Application {
 public:
-    Application();
+    explicit Application(AppDescription description = {});
     virtual ~Application();
     static Application* getInstance();
-    /// $XDG_DATA_HOME/zorvane, or ~/.local/share/zorvane (where progress lives unless told otherwise).
-    static std::string defaultDataDir();
+    /// The running application's description, or the defaults when there is no application.
+    static const AppDescription& currentDescription();
+    const AppDescription& getDescription() const { return description_; }
+    /// $XDG_DATA_HOME/<folder>, or ~/.local/share/<folder> (where progress lives unless told otherwise).
+    static std::string defaultDataDir(const std::string& folderName);
+    std::string defaultDataDir() const { return defaultDataDir(description_.dataFolderName); }
     /// `dir` made absolute against the working folder and normalised, ending with '/'.
     static std::string absoluteDir(const std::string& dir);
 
@@ -67,6 +84,7 @@ public:
 
 private:
     void setForeground(bool foreground);
+    AppDescription description_;
     AppOptions options_;
     Hooks hooks_;
     std::string dataDir_;

@@ -30,18 +30,19 @@ Director* Director::getInstance() {
     return director;
 }
 
-Director::Director() {
-    scheduler_ = new Scheduler();
-    actionManager_ = new ActionManager();
-    dispatcher_ = new EventDispatcher();
-}
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      dispatcher_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     if (view == view_) return;
     if (view) view->retain();
     if (view_) view_->release();
     view_ = view;
-    if (view_ && !renderer_) renderer_ = new Renderer();
+    if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
 }
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : kDefaultDesignSize; }
@@ -178,8 +179,7 @@ void Director::reset() {
     SpriteFrameCache::instance().removeSpriteFrames();
     TextureCache::instance().shutdown();
     AutoreleasePool::instance().drain();
-    delete renderer_;
-    renderer_ = nullptr;
+    renderer_.reset();
     if (view_) {
         GLView* view = view_;
         view_ = nullptr;

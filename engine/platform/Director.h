@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/Math.h"
 
@@ -56,10 +57,10 @@ public:
     void startAnimation();
     bool isAnimating() const { return animating_; }
 
-    Scheduler* getScheduler() const { return scheduler_; }
-    ActionManager* getActionManager() const { return actionManager_; }
-    EventDispatcher* getEventDispatcher() const { return dispatcher_; }
-    Renderer* getRenderer() const { return renderer_; }
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    ActionManager* getActionManager() const { return actionManager_.get(); }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+    Renderer* getRenderer() const { return renderer_.get(); }
 
     /// One frame with the given dt (seconds): pending scene, actions, scheduler tick (per-frame
     /// updates, then timers), main-thread queue, render (when enabled and a view exists: the
@@ -84,6 +85,7 @@ public:
 
 private:
     Director();
+    ~Director();
     void setNextScene();
 
     GLView* view_ = nullptr;
@@ -97,10 +99,10 @@ private:
     bool quitRequested_ = false;
     uint64_t frames_ = 0;
     float dt_ = 0;
-    Scheduler* scheduler_ = nullptr;
-    ActionManager* actionManager_ = nullptr;
-    EventDispatcher* dispatcher_ = nullptr;
-    Renderer* renderer_ = nullptr;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    std::unique_ptr<Renderer> renderer_;
 };
 
 }  // namespace zen

@@ -29,7 +29,7 @@ const ViewOptions& GLView::getDefaultOptions() { return defaults().options; }
 
 GLView* GLView::create(const std::string& viewName) {
     const ViewOptions& options = defaults().options;
-    std::unique_ptr<PlatformWindow> window(createPlatformWindow(options.backend));
+    std::unique_ptr<PlatformWindow> window = createPlatformWindow(options.backend);
     if (!window) {
         ZLOG_ERROR("GLView", "unknown window backend \"%s\"", options.backend.c_str());
         return nullptr;

@@ -21,7 +21,7 @@ public:
     static HostBridge& instance();
     using Method = std::function<HostValue(const std::vector<HostValue>& args)>;
 
-    /// Registers (or replaces) a method, e.g. ("org/zorvane/AppActivity", "exitGame", "()V").
+    /// Registers (or replaces) a method, e.g. ("org/example/AppActivity", "exitGame", "()V").
     void registerMethod(const std::string& cls, const std::string& method, const std::string& signature, Method fn);
     void unregisterAll();
     bool hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const;

@@ -7,6 +7,7 @@
 #include "engine/action/Action.h"
 #include "engine/action/Ease.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Texture.h"
@@ -19,9 +20,8 @@ namespace {
 
 const char* kTag = "MessageBoxOverlay";
 
-// Look, in design points: a flat light card on a dimmed screen.
-constexpr const char* kTitleFont = "american-typewriter-bold.ttf";
-constexpr const char* kTextFont = "arial.ttf";
+// Look, in design points: a flat light card on a dimmed screen. The fonts are the application's
+// (its description names them).
 constexpr const char* kHint = "Click or press any key to continue";
 constexpr float kCardWidth = 1300;
 constexpr float kScreenMargin = 80;  // least room left and right of the card
@@ -212,12 +212,15 @@ bool MessageBoxOverlay::buildDialog() {
 
     const float cardW = std::max(200.0f, std::min(kCardWidth, visible.width - 2 * kScreenMargin));
     const float innerW = cardW - 2 * kPadX;
-    Label* title = box.title.empty() ? nullptr : makeLabel(box.title, kTitleFont, kTitleSize, kTitleColor, innerW);
-    Label* text = box.text.empty() ? nullptr : makeLabel(box.text, kTextFont, kTextSize, kTextColor, innerW);
-    Label* hint = makeLabel(kHint, kTextFont, kHintSize, kHintColor, innerW);
+    const AppDescription& app = Application::currentDescription();
+    const char* titleFont = app.titleFont.c_str();
+    const char* textFont = app.textFont.c_str();
+    Label* title = box.title.empty() ? nullptr : makeLabel(box.title, titleFont, kTitleSize, kTitleColor, innerW);
+    Label* text = box.text.empty() ? nullptr : makeLabel(box.text, textFont, kTextSize, kTextColor, innerW);
+    Label* hint = makeLabel(kHint, textFont, kHintSize, kHintColor, innerW);
     if ((!title && !box.title.empty()) || (!text && !box.text.empty()))
-        ZLOG_WARN(kTag, "the message box font cannot be used (%s, %s); the box shows without its words", kTitleFont,
-                  kTextFont);
+        ZLOG_WARN(kTag, "the message box font cannot be used (%s, %s); the box shows without its words", titleFont,
+                  textFont);
 
     // Stack from the top: title, accent bar, text, hint.
     const float titleH = title ? title->getContentSize().height : 0;

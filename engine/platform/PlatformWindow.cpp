@@ -6,9 +6,9 @@
 
 namespace zen {
 
-PlatformWindow* createPlatformWindow(const std::string& backend) {
-    if (backend == "sdl") return new SdlWindow();
-    if (backend == "offscreen") return new OffscreenWindow();
+std::unique_ptr<PlatformWindow> createPlatformWindow(const std::string& backend) {
+    if (backend == "sdl") return std::make_unique<SdlWindow>();
+    if (backend == "offscreen") return std::make_unique<OffscreenWindow>();
     return nullptr;
 }
 

@@ -47,6 +47,6 @@ public:
 };
 
 /// Makes the backend named in options.backend ("sdl" or "offscreen"); null for an unknown name.
-PlatformWindow* createPlatformWindow(const std::string& backend);
+std::unique_ptr<PlatformWindow> createPlatformWindow(const std::string& backend);
 
 }  // namespace zen

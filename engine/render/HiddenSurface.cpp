@@ -280,8 +280,8 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
         for (uint32_t i = r.firstQuad; i < r.firstQuad + r.quadCount && !worthIt; ++i) {
             const Quad& q = quads[i];
             // Its own area first (clipping only takes away): most quads of a busy frame are small.
-            const float ax = q.br.x - q.bl.x, ay = q.br.y - q.bl.y, bx = q.tl.x - q.bl.x, by = q.tl.y - q.bl.y;
-            if (std::abs(ax * by - ay * bx) < bigArea) continue;
+            const float ux = q.br.x - q.bl.x, uy = q.br.y - q.bl.y, vx = q.tl.x - q.bl.x, vy = q.tl.y - q.bl.y;
+            if (std::abs(ux * vy - uy * vx) < bigArea) continue;
             const Box b{std::min(q.bl.x, q.br.x), std::min(q.bl.y, q.tl.y), std::max(q.bl.x, q.br.x),
                         std::max(q.bl.y, q.tl.y)};
             worthIt = intersect(b, screen).area() >= bigArea;

@@ -211,7 +211,7 @@ Renderer* Renderer::current() {
     return gLive.empty() ? nullptr : gLive.back();
 }
 
-Renderer::Renderer() : impl_(new Impl()) {
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
     gLive.push_back(this);
 }
 
@@ -223,7 +223,6 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
     }
-    delete impl_;
 }
 
 void Renderer::setProjection(const Mat4& projection) {

@@ -221,14 +221,15 @@ struct TextureCache::Async {
             }
             if (!ok) result.reset();
             const std::string key = job.key;
-            const uint64_t generation = job.generation;
+            const uint64_t jobGeneration = job.generation;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 if (result) decoded[key] = result;
                 decoding.clear();
             }
-            runOnMainThread(
-                [key, generation, result] { TextureCache::instance().async_->complete(key, generation, result); });
+            runOnMainThread([key, jobGeneration, result] {
+                TextureCache::instance().async_->complete(key, jobGeneration, result);
+            });
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 --busy;
@@ -301,7 +302,7 @@ struct TextureCache::Async {
         pumpPosted = true;
         const uint64_t gen = generation;
         runOnMainThread([gen] {
-            Async* a = TextureCache::instance().async_;
+            Async* a = TextureCache::instance().async_.get();
             if (!a || a->generation != gen) return;
             a->pumpPosted = false;
             a->pump(a->budget());
@@ -346,7 +347,7 @@ struct TextureCache::Async {
             const uint64_t gen = generation;
             RefPtr<Texture2D> hold(texture);
             runOnMainThread([key, gen, hold] {
-                Async* a = TextureCache::instance().async_;
+                Async* a = TextureCache::instance().async_.get();
                 if (a && a->generation == gen) a->callBack(key, hold.get());
             });
             return texture;
@@ -421,7 +422,7 @@ void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> done) {
-    if (!async_) async_ = new Async();
+    if (!async_) async_ = std::make_unique<Async>();
     const std::string key = keyFor(file);
     if (key.empty()) {
         ZLOG_ERROR("TextureCache", "picture '%s' not found", file.c_str());
@@ -505,7 +506,7 @@ void TextureCache::waitForAsyncLoads() {
     if (async_->uploads.empty()) return;
     const uint64_t gen = async_->generation;
     runOnMainThread([gen] {
-        Async* a = TextureCache::instance().async_;
+        Async* a = TextureCache::instance().async_.get();
         size_t all = SIZE_MAX;
         if (a && a->generation == gen) a->pump(all);
     });

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
 
 private:
     TextureCache() = default;
+    ~TextureCache();
     std::string keyFor(const std::string& file) const;
     /// Registers a texture made from a file under its key (retained); passes null through.
     Texture2D* adopt(const std::string& key, Texture2D* texture);
@@ -51,7 +53,7 @@ private:
     Texture2D* adoptUploaded(const std::string& key, Decoded& decoded);
     std::map<std::string, Texture2D*> textures_;  // retained
     struct Async;
-    Async* async_ = nullptr;
+    std::unique_ptr<Async> async_;  // made by the first asynchronous load
 };
 
 }  // namespace zen

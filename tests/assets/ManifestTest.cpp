@@ -100,9 +100,10 @@ TEST_F(ManifestTest, ParticleFilesLoadAndTheirTexturesShip) {
         ASSERT_TRUE(zen::ParticleSystem::loadConfig(name, config)) << name;
         EXPECT_GT(config.maxParticles, 0) << name;
         EXPECT_GT(config.life, 0.0f) << name;
-        if (!config.texture.empty())
+        if (!config.texture.empty()) {
             EXPECT_TRUE(frames.count(config.texture) || fs::is_regular_file(kAssets / config.texture))
                 << name << ": " << config.texture;
+        }
     }
     files.setSearchPaths(savedPaths);
 }
@@ -168,10 +169,11 @@ TEST(DataFiles, InventoryHoldsEveryPriceAndBoardFactor) {
         for (const auto& [pattern, kind] : boardMembers)
             EXPECT_TRUE(holds(doc, key(pattern, board), kind)) << key(pattern, board);
         if (holds(doc, key("Board_%d_InitialDistanceFactor", board), Kind::Int) &&
-            holds(doc, key("Board_%d_MaximumDistanceFactor", board), Kind::Int))
+            holds(doc, key("Board_%d_MaximumDistanceFactor", board), Kind::Int)) {
             EXPECT_LE(doc[key("Board_%d_InitialDistanceFactor", board).c_str()].GetInt(),
                       doc[key("Board_%d_MaximumDistanceFactor", board).c_str()].GetInt())
                 << "board " << board;
+        }
     }
 }
 

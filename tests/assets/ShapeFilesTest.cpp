@@ -84,7 +84,9 @@ TEST(ShapeFilesTest, EveryShapeIsConvexSmallAndInsideItsPicture) {
                 const zen::PlistValue& fixture = fixtures[f];
                 const std::string type = fixture["fixture_type"].asString();
                 // A deadly sensor would never break the ball: the sensor rule comes first.
-                if (fixture["filter_categoryBits"].asInt() == 3) EXPECT_FALSE(fixture["isSensor"].asBool());
+                if (fixture["filter_categoryBits"].asInt() == 3) {
+                    EXPECT_FALSE(fixture["isSensor"].asBool());
+                }
 
                 if (type == "CIRCLE") {
                     b2Vec2 c;

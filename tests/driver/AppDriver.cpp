@@ -7,6 +7,7 @@
 
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/EngineState.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Menu.h"
@@ -42,8 +43,7 @@ AppDriver::AppDriver(Application& app, DriverOptions options) : app_(app), previ
     setLogSink([this](LogLevel level, const std::string& tag, const std::string& message) {
         logs_.push_back({level, tag, message});
     });
-    clearMessageBoxes();
-    HostBridge::instance().clearCalls();
+    resetEngineState();  // every run starts as in a fresh process
 
     dataDir_ = options.dataDir;
     if (dataDir_.empty()) {

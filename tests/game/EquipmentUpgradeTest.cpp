@@ -205,7 +205,9 @@ TEST_F(EquipmentUpgradeTest, EachItemShowsItsPictureAndMotion) {
         EXPECT_EQ(itemFrame() != c.firstFrame, c.animated);
         EXPECT_EQ(item->getChildByName("wingLeft") != nullptr, c.wings);
         EXPECT_EQ(item->getChildByName("wingRight") != nullptr, c.wings);
-        if (c.wings) EXPECT_NE(item->getChildByName("wingLeft")->getRotation(), 0);
+        if (c.wings) {
+            EXPECT_NE(item->getChildByName("wingLeft")->getRotation(), 0);
+        }
         // Scrolling on takes the decorations away.
         if (c.item < (ball ? 9 : 11)) {
             scroll(1);

@@ -78,6 +78,22 @@ TEST_F(GameAppBootTest, LaunchSetsUpTheDisplayStoreSearchPathAndFirstScene) {
     app.shutdown();
 }
 
+TEST_F(GameAppBootTest, TheEngineIsToldTheGamesFolderTitleAndFonts) {
+    GameApp app;
+    // Progress stays where earlier versions kept it.
+    EXPECT_EQ(app.defaultDataDir(), zen::Application::defaultDataDir("zorvane"));
+    zen::AppOptions o = options(1024, 768);
+    o.assetDir = ZORVANE_ASSET_DIR;  // the fonts are packaged assets
+    if (!app.boot(o)) GTEST_SKIP() << "no offscreen GL context";
+    EXPECT_EQ(zen::GLView::getDefaultOptions().title, "Zorvane");
+    const zen::AppDescription& described = zen::Application::currentDescription();
+    for (const std::string& font : {described.titleFont, described.textFont}) {
+        EXPECT_FALSE(font.empty());
+        EXPECT_TRUE(zen::FileUtils::instance().isFileExist(font)) << font;
+    }
+    app.shutdown();
+}
+
 TEST_F(GameAppBootTest, BackgroundPausesAndForegroundResumes) {
     GameApp app;
     if (!app.boot(options(640, 480))) GTEST_SKIP() << "no offscreen GL context";

@@ -53,7 +53,9 @@ protected:
             differing += d > 2;
         }
         EXPECT_LE(worst, 2) << differing << " channel values differ by more than 2";
-        if (lessFill) EXPECT_LT(on.fill, off.fill - 0.5) << "fill " << off.fill << " → " << on.fill;
+        if (lessFill) {
+            EXPECT_LT(on.fill, off.fill - 0.5) << "fill " << off.fill << " → " << on.fill;
+        }
     }
 };
 

@@ -62,9 +62,11 @@ protected:
             return false;
         };
         for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j)
-                if (!isAllowed(boxes[i].name, boxes[j].name))
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!isAllowed(boxes[i].name, boxes[j].name)) {
                     EXPECT_FALSE(overlap(boxes[i], boxes[j])) << boxes[i].name << " covers " << boxes[j].name;
+                }
+            }
 
         zen::Node* background = driver().findNode("background");
         ASSERT_NE(background, nullptr);

@@ -24,10 +24,10 @@
 namespace shoptest {
 
 struct SceneSetup {
-    std::map<std::string, int> ints;
-    std::map<std::string, std::string> strings;
+    std::map<std::string, int> ints{};
+    std::map<std::string, std::string> strings{};
     /// Replaces the shipped data file for this run (nullopt: the shipped one).
-    std::optional<std::string> inventoryText;
+    std::optional<std::string> inventoryText{};
     bool render = false;
     int frameWidth = 1024, frameHeight = 768;
 };

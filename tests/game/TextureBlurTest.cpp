@@ -16,7 +16,9 @@ TEST(TextureBlurWeights, FullReachTableSumsToOneWithSidesCountedTwice) {
     double sides = 0;
     for (int i = 1; i < 64; ++i) {
         EXPECT_GT(w[i], 0.0f) << i;
-        if (i > 1) EXPECT_LT(w[i], w[i - 1]) << i;  // falls off with distance
+        if (i > 1) {
+            EXPECT_LT(w[i], w[i - 1]) << i;  // falls off with distance
+        }
         sides += w[i];
     }
     EXPECT_NEAR(w[0], 1.0 - 2.0 * sides, 1e-6);

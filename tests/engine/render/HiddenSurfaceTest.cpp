@@ -124,7 +124,9 @@ TEST_F(HiddenSurfaceTest, CutsLeaveEveryPixelAsItWasAndTakeHiddenFillAway) {
                 differing += d > 1;
             }
             EXPECT_LE(worst, 2) << differing << " channel values differ";
-            if (c.lessFill) EXPECT_LT(fillOn, fillOff - 0.05);
+            if (c.lessFill) {
+                EXPECT_LT(fillOn, fillOff - 0.05);
+            }
         }
     }
 }

@@ -16,6 +16,7 @@ namespace {
 
 class LoopApp : public Application {
 public:
+    explicit LoopApp(AppDescription description = {}) : Application(std::move(description)) {}
     bool makeView = true;
     int quitAtFrame = 0;
     bool onLaunched() override {
@@ -100,14 +101,41 @@ TEST(Application, AViewIsMadeWhenTheLaunchHookMadeNone) {
     EXPECT_TRUE(driver.logged("made no GL view"));
 }
 
+TEST(Application, TheDescriptionNamesTheWindowAndTheLogVariable) {
+    const LogLevel before = getLogLevel();
+    setenv("ZEN_TEST_APP_LOG", "error", 1);
+    AppDescription described;
+    described.name = "Tester";
+    described.logLevelVariable = "ZEN_TEST_APP_LOG";
+    {
+        LoopApp app(described);
+        EXPECT_EQ(getLogLevel(), LogLevel::Error);
+        EXPECT_EQ(Application::currentDescription().name, "Tester");
+        TempDir dir;
+        ASSERT_TRUE(app.boot(headless(dir.path())));
+        EXPECT_EQ(GLView::getDefaultOptions().title, "Tester");  // no title asked for: the name
+        app.shutdown();
+        AppOptions titled = headless(dir.path());
+        titled.view.title = "Other";
+        ASSERT_TRUE(app.boot(titled));
+        EXPECT_EQ(GLView::getDefaultOptions().title, "Other");
+        app.shutdown();
+    }
+    EXPECT_EQ(Application::currentDescription().name, AppDescription().name);
+    unsetenv("ZEN_TEST_APP_LOG");
+    setLogLevel(before);
+}
+
 TEST(Application, DataFolderFollowsXdgDataHome) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string keep = saved ? saved : "";
     setenv("XDG_DATA_HOME", "/somewhere/data", 1);
-    EXPECT_EQ(Application::defaultDataDir(), "/somewhere/data/zorvane");
+    EXPECT_EQ(Application::defaultDataDir("somegame"), "/somewhere/data/somegame");
     setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    if (!home.empty()) EXPECT_EQ(Application::defaultDataDir(), home + "/.local/share/zorvane");
+    if (!home.empty()) {
+        EXPECT_EQ(Application::defaultDataDir("somegame"), home + "/.local/share/somegame");
+    }
     if (saved)
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     else

@@ -20,6 +20,14 @@ constexpr Color4 kSceneColor{40, 160, 220, 255};
 // A scene of one flat colour drawn at a huge global z, with listeners that count what reaches the game.
 class ListeningApp : public Application {
 public:
+    // The box's fonts come from the application; these are the packaged ones.
+    static AppDescription fonts() {
+        AppDescription d;
+        d.titleFont = "american-typewriter-bold.ttf";
+        d.textFont = "arial.ttf";
+        return d;
+    }
+    ListeningApp() : Application(fonts()) {}
     bool onLaunched() override {
         Director* director = Director::getInstance();
         GLView* view = GLView::create("test");

@@ -27,9 +27,9 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void TearDown() override { store().close(); }
     SettingsStore& store() { return SettingsStore::instance(); }
-    std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> filesIn(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -1,4 +1,5 @@
 // Labels: one letter sprite per code point, rebuilds, word wrap, alignment, font errors, batching.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -178,6 +179,22 @@ TEST_F(UiLabelTest, AlignmentPlacesTheTextInsideTheBox) {
             EXPECT_NEAR(cx, box.width / 2, 10);
         }
     }
+}
+
+// A label asked for before any GL context exists (a box shown during start-up) cannot make its
+// atlas; that must not mark the font file unusable for the rest of the process.
+TEST_F(UiLabelTest, AFontThatFailedForWantOfAContextWorksOnceThereIsOne) {
+    std::ifstream in(kTestFont, std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(font.size(), 1000u);
+    writeTempFile("early.ttf", font);  // a path no other test has asked for
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    SDL_GL_MakeCurrent(window, nullptr);
+    EXPECT_EQ(Label::createWithTTF("x", "early.ttf", 30), nullptr);
+    SDL_GL_MakeCurrent(window, context);
+    EXPECT_NE(Label::createWithTTF("x", "early.ttf", 30), nullptr);
 }
 
 TEST_F(UiLabelTest, MissingOrUnusableFontGivesNullAndOneLogLine) {
