@@ -109,8 +109,9 @@ asset-sweep-long: build
 	    --out $(BUILD)/sweep --jobs 6 $(seed_arg)
 
 # The game's log lines (and any sanitizer report) go to a file, shown when the run fails.
+# The short form replays fixed seeds, so CI judges the same presses every time (SEED=N for another).
 monkey: build
-	./$(BUILD)/zorvane_reliability monkey --frames 20000 $(seed_arg) 2> $(BUILD)/monkey-log.txt \
+	./$(BUILD)/zorvane_reliability monkey --frames 20000 $(if $(SEED),--seed $(SEED),--seed 1) 2> $(BUILD)/monkey-log.txt \
 	    || { tail -40 $(BUILD)/monkey-log.txt; exit 1; }
 
 # The long monkey runs under AddressSanitizer and UndefinedBehaviorSanitizer.

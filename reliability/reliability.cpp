@@ -20,6 +20,9 @@
 #include "HelloWorldScene.h"
 #include "driver/AppDriver.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/input/InputRouter.h"
+#include "engine/scene/Menu.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -111,13 +114,17 @@ std::unique_ptr<zen::test::AppDriver> boot(GameApp& app) {
 // revive in a game). The menu's exit "Yes" is never pressed.
 bool reachNewGame(zen::test::AppDriver& driver) {
     const HelloWorld* before = gameLayer();
-    zen::Director::getInstance()->setRenderingEnabled(true);  // the pages wait for a blurred snapshot
+    zen::Director::getInstance()->setRenderingEnabled(true);
+    // Keys the monkey pressed may have left the focus ring on a button that Enter would press.
+    if (auto* view = zen::Director::getInstance()->getOpenGLView())
+        if (auto* router = view->getInputRouter()) router->focus().clear();  // the pages wait for a blurred snapshot
     static const char* buttons[] = {"no", "back", "Back.PNG", "Play.PNG", "yes", "resume", "retry", "home", "revive"};
     constexpr int kButtons = sizeof buttons / sizeof buttons[0];
     for (int tries = 0; tries < 64; ++tries) {
         // A message box takes the first tap; a button hidden under a page takes the press and does
         // nothing: each button gets its turn.
-        if (!driver.messageBoxes().empty() && tries % kButtons == 0) driver.pressKey(zen::KeyCode::Enter);
+        const zen::Node* box = zen::Director::getInstance()->getOverlayNode();
+        if (box && box->isVisible() && tries % kButtons == 0) driver.pressKey(zen::KeyCode::Enter);
         driver.pressButton(buttons[tries % kButtons]);
         for (int i = 0; i < 30; ++i) driver.advance(kFrame);
         HelloWorld* now = gameLayer();
@@ -231,6 +238,13 @@ int monkey(unsigned seed, long frames) {
                         screen += zen::formatString(" %s(visible %d at %.0f,%.0f)", b, n->isVisible(),
                                                     driver->worldCentre(*n).x, driver->worldCentre(*n).y);
                 screen += zen::formatString(" boxes %zu", driver->messageBoxes().size());
+                for (zen::Node* n : driver->findNodes("Menu"))
+                    if (auto* m = dynamic_cast<zen::Menu*>(n))
+                        screen += zen::formatString(" Menu(enabled %d, visible %d, running %d)", m->isEnabled(),
+                                                    m->isVisible(), m->isRunning());
+                if (auto* view = zen::Director::getInstance()->getOpenGLView())
+                    if (auto* router = view->getInputRouter())
+                        screen += zen::formatString(" touches held %zu", router->activeTouches().size());
                 const HelloWorld* g = gameLayer();
                 fail.add(frame, "no new game could be reached from this screen:" + screen +
                                     (g ? formatState(g) : std::string(" (no game layer)")));
