@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # WERROR=ON turns every compiler warning into an error (.ci/run passes what CI asks for).
 WERROR ?= OFF
 
-.PHONY: play test deps configure build sanitize tsan bench bench-peers contact-sheet install package clean \
+.PHONY: play test deps configure build sanitize tsan bench bench-peers contact-sheet install package format-check clean \
 	reliability reliability-long fuzz-build fuzz fuzz-long crash-check crash-check-long \
 	asset-sweep asset-sweep-long monkey monkey-long soak soak-long cli-check
 
@@ -132,6 +132,10 @@ soak-long: build
 # Every option with a missing, malformed or out-of-range value, run through the real binary.
 cli-check: build
 	./$(BUILD)/tests/zorvane_tests --gtest_filter='BinaryExit*:CommandLine*:InputScript*'
+
+# Fails when a C++ file differs from what clang-format writes (CI runs it).
+format-check:
+	./scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD)

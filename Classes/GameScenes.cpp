@@ -19,12 +19,28 @@ zen::Scene* buttonScreen(zen::Scene* scene) {
 }
 }  // namespace
 
-zen::Scene* firstScene() { return splash(); }
-zen::Scene* splash() { return buttonScreen(Splash::createScene()); }
-zen::Scene* mainMenu() { return buttonScreen(MenuScene::createScene()); }
-zen::Scene* powerUpShop() { return buttonScreen(Inventory::createScene()); }
-zen::Scene* equipment() { return buttonScreen(EquipmentUpgrade::createScene()); }
-zen::Scene* settings() { return buttonScreen(Settings::createScene()); }
-zen::Scene* credits() { return buttonScreen(Credit::createScene()); }
-zen::Scene* game() { return HelloWorld::createScene(); }
+zen::Scene* firstScene() {
+    return splash();
+}
+zen::Scene* splash() {
+    return buttonScreen(Splash::createScene());
+}
+zen::Scene* mainMenu() {
+    return buttonScreen(MenuScene::createScene());
+}
+zen::Scene* powerUpShop() {
+    return buttonScreen(Inventory::createScene());
+}
+zen::Scene* equipment() {
+    return buttonScreen(EquipmentUpgrade::createScene());
+}
+zen::Scene* settings() {
+    return buttonScreen(Settings::createScene());
+}
+zen::Scene* credits() {
+    return buttonScreen(Credit::createScene());
+}
+zen::Scene* game() {
+    return HelloWorld::createScene();
+}
 }  // namespace GameScenes

@@ -238,8 +238,8 @@ public:
     std::vector<int> bagSlots, suitcaseSlots, magnetSlots, powerUpSlots;
     zen::Sprite* ringForwardSprite = nullptr;
     b2Body* newestRing = nullptr;
-    int pendingPreloads = 0;   ///< theme pictures still decoding for this scene
-    int lateThemeSheets = 0;   ///< sheets a level-up had to load itself (the preload was late)
+    int pendingPreloads = 0;  ///< theme pictures still decoding for this scene
+    int lateThemeSheets = 0;  ///< sheets a level-up had to load itself (the preload was late)
 
     // Coins and magic walls
     int earnedCoins = 0;

@@ -34,16 +34,20 @@ void BM_ActionTick(benchmark::State& state) {
     for (int i = 0; i < actions; ++i) {
         Node* n = nodes[static_cast<size_t>(i) % nodes.size()];
         switch (i % 4) {
-            case 0: n->runAction(RepeatForever::create(MoveBy::create(1.0f, Vec2(0, -10)))); break;
+            case 0:
+                n->runAction(RepeatForever::create(MoveBy::create(1.0f, Vec2(0, -10))));
+                break;
             case 1:
                 n->runAction(RepeatForever::create(
                     Sequence::create({DelayTime::create(0.25f), CallFunc::create([&calls] { ++calls; })})));
                 break;
             case 2:
-                n->runAction(RepeatForever::create(
-                    Sequence::create({EaseSineInOut::create(ScaleTo::create(0.5f, 1.2f)), ScaleTo::create(0.5f, 1.0f)})));
+                n->runAction(RepeatForever::create(Sequence::create(
+                    {EaseSineInOut::create(ScaleTo::create(0.5f, 1.2f)), ScaleTo::create(0.5f, 1.0f)})));
                 break;
-            default: n->runAction(RepeatForever::create(RotateBy::create(2.0f, 360))); break;
+            default:
+                n->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
+                break;
         }
     }
     AutoreleasePool::instance().drain();
@@ -63,9 +67,11 @@ void BM_SchedulerTick(benchmark::State& state) {
     float sink = 0;
     for (int i = 0; i < targets; ++i) {
         const void* target = &owners[static_cast<size_t>(i)];
-        scheduler.scheduleUpdate(target, [&sink](float dt) { sink += dt; }, false);
-        scheduler.schedule(target, "step", [&sink](float dt) { sink -= dt; }, i % 2 ? 0.0f : 0.1f,
-                           Scheduler::kRepeatForever, 0, false);
+        scheduler.scheduleUpdate(
+            target, [&sink](float dt) { sink += dt; }, false);
+        scheduler.schedule(
+            target, "step", [&sink](float dt) { sink -= dt; }, i % 2 ? 0.0f : 0.1f, Scheduler::kRepeatForever, 0,
+            false);
     }
     for (auto _ : state) {
         scheduler.update(1.0f / 60.0f);

@@ -7,14 +7,13 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include "bench/bare_quad_loop.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bare_quad_loop.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"

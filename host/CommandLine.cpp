@@ -205,7 +205,11 @@ std::string usage(const std::string& program) {
     return out.str();
 }
 
-const Options& options() { return globalOptions(); }
-void setOptions(const Options& o) { globalOptions() = o; }
+const Options& options() {
+    return globalOptions();
+}
+void setOptions(const Options& o) {
+    globalOptions() = o;
+}
 
 }  // namespace host

@@ -31,8 +31,8 @@ struct FrameCapture {
 };
 
 struct Options {
-    zen::AppOptions app;            ///< backend, frame size, data dir, frames, dt
-    bool headless = false;          ///< offscreen backend, recorded audio
+    zen::AppOptions app;    ///< backend, frame size, data dir, frames, dt
+    bool headless = false;  ///< offscreen backend, recorded audio
     bool help = false;
     std::vector<Setting> settings;  ///< --set, stored before launch in the given order
     std::string inputFile;          ///< --input: timed touches and keys

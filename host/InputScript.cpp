@@ -50,7 +50,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
                 return bad("expected pad down|up BUTTON or pad axis AXIS VALUE");
             }
         } else if (word == "down" || word == "move" || word == "up") {
-            e.kind = word == "down" ? InputEvent::Kind::TouchDown
+            e.kind = word == "down"   ? InputEvent::Kind::TouchDown
                      : word == "move" ? InputEvent::Kind::TouchMove
                                       : InputEvent::Kind::TouchUp;
             if (!(in >> e.id >> e.point.x >> e.point.y)) return bad("expected " + word + " ID X Y");

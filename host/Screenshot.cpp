@@ -34,8 +34,7 @@ bool saveFramebufferPNG(const std::string& path) {
     image.height = h;
     image.rgba.resize(bottomUp.size());
     const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(image.rgba.data() + row * y, bottomUp.data() + row * (h - 1 - y), row);
+    for (int y = 0; y < h; ++y) std::memcpy(image.rgba.data() + row * y, bottomUp.data() + row * (h - 1 - y), row);
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the screen is opaque
     if (!image.savePNG(path)) {
         ZLOG_ERROR("host", "cannot write the screenshot %s", path.c_str());

@@ -26,7 +26,9 @@ void writeString(Writer& w, const char* key, const std::string& value) {
 }
 }  // namespace
 
-Trace::~Trace() { close(); }
+Trace::~Trace() {
+    close();
+}
 
 bool Trace::open(const std::string& path, std::function<long()> frame) {
     close();

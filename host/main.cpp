@@ -81,7 +81,8 @@ std::string findAssetDir() {
     char exe[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {
-        fs::path installed = fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "../share/zorvane/assets";
+        fs::path installed =
+            fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "../share/zorvane/assets";
         if (fs::is_directory(installed, ec)) return fs::weakly_canonical(installed, ec).string();
     }
     return ZORVANE_DEFAULT_ASSET_DIR;
@@ -216,8 +217,7 @@ int main(int argc, char** argv) {
     zen::installMessageBoxOverlay();
 
     host::Trace trace;
-    if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); }))
-        return 2;
+    if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); })) return 2;
 
     const host::FrameCapture& frames = options.frameCapture;
     if (frames.enabled()) {

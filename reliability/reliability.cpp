@@ -12,19 +12,19 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "GameApp.h"
 #include "HelloWorldScene.h"
 #include "driver/AppDriver.h"
+#include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
-#include "engine/input/InputRouter.h"
-#include "engine/scene/Menu.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "game/CourseAccounting.h"
 #include "host/SanitizerSupport.h"
@@ -207,12 +207,14 @@ int monkey(unsigned seed, long frames) {
         }
         // Now and then a button of the screen, as a player aiming at it would.
         if (chance(0.003)) {
-            static const char* buttons[] = {
-                "retry",        "pause",      "resume",    "home",         "revive",     "yes",
-                "no",           "tezzButton", "magnetButton", "Music_On",  "Music_Off",  "Ball_Sound_On",
-                "Ball_Sound_Off", "Play.PNG", "Settings.PNG", "Ball.PNG",  "Board.PNG",  "Powerups.PNG",
-                "back",         "left",       "right",     "unlock",       "share",      "Magnet",
-                "Tezz",         "magnets5",   "tezz10",    "Reset",      "About"};
+            static const char* buttons[] = {"retry",          "pause",        "resume",       "home",
+                                            "revive",         "yes",          "no",           "tezzButton",
+                                            "magnetButton",   "Music_On",     "Music_Off",    "Ball_Sound_On",
+                                            "Ball_Sound_Off", "Play.PNG",     "Settings.PNG", "Ball.PNG",
+                                            "Board.PNG",      "Powerups.PNG", "back",         "left",
+                                            "right",          "unlock",       "share",        "Magnet",
+                                            "Tezz",           "magnets5",     "tezz10",       "Reset",
+                                            "About"};
             driver->pressButton(buttons[rng() % (sizeof buttons / sizeof buttons[0])]);
         }
         driver->advance(kFrame);

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the asset generator and the tests need, when missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   libsdl2-dev libsdl2-mixer-dev libbox2d-dev rapidjson-dev libpugixml-dev libsqlite3-dev
   libfreetype-dev libpng-dev libgles-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev

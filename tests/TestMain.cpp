@@ -1,8 +1,7 @@
 // Test runner: the suite runs headless whether started by ctest or by hand, and sanitizer builds
 // carry their own options, so no environment has to be set up for them.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -14,7 +13,9 @@ ZORVANE_SANITIZER_DEFAULTS
 
 #ifdef ZORVANE_TSAN_BUILD
 extern "C" {
-const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+const char* __tsan_default_options() {
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
 // Mesa's software rasteriser runs its own uninstrumented worker threads; what they share with the
 // GL calls of the main thread is Mesa's business, not the game's.
 const char* __tsan_default_suppressions() {

@@ -19,7 +19,9 @@ namespace zen {
 
 namespace {
 
-float clamp01(float t) { return std::min(1.0f, std::max(0.0f, t)); }
+float clamp01(float t) {
+    return std::min(1.0f, std::max(0.0f, t));
+}
 
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     float v = static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t;
@@ -41,7 +43,9 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 bool ActionInterval::initWithDuration(float d) {
     duration_ = std::max(0.0f, d);
@@ -60,7 +64,9 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
-bool ActionInterval::isDone() const { return elapsed_ >= duration_ - kActionTimeEpsilon; }
+bool ActionInterval::isDone() const {
+    return elapsed_ >= duration_ - kActionTimeEpsilon;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -81,8 +87,12 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return autoreleased(a);
 }
 
-MoveBy* MoveBy::clone() const { return tagged(MoveBy::create(duration_, delta_), tag_); }
-MoveBy* MoveBy::reverse() const { return MoveBy::create(duration_, -delta_); }
+MoveBy* MoveBy::clone() const {
+    return tagged(MoveBy::create(duration_, delta_), tag_);
+}
+MoveBy* MoveBy::reverse() const {
+    return MoveBy::create(duration_, -delta_);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -107,7 +117,9 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     return autoreleased(a);
 }
 
-MoveTo* MoveTo::clone() const { return tagged(MoveTo::create(duration_, end_), tag_); }
+MoveTo* MoveTo::clone() const {
+    return tagged(MoveTo::create(duration_, end_), tag_);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -133,8 +145,12 @@ JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jump
     return autoreleased(a);
 }
 
-JumpBy* JumpBy::clone() const { return tagged(JumpBy::create(duration_, delta_, height_, jumps_), tag_); }
-JumpBy* JumpBy::reverse() const { return JumpBy::create(duration_, -delta_, height_, jumps_); }
+JumpBy* JumpBy::clone() const {
+    return tagged(JumpBy::create(duration_, delta_, height_, jumps_), tag_);
+}
+JumpBy* JumpBy::reverse() const {
+    return JumpBy::create(duration_, -delta_, height_, jumps_);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -161,7 +177,9 @@ JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int j
     return autoreleased(a);
 }
 
-JumpTo* JumpTo::clone() const { return tagged(JumpTo::create(duration_, end_, height_, jumps_), tag_); }
+JumpTo* JumpTo::clone() const {
+    return tagged(JumpTo::create(duration_, end_, height_, jumps_), tag_);
+}
 
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -185,8 +203,12 @@ RotateBy* RotateBy::create(float duration, float deltaDegrees) {
     return autoreleased(a);
 }
 
-RotateBy* RotateBy::clone() const { return tagged(RotateBy::create(duration_, delta_), tag_); }
-RotateBy* RotateBy::reverse() const { return RotateBy::create(duration_, -delta_); }
+RotateBy* RotateBy::clone() const {
+    return tagged(RotateBy::create(duration_, delta_), tag_);
+}
+RotateBy* RotateBy::reverse() const {
+    return RotateBy::create(duration_, -delta_);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -204,7 +226,9 @@ RotateTo* RotateTo::create(float duration, float degrees) {
     return autoreleased(a);
 }
 
-RotateTo* RotateTo::clone() const { return tagged(RotateTo::create(duration_, end_), tag_); }
+RotateTo* RotateTo::clone() const {
+    return tagged(RotateTo::create(duration_, end_), tag_);
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -220,7 +244,9 @@ void RotateTo::update(float t) {
     target_->setRotation(t >= 1.0f ? end_ : start_ + delta_ * t);
 }
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleTo();
@@ -230,7 +256,9 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return autoreleased(a);
 }
 
-ScaleTo* ScaleTo::clone() const { return tagged(ScaleTo::create(duration_, endX_, endY_), tag_); }
+ScaleTo* ScaleTo::clone() const {
+    return tagged(ScaleTo::create(duration_, endX_, endY_), tag_);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -249,7 +277,9 @@ void ScaleTo::update(float t) {
     target_->setScale(startX_ + (finalX_ - startX_) * t, startY_ + (finalY_ - startY_) * t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleBy();
@@ -259,7 +289,9 @@ ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
     return autoreleased(a);
 }
 
-ScaleBy* ScaleBy::clone() const { return tagged(ScaleBy::create(duration_, endX_, endY_), tag_); }
+ScaleBy* ScaleBy::clone() const {
+    return tagged(ScaleBy::create(duration_, endX_, endY_), tag_);
+}
 
 ScaleBy* ScaleBy::reverse() const {
     if (endX_ == 0.0f || endY_ == 0.0f) return nullptr;
@@ -281,7 +313,9 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
     return autoreleased(a);
 }
 
-TintTo* TintTo::clone() const { return tagged(TintTo::create(duration_, to_.r, to_.g, to_.b), tag_); }
+TintTo* TintTo::clone() const {
+    return tagged(TintTo::create(duration_, to_.r, to_.g, to_.b), tag_);
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -304,7 +338,9 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return autoreleased(a);
 }
 
-FadeTo* FadeTo::clone() const { return tagged(FadeTo::create(duration_, to_), tag_); }
+FadeTo* FadeTo::clone() const {
+    return tagged(FadeTo::create(duration_, to_), tag_);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -322,8 +358,12 @@ FadeIn* FadeIn::create(float duration) {
     return autoreleased(a);
 }
 
-FadeIn* FadeIn::clone() const { return tagged(FadeIn::create(duration_), tag_); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeIn* FadeIn::clone() const {
+    return tagged(FadeIn::create(duration_), tag_);
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
@@ -332,8 +372,12 @@ FadeOut* FadeOut::create(float duration) {
     return autoreleased(a);
 }
 
-FadeOut* FadeOut::clone() const { return tagged(FadeOut::create(duration_), tag_); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeOut* FadeOut::clone() const {
+    return tagged(FadeOut::create(duration_), tag_);
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
 Blink* Blink::create(float duration, int blinks) {
     auto* a = new Blink();
@@ -342,7 +386,9 @@ Blink* Blink::create(float duration, int blinks) {
     return autoreleased(a);
 }
 
-Blink* Blink::clone() const { return tagged(Blink::create(duration_, blinks_), tag_); }
+Blink* Blink::clone() const {
+    return tagged(Blink::create(duration_, blinks_), tag_);
+}
 
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -371,7 +417,9 @@ DelayTime* DelayTime::create(float duration) {
     return autoreleased(a);
 }
 
-DelayTime* DelayTime::clone() const { return tagged(DelayTime::create(duration_), tag_); }
+DelayTime* DelayTime::clone() const {
+    return tagged(DelayTime::create(duration_), tag_);
+}
 
 // --- instant ------------------------------------------------------------------------------------
 
@@ -381,7 +429,9 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
     return autoreleased(a);
 }
 
-CallFunc* CallFunc::clone() const { return tagged(CallFunc::create(fn_), tag_); }
+CallFunc* CallFunc::clone() const {
+    return tagged(CallFunc::create(fn_), tag_);
+}
 
 void CallFunc::update(float) {
     if (!fn_) return;
@@ -397,7 +447,9 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
     return autoreleased(a);
 }
 
-CallFuncN* CallFuncN::clone() const { return tagged(CallFuncN::create(fn_), tag_); }
+CallFuncN* CallFuncN::clone() const {
+    return tagged(CallFuncN::create(fn_), tag_);
+}
 
 void CallFuncN::update(float) {
     if (!fn_ || !target_) return;
@@ -407,21 +459,33 @@ void CallFuncN::update(float) {
     fn(node.get());
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
-RemoveSelf* RemoveSelf::clone() const { return tagged(RemoveSelf::create(), tag_); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new RemoveSelf());
+}
+RemoveSelf* RemoveSelf::clone() const {
+    return tagged(RemoveSelf::create(), tag_);
+}
 
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParent(true);
 }
 
-Show* Show::create() { return autoreleased(new Show()); }
-Show* Show::clone() const { return tagged(Show::create(), tag_); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
+Show* Show::clone() const {
+    return tagged(Show::create(), tag_);
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
-Hide* Hide::clone() const { return tagged(Hide::create(), tag_); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
+Hide* Hide::clone() const {
+    return tagged(Hide::create(), tag_);
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
@@ -432,7 +496,9 @@ Place* Place::create(const Vec2& position) {
     return autoreleased(a);
 }
 
-Place* Place::clone() const { return tagged(Place::create(position_), tag_); }
+Place* Place::clone() const {
+    return tagged(Place::create(position_), tag_);
+}
 void Place::update(float) {
     if (target_) target_->setPosition(position_);
 }
@@ -614,7 +680,9 @@ Repeat::~Repeat() {
     if (inner_) inner_->release();
 }
 
-Repeat* Repeat::clone() const { return tagged(Repeat::create(inner_->clone(), times_), tag_); }
+Repeat* Repeat::clone() const {
+    return tagged(Repeat::create(inner_->clone(), times_), tag_);
+}
 
 Repeat* Repeat::reverse() const {
     FiniteTimeAction* r = inner_->reverse();
@@ -658,7 +726,9 @@ void Repeat::update(float t) {
     }
 }
 
-bool Repeat::isDone() const { return total_ >= times_ || ActionInterval::isDone(); }
+bool Repeat::isDone() const {
+    return total_ >= times_ || ActionInterval::isDone();
+}
 
 // --- RepeatForever ------------------------------------------------------------------------------
 
@@ -677,7 +747,9 @@ RepeatForever::~RepeatForever() {
     if (inner_) inner_->release();
 }
 
-RepeatForever* RepeatForever::clone() const { return tagged(RepeatForever::create(inner_->clone()), tag_); }
+RepeatForever* RepeatForever::clone() const {
+    return tagged(RepeatForever::create(inner_->clone()), tag_);
+}
 
 RepeatForever* RepeatForever::reverse() const {
     ActionInterval* r = inner_->reverse();
@@ -747,7 +819,9 @@ Animate::~Animate() {
     if (animation_) animation_->release();
 }
 
-Animate* Animate::clone() const { return tagged(Animate::create(animation_), tag_); }
+Animate* Animate::clone() const {
+    return tagged(Animate::create(animation_), tag_);
+}
 
 void Animate::startWithTarget(Node* target) {
     duration_ = animation_->getDuration();  // the frame delay may have changed since create()

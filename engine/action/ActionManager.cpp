@@ -15,7 +15,7 @@
 namespace zen {
 
 struct ActionManager::Entry {
-    Node* target = nullptr;  // retained while the entry lives
+    Node* target = nullptr;        // retained while the entry lives
     std::vector<Action*> actions;  // retained; null = stopped during an update
     bool paused = false;
     bool dead = false;
@@ -58,7 +58,9 @@ void releaseAll(std::vector<Ref*>& objects) {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAll(); }
+ActionManager::~ActionManager() {
+    removeAll();
+}
 
 ActionManager::Impl& ActionManager::impl() {
     if (!impl_) impl_ = std::make_unique<Impl>();

@@ -58,44 +58,54 @@ void ActionEase::update(float t) {
     inner_->update(e);
 }
 
-#define ZEN_EASE_COMMON(Name)                                                              \
-    Name* Name::create(ActionInterval* inner) {                                             \
-        if (nullInner(inner)) return nullptr;                                               \
-        auto* e = new Name();                                                               \
-        e->initWithAction(inner);                                                           \
-        return autoreleased(e);                                                             \
-    }                                                                                       \
-    Name* Name::clone() const {                                                             \
-        Name* c = Name::create(inner_->clone());                                            \
-        if (c) c->setTag(tag_);                                                             \
-        return c;                                                                           \
+#define ZEN_EASE_COMMON(Name)                    \
+    Name* Name::create(ActionInterval* inner) {  \
+        if (nullInner(inner)) return nullptr;    \
+        auto* e = new Name();                    \
+        e->initWithAction(inner);                \
+        return autoreleased(e);                  \
+    }                                            \
+    Name* Name::clone() const {                  \
+        Name* c = Name::create(inner_->clone()); \
+        if (c) c->setTag(tag_);                  \
+        return c;                                \
     }
 
-#define ZEN_EASE_REVERSE(Name, Reversed)                                         \
-    ActionEase* Name::reverse() const {                                          \
-        ActionInterval* r = inner_->reverse();                                   \
-        return r ? static_cast<ActionEase*>(Reversed::create(r)) : nullptr;      \
+#define ZEN_EASE_REVERSE(Name, Reversed)                                    \
+    ActionEase* Name::reverse() const {                                     \
+        ActionInterval* r = inner_->reverse();                              \
+        return r ? static_cast<ActionEase*>(Reversed::create(r)) : nullptr; \
     }
 
 ZEN_EASE_COMMON(EaseSineIn)
 ZEN_EASE_REVERSE(EaseSineIn, EaseSineOut)
-float EaseSineIn::ease(float t) const { return 1.0f - std::cos(t * kPi / 2.0f); }
+float EaseSineIn::ease(float t) const {
+    return 1.0f - std::cos(t * kPi / 2.0f);
+}
 
 ZEN_EASE_COMMON(EaseSineOut)
 ZEN_EASE_REVERSE(EaseSineOut, EaseSineIn)
-float EaseSineOut::ease(float t) const { return std::sin(t * kPi / 2.0f); }
+float EaseSineOut::ease(float t) const {
+    return std::sin(t * kPi / 2.0f);
+}
 
 ZEN_EASE_COMMON(EaseSineInOut)
 ZEN_EASE_REVERSE(EaseSineInOut, EaseSineInOut)
-float EaseSineInOut::ease(float t) const { return -0.5f * (std::cos(kPi * t) - 1.0f); }
+float EaseSineInOut::ease(float t) const {
+    return -0.5f * (std::cos(kPi * t) - 1.0f);
+}
 
 ZEN_EASE_COMMON(EaseExponentialIn)
 ZEN_EASE_REVERSE(EaseExponentialIn, EaseExponentialOut)
-float EaseExponentialIn::ease(float t) const { return std::pow(2.0f, 10.0f * (t - 1.0f)); }
+float EaseExponentialIn::ease(float t) const {
+    return std::pow(2.0f, 10.0f * (t - 1.0f));
+}
 
 ZEN_EASE_COMMON(EaseExponentialOut)
 ZEN_EASE_REVERSE(EaseExponentialOut, EaseExponentialIn)
-float EaseExponentialOut::ease(float t) const { return 1.0f - std::pow(2.0f, -10.0f * t); }
+float EaseExponentialOut::ease(float t) const {
+    return 1.0f - std::pow(2.0f, -10.0f * t);
+}
 
 ZEN_EASE_COMMON(EaseExponentialInOut)
 ZEN_EASE_REVERSE(EaseExponentialInOut, EaseExponentialInOut)
@@ -106,8 +116,12 @@ float EaseExponentialInOut::ease(float t) const {
 
 // Bounce and elastic have no "in" counterpart here; they do not reverse.
 ZEN_EASE_COMMON(EaseBounceOut)
-ActionEase* EaseBounceOut::reverse() const { return nullptr; }
-float EaseBounceOut::ease(float t) const { return bounceOut(t); }
+ActionEase* EaseBounceOut::reverse() const {
+    return nullptr;
+}
+float EaseBounceOut::ease(float t) const {
+    return bounceOut(t);
+}
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* inner, float period) {
     if (nullInner(inner)) return nullptr;
@@ -123,7 +137,9 @@ EaseElasticOut* EaseElasticOut::clone() const {
     return c;
 }
 
-ActionEase* EaseElasticOut::reverse() const { return nullptr; }
+ActionEase* EaseElasticOut::reverse() const {
+    return nullptr;
+}
 
 float EaseElasticOut::ease(float t) const {
     float s = period_ / 4.0f;

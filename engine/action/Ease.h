@@ -21,13 +21,13 @@ protected:
     ActionInterval* inner_ = nullptr;
 };
 
-#define ZEN_DECLARE_EASE(Name)                                   \
-    class Name : public ActionEase {                             \
-    public:                                                      \
-        static Name* create(ActionInterval* inner);              \
-        Name* clone() const override;                            \
-        ActionEase* reverse() const override;                    \
-        float ease(float t) const override;                      \
+#define ZEN_DECLARE_EASE(Name)                      \
+    class Name : public ActionEase {                \
+    public:                                         \
+        static Name* create(ActionInterval* inner); \
+        Name* clone() const override;               \
+        ActionEase* reverse() const override;       \
+        float ease(float t) const override;         \
     };
 
 ZEN_DECLARE_EASE(EaseSineIn)

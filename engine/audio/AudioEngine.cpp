@@ -88,7 +88,9 @@ void AudioEngine::resumeBackgroundMusic() {
     record(makeCall("resumeMusic"));
 }
 
-bool AudioEngine::isBackgroundMusicPlaying() const { return backend_->isMusicPlaying(); }
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return backend_->isMusicPlaying();
+}
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = volume;

@@ -13,13 +13,13 @@ namespace zen {
 
 /// One call made to the audio engine, as the recording backend keeps it.
 struct AudioCall {
-    std::string op;      ///< "playMusic", "stopMusic", "pauseMusic", "resumeMusic", "musicVolume",
-                         ///< "playEffect", "stopEffect", "stopAllEffects", "pauseAllEffects",
-                         ///< "resumeAllEffects", "effectsVolume"
-    std::string file;    ///< for play calls
+    std::string op;    ///< "playMusic", "stopMusic", "pauseMusic", "resumeMusic", "musicVolume",
+                       ///< "playEffect", "stopEffect", "stopAllEffects", "pauseAllEffects",
+                       ///< "resumeAllEffects", "effectsVolume"
+    std::string file;  ///< for play calls
     bool loop = false;
     float pitch = 1, pan = 0, gain = 1, volume = 1;
-    unsigned id = 0;     ///< the effect id returned or targeted
+    unsigned id = 0;  ///< the effect id returned or targeted
 };
 
 class AudioBackend {

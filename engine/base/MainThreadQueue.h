@@ -27,6 +27,8 @@ private:
 };
 
 /// Shortcut for MainThreadQueue::instance().post(fn).
-inline void runOnMainThread(std::function<void()> fn) { MainThreadQueue::instance().post(std::move(fn)); }
+inline void runOnMainThread(std::function<void()> fn) {
+    MainThreadQueue::instance().post(std::move(fn));
+}
 
 }  // namespace zen

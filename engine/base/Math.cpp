@@ -96,13 +96,17 @@ std::mt19937& engineRandom() {
 }
 }  // namespace
 
-void restartEngineRandom() { engineRandom().seed(kEngineSeed); }
+void restartEngineRandom() {
+    engineRandom().seed(kEngineSeed);
+}
 
 float random0To1() {
     // 24 random bits give every float step in [0, 1) without rounding up to 1.
     return static_cast<float>(engineRandom()() >> 8) * (1.0f / 16777216.0f);
 }
 
-float randomMinus1To1() { return random0To1() * 2.0f - 1.0f; }
+float randomMinus1To1() {
+    return random0To1() * 2.0f - 1.0f;
+}
 
 }  // namespace zen

@@ -23,7 +23,9 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return autoreleased(new EventListenerTouchOneByOne());
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() { return autoreleased(new EventListenerKeyboard()); }
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    return autoreleased(new EventListenerKeyboard());
+}
 
 namespace {
 
@@ -48,7 +50,9 @@ void collectSubtree(Node* node, std::vector<Node*>& out) {
 
 }  // namespace
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) {
@@ -68,8 +72,9 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
     listeners_.erase(it);
-    claims_.erase(std::remove_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.listener == listener; }),
-                  claims_.end());
+    claims_.erase(
+        std::remove_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.listener == listener; }),
+        claims_.end());
     listener->release();
 }
 

@@ -123,8 +123,10 @@ private:
                                {x0, y0 + thick, thick, y1 - y0 - 2 * thick},
                                {x1 - thick, y0 + thick, thick, y1 - y0 - 2 * thick}};
         for (const Rect& r : sides) {
-            const Vec2 quad[4] = {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()},
-                                  {r.getMaxX(), r.getMaxY()}, {r.getMinX(), r.getMaxY()}};
+            const Vec2 quad[4] = {{r.getMinX(), r.getMinY()},
+                                  {r.getMaxX(), r.getMinY()},
+                                  {r.getMaxX(), r.getMaxY()},
+                                  {r.getMinX(), r.getMaxY()}};
             draw::triangleFan(quad, 4);
         }
     }
@@ -161,8 +163,8 @@ std::vector<Node*> FocusNavigator::candidates() const {
     // The topmost open dialog keeps the focus on its own buttons.
     const Node* dialog = nullptr;
     for (const Drawn& d : drawn)
-        if (const auto* menu = dynamic_cast<const Menu*>(d.node); menu && menu->isModal() && menu->isEnabled() &&
-                                                                  menu->isRunning())
+        if (const auto* menu = dynamic_cast<const Menu*>(d.node);
+            menu && menu->isModal() && menu->isEnabled() && menu->isRunning())
             dialog = menu;
     for (size_t i = 0; i < drawn.size(); ++i) {
         Node* node = drawn[i].node;
@@ -211,7 +213,9 @@ Node* FocusNavigator::ringNode() {
     return ring_.get();
 }
 
-void FocusNavigator::clear() { focused_ = nullptr; }
+void FocusNavigator::clear() {
+    focused_ = nullptr;
+}
 
 bool FocusNavigator::move(Move move) {
     const std::vector<Node*> all = candidates();
@@ -231,8 +235,10 @@ bool FocusNavigator::move(Move move) {
     } else {
         // The nearest button in that direction, preferring ones straight ahead.
         const Vec2 from = centreOf(current);
-        const Vec2 dir = move == Move::Up ? Vec2{0, 1} : move == Move::Down ? Vec2{0, -1}
-                       : move == Move::Left ? Vec2{-1, 0} : Vec2{1, 0};
+        const Vec2 dir = move == Move::Up     ? Vec2{0, 1}
+                         : move == Move::Down ? Vec2{0, -1}
+                         : move == Move::Left ? Vec2{-1, 0}
+                                              : Vec2{1, 0};
         float best = 0;
         for (Node* candidate : all) {
             if (candidate == current) continue;
@@ -275,12 +281,18 @@ bool FocusNavigator::handleKey(KeyCode code, bool pressed) {
     if (isFocusKey(code, steering)) {
         if (!pressed) return true;
         switch (code) {
-            case KeyCode::Tab: return move(Move::Next), true;
-            case KeyCode::Up: return move(Move::Up), true;
-            case KeyCode::Down: return move(Move::Down), true;
-            case KeyCode::Left: return move(Move::Left), true;
-            case KeyCode::Right: return move(Move::Right), true;
-            default: return true;
+            case KeyCode::Tab:
+                return move(Move::Next), true;
+            case KeyCode::Up:
+                return move(Move::Up), true;
+            case KeyCode::Down:
+                return move(Move::Down), true;
+            case KeyCode::Left:
+                return move(Move::Left), true;
+            case KeyCode::Right:
+                return move(Move::Right), true;
+            default:
+                return true;
         }
     }
     if (code == KeyCode::Enter || code == KeyCode::Space) {

@@ -7,7 +7,19 @@
 namespace zen {
 
 enum class PadButton {
-    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, Other
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Other
 };
 
 /// Sticks go from -1 to 1 (y grows downwards, as pads report it); triggers from 0 to 1.

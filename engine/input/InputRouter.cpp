@@ -13,7 +13,9 @@ namespace zen {
 
 namespace {
 
-EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+EventDispatcher* dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
 
 TouchPhase toDispatch(int phase) {
     switch (phase) {
@@ -28,8 +30,12 @@ TouchPhase toDispatch(int phase) {
     }
 }
 
-bool isLeftKey(KeyCode c) { return c == KeyCode::Left || c == KeyCode::A; }
-bool isRightKey(KeyCode c) { return c == KeyCode::Right || c == KeyCode::D; }
+bool isLeftKey(KeyCode c) {
+    return c == KeyCode::Left || c == KeyCode::A;
+}
+bool isRightKey(KeyCode c) {
+    return c == KeyCode::Right || c == KeyCode::D;
+}
 
 }  // namespace
 
@@ -87,10 +93,18 @@ void InputRouter::touchesCancelled(const std::vector<int>& ids, const std::vecto
     deliver(Phase::Cancelled, ids, toPoints(pixels));
 }
 
-void InputRouter::touchDownAt(int id, Vec2 point) { deliver(Phase::Began, {id}, {point}); }
-void InputRouter::touchMoveTo(int id, Vec2 point) { deliver(Phase::Moved, {id}, {point}); }
-void InputRouter::touchUpAt(int id, Vec2 point) { deliver(Phase::Ended, {id}, {point}); }
-void InputRouter::touchCancelAt(int id, Vec2 point) { deliver(Phase::Cancelled, {id}, {point}); }
+void InputRouter::touchDownAt(int id, Vec2 point) {
+    deliver(Phase::Began, {id}, {point});
+}
+void InputRouter::touchMoveTo(int id, Vec2 point) {
+    deliver(Phase::Moved, {id}, {point});
+}
+void InputRouter::touchUpAt(int id, Vec2 point) {
+    deliver(Phase::Ended, {id}, {point});
+}
+void InputRouter::touchCancelAt(int id, Vec2 point) {
+    deliver(Phase::Cancelled, {id}, {point});
+}
 
 Vec2 InputRouter::halfTouchPoint(bool right) const {
     if (!view_) return {};
@@ -98,7 +112,9 @@ Vec2 InputRouter::halfTouchPoint(bool right) const {
     return {visible.width * (right ? 0.75f : 0.25f), visible.height * 0.5f};
 }
 
-void InputRouter::key(int keyCode, bool pressed) { keyEvent(static_cast<KeyCode>(keyCode), pressed); }
+void InputRouter::key(int keyCode, bool pressed) {
+    keyEvent(static_cast<KeyCode>(keyCode), pressed);
+}
 
 void InputRouter::holdHalf(bool right, int source, bool hold) {
     std::set<int>& held = right ? rightHolds_ : leftHolds_;
@@ -146,11 +162,13 @@ void InputRouter::padButton(PadButton button, bool pressed) {
                 holdHalf(button == PadButton::DpadRight, kPadDpad, pressed);
                 return;
             }
-            if (pressed) focus_.move(button == PadButton::DpadLeft ? FocusNavigator::Move::Left : FocusNavigator::Move::Right);
+            if (pressed)
+                focus_.move(button == PadButton::DpadLeft ? FocusNavigator::Move::Left : FocusNavigator::Move::Right);
             return;
         case PadButton::DpadUp:
         case PadButton::DpadDown:
-            if (pressed) focus_.move(button == PadButton::DpadUp ? FocusNavigator::Move::Up : FocusNavigator::Move::Down);
+            if (pressed)
+                focus_.move(button == PadButton::DpadUp ? FocusNavigator::Move::Up : FocusNavigator::Move::Down);
             return;
         case PadButton::A:
             keyEvent(KeyCode::Enter, pressed);
@@ -218,10 +236,14 @@ PadButton padButtonFromName(const std::string& name) {
 
 PadAxis padAxisFromName(const std::string& name) {
     static const std::map<std::string, PadAxis> kNames = {
-        {"leftx", PadAxis::LeftX},          {"lefty", PadAxis::LeftY},
-        {"rightx", PadAxis::RightX},        {"righty", PadAxis::RightY},
-        {"lefttrigger", PadAxis::LeftTrigger}, {"lt", PadAxis::LeftTrigger},
-        {"righttrigger", PadAxis::RightTrigger}, {"rt", PadAxis::RightTrigger},
+        {"leftx", PadAxis::LeftX},
+        {"lefty", PadAxis::LeftY},
+        {"rightx", PadAxis::RightX},
+        {"righty", PadAxis::RightY},
+        {"lefttrigger", PadAxis::LeftTrigger},
+        {"lt", PadAxis::LeftTrigger},
+        {"righttrigger", PadAxis::RightTrigger},
+        {"rt", PadAxis::RightTrigger},
     };
     auto it = kNames.find(name);
     return it == kNames.end() ? PadAxis::Other : it->second;

@@ -16,7 +16,10 @@ public:
     Vec2 getStartLocation() const { return start_; }
     Vec2 getDelta() const { return location_ - previous_; }
     /// Moves it: the old location becomes the previous one.
-    void moveTo(Vec2 location) { previous_ = location_; location_ = location; }
+    void moveTo(Vec2 location) {
+        previous_ = location_;
+        location_ = location;
+    }
 
 private:
     int id_;

@@ -70,7 +70,9 @@ Application::~Application() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-Application* Application::getInstance() { return g_instance; }
+Application* Application::getInstance() {
+    return g_instance;
+}
 
 bool Application::boot(const AppOptions& options) {
     if (booted_) shutdown();

@@ -24,13 +24,13 @@ struct AppDescription {
 
 /// How the host starts the app.
 struct AppOptions {
-    ViewOptions view;            ///< backend, frame size, fullscreen; an empty title takes the description's
-    std::string dataDir;         ///< writable directory; empty = defaultDataDir() of the description
-    std::string assetDir;        ///< packaged assets, first on the search path
-    long maxFrames = 0;          ///< quit after this many frames (0 = no limit)
-    double fixedDt = 0;          ///< manual clock: every frame advances by this (0 = wall clock)
-    bool render = true;          ///< false skips drawing (fast headless simulation)
-    bool recordAudio = false;    ///< use the recording audio backend even if a device exists
+    ViewOptions view;          ///< backend, frame size, fullscreen; an empty title takes the description's
+    std::string dataDir;       ///< writable directory; empty = defaultDataDir() of the description
+    std::string assetDir;      ///< packaged assets, first on the search path
+    long maxFrames = 0;        ///< quit after this many frames (0 = no limit)
+    double fixedDt = 0;        ///< manual clock: every frame advances by this (0 = wall clock)
+    bool render = true;        ///< false skips drawing (fast headless simulation)
+    bool recordAudio = false;  ///< use the recording audio backend even if a device exists
 };
 
 class Application {
@@ -75,10 +75,10 @@ public:
 
     /// Places where the host (command line, test driver) joins in. Any may be empty.
     struct Hooks {
-        std::function<void()> beforeLaunch;         ///< after the store opens, before onLaunched()
+        std::function<void()> beforeLaunch;           ///< after the store opens, before onLaunched()
         std::function<void(long frame)> beforeFrame;  ///< before each frame's events, frame from 1
-        std::function<void(long frame)> afterDraw;  ///< after the frame is drawn, before the swap
-        std::function<void()> beforeShutdown;       ///< run() only: the loop ended, nothing torn down
+        std::function<void(long frame)> afterDraw;    ///< after the frame is drawn, before the swap
+        std::function<void()> beforeShutdown;         ///< run() only: the loop ended, nothing torn down
     };
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 

@@ -45,11 +45,17 @@ void Director::setOpenGLView(GLView* view) {
     if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : kDefaultDesignSize; }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : kDefaultDesignSize;
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2();
+}
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize; }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize;
+}
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
@@ -116,7 +122,9 @@ void Director::setOverlayNode(Node* node) {
     if (overlay_) overlay_->onEnter();
 }
 
-void Director::startAnimation() { animating_ = true; }
+void Director::startAnimation() {
+    animating_ = true;
+}
 
 void Director::drawFrame(float dt) {
     if (!animating_) return;

@@ -22,10 +22,18 @@ ViewDefaults& defaults() {
 }
 }  // namespace
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { defaults().attrs = attrs; }
-GLContextAttrs GLView::getGLContextAttrs() { return defaults().attrs; }
-void GLView::setDefaultOptions(const ViewOptions& options) { defaults().options = options; }
-const ViewOptions& GLView::getDefaultOptions() { return defaults().options; }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    defaults().attrs = attrs;
+}
+GLContextAttrs GLView::getGLContextAttrs() {
+    return defaults().attrs;
+}
+void GLView::setDefaultOptions(const ViewOptions& options) {
+    defaults().options = options;
+}
+const ViewOptions& GLView::getDefaultOptions() {
+    return defaults().options;
+}
 
 GLView* GLView::create(const std::string& viewName) {
     const ViewOptions& options = defaults().options;
@@ -86,7 +94,9 @@ Size GLView::getShownSize() const {
     return sceneHeight_ > 0 ? Size(design_.width, sceneHeight_) : getVisibleSize();
 }
 
-Vec2 GLView::getVisibleOrigin() const { return Vec2(0, 0); }
+Vec2 GLView::getVisibleOrigin() const {
+    return Vec2(0, 0);
+}
 
 float GLView::getScale() const {
     const Size frame = getFrameSize();
@@ -131,7 +141,9 @@ void GLView::setFullscreen(bool fullscreen) {
     if (window_) window_->setFullscreen(fullscreen);
 }
 
-bool GLView::isOffscreen() const { return window_ && window_->isOffscreen(); }
+bool GLView::isOffscreen() const {
+    return window_ && window_->isOffscreen();
+}
 
 void GLView::onFrameResized(int width, int height) {
     // The renderer, the viewport and the touch mapping read the frame size live; only note it here.

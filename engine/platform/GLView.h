@@ -26,7 +26,7 @@ struct ViewOptions {
     int frameWidth = 1024;        ///< pixels
     int frameHeight = 768;        ///< pixels
     bool fullscreen = false;
-    std::string title;            ///< window title; the application fills an empty one from its description
+    std::string title;  ///< window title; the application fills an empty one from its description
 };
 
 class PlatformWindow;  // backend seam, see engine/platform/PlatformWindow.h

@@ -20,7 +20,9 @@ void HostBridge::registerMethod(const std::string& cls, const std::string& metho
     methods_[{cls, method, signature}] = std::move(fn);
 }
 
-void HostBridge::unregisterAll() { methods_.clear(); }
+void HostBridge::unregisterAll() {
+    methods_.clear();
+}
 
 bool HostBridge::hasMethod(const std::string& cls, const std::string& method, const std::string& signature) const {
     return methods_.count({cls, method, signature}) != 0;

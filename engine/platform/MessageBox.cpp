@@ -27,9 +27,13 @@ void showMessageBox(const std::string& text, const std::string& title) {
     if (s.presenter) s.presenter(box);
 }
 
-const std::vector<MessageBoxRecord>& getMessageBoxes() { return state().boxes; }
+const std::vector<MessageBoxRecord>& getMessageBoxes() {
+    return state().boxes;
+}
 
-void clearMessageBoxes() { state().boxes.clear(); }
+void clearMessageBoxes() {
+    state().boxes.clear();
+}
 
 void setMessageBoxPresenter(std::function<void(const MessageBoxRecord&)> presenter) {
     state().presenter = std::move(presenter);

@@ -95,7 +95,9 @@ struct Scheduler::Impl {
 
 Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
 
-Scheduler::~Scheduler() { unscheduleAll(); }
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
 
 void Scheduler::scheduleUpdate(const void* target, std::function<void(float)> fn, bool paused) {
     if (!target || !fn) return;

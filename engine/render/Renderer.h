@@ -46,7 +46,7 @@ struct RenderStats {
 
 /// One draw call of a render(), for diagnostics (see Renderer::setBatchLog).
 struct BatchRecord {
-    std::string texturePath;  ///< file the texture came from; empty for generated ones
+    std::string texturePath;                  ///< file the texture came from; empty for generated ones
     int textureWidth = 0, textureHeight = 0;  ///< pixels
     unsigned quads = 0;
     float screens = 0;  ///< fraction of the target the quads cover (clipped; overlaps count each time)

@@ -18,9 +18,15 @@ namespace zen {
 
 namespace {
 
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
-EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
+EventDispatcher* dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
 
 // Insertion counter shared by all nodes: breaks ties between siblings of equal z.
 unsigned nextOrderOfArrival = 0;
@@ -36,7 +42,9 @@ uint8_t multiplyOpacity(uint8_t own, uint8_t parent) {
 
 }  // namespace
 
-Node* Node::create() { return autoreleased(new Node()); }
+Node* Node::create() {
+    return autoreleased(new Node());
+}
 
 Node::Node() = default;
 
@@ -77,9 +85,8 @@ const std::vector<Node*>& Node::getChildren() const {
 void Node::sortChildrenIfNeeded() const {
     if (!childrenDirty_) return;
     childrenDirty_ = false;
-    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return drawsBefore(a, b, a->orderOfArrival_, b->orderOfArrival_);
-    });
+    std::sort(children_.begin(), children_.end(),
+              [](const Node* a, const Node* b) { return drawsBefore(a, b, a->orderOfArrival_, b->orderOfArrival_); });
 }
 
 // --- transform -------------------------------------------------------------------------------------
@@ -138,11 +145,17 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -160,18 +173,24 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
 }
 
-void Node::setColor(const Color3& color) { color_ = color; }
+void Node::setColor(const Color3& color) {
+    color_ = color;
+}
 
 // --- hierarchy -------------------------------------------------------------------------------------
 
 void Node::addChild(Node* child) {
-    if (child) insertChild(child, child->localZ_);
-    else ZLOG_ERROR("Node", "addChild with a null child");
+    if (child)
+        insertChild(child, child->localZ_);
+    else
+        ZLOG_ERROR("Node", "addChild with a null child");
 }
 
 void Node::addChild(Node* child, int localZ) {
-    if (child) insertChild(child, localZ);
-    else ZLOG_ERROR("Node", "addChild with a null child");
+    if (child)
+        insertChild(child, localZ);
+    else
+        ZLOG_ERROR("Node", "addChild with a null child");
 }
 
 void Node::addChild(Node* child, int localZ, int tag) {
@@ -355,7 +374,8 @@ void Node::refreshFrameUpdate() {
     if (!s) return;
     bool wanted = updateScheduled_ || !components_.empty();
     if (wanted && !updateRegistered_) {
-        s->scheduleUpdate(this, [this](float dt) { runFrameUpdate(dt); }, !running_);
+        s->scheduleUpdate(
+            this, [this](float dt) { runFrameUpdate(dt); }, !running_);
         updateRegistered_ = true;
     } else if (!wanted && updateRegistered_) {
         s->unscheduleUpdate(this);

@@ -169,10 +169,14 @@ public:
     }
     void unschedule(const std::string& key);
     template <class T>
-    void unschedule(void (T::*member)(float)) { unschedule(memberKey(member)); }
+    void unschedule(void (T::*member)(float)) {
+        unschedule(memberKey(member));
+    }
     bool isScheduled(const std::string& key) const;
     template <class T>
-    bool isScheduled(void (T::*member)(float)) const { return isScheduled(memberKey(member)); }
+    bool isScheduled(void (T::*member)(float)) const {
+        return isScheduled(memberKey(member));
+    }
     /// Removes every timer and the per-frame update of this node.
     void unscheduleAllCallbacks();
     static constexpr unsigned kRepeatForever = 0xFFFFFFFEu;
@@ -247,4 +251,3 @@ private:
 };
 
 }  // namespace zen
-

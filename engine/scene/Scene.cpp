@@ -5,11 +5,17 @@
 
 namespace zen {
 
-Scene* Scene::create() { return autoreleased(new Scene()); }
+Scene* Scene::create() {
+    return autoreleased(new Scene());
+}
 
-Scene::Scene() { setContentSize(Director::getInstance()->getVisibleSize()); }
+Scene::Scene() {
+    setContentSize(Director::getInstance()->getVisibleSize());
+}
 
-Layer* Layer::create() { return createLayer<Layer>(); }
+Layer* Layer::create() {
+    return createLayer<Layer>();
+}
 
 Layer::Layer() = default;
 

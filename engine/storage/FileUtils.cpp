@@ -66,7 +66,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
@@ -125,7 +127,8 @@ void FileUtils::setWritablePath(const std::string& dir) {
         return;
     }
     writable_ = dir.back() == '/' ? dir : dir + "/";
-    if (!createDirectories(writable_)) ZLOG_ERROR("FileUtils", "cannot create the writable folder %s", writable_.c_str());
+    if (!createDirectories(writable_))
+        ZLOG_ERROR("FileUtils", "cannot create the writable folder %s", writable_.c_str());
 }
 
 bool FileUtils::createDirectories(const std::string& dir) {

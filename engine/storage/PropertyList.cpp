@@ -56,7 +56,9 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
-bool equalsIgnoreCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool equalsIgnoreCase(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 // Parse failure carrying the first problem found.
 struct ParseError {
@@ -114,14 +116,20 @@ PlistValue parseElement(const pugi::xml_node& node, int depth) {
 
 }  // namespace
 
-PlistValue PlistValue::makeString(std::string text) { return makeScalar(Type::String, std::move(text)); }
-PlistValue PlistValue::makeInteger(long long v) { return makeScalar(Type::Integer, std::to_string(v)); }
+PlistValue PlistValue::makeString(std::string text) {
+    return makeScalar(Type::String, std::move(text));
+}
+PlistValue PlistValue::makeInteger(long long v) {
+    return makeScalar(Type::Integer, std::to_string(v));
+}
 PlistValue PlistValue::makeReal(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return makeScalar(Type::Real, buf);
 }
-PlistValue PlistValue::makeBool(bool v) { return makeScalar(Type::Bool, v ? "true" : "false"); }
+PlistValue PlistValue::makeBool(bool v) {
+    return makeScalar(Type::Bool, v ? "true" : "false");
+}
 
 PlistValue PlistValue::makeScalar(Type type, std::string text) {
     PlistValue v;
@@ -174,13 +182,21 @@ int PlistValue::asInt() const {
     return static_cast<int>(v);
 }
 
-float PlistValue::asFloat() const { return static_cast<float>(asDouble()); }
+float PlistValue::asFloat() const {
+    return static_cast<float>(asDouble());
+}
 
-bool PlistValue::asBool() const { return asDouble() != 0.0; }
+bool PlistValue::asBool() const {
+    return asDouble() != 0.0;
+}
 
-const PlistValue::Dict& PlistValue::asDict() const { return dict_ ? *dict_ : emptyDict(); }
+const PlistValue::Dict& PlistValue::asDict() const {
+    return dict_ ? *dict_ : emptyDict();
+}
 
-const PlistValue::Array& PlistValue::asArray() const { return array_ ? *array_ : emptyArray(); }
+const PlistValue::Array& PlistValue::asArray() const {
+    return array_ ? *array_ : emptyArray();
+}
 
 const PlistValue& PlistValue::operator[](const std::string& key) const {
     if (!dict_) return nullValue();
@@ -193,7 +209,9 @@ const PlistValue& PlistValue::operator[](size_t index) const {
     return (*array_)[index];
 }
 
-bool PlistValue::has(const std::string& key) const { return dict_ && dict_->count(key) != 0; }
+bool PlistValue::has(const std::string& key) const {
+    return dict_ && dict_->count(key) != 0;
+}
 
 size_t PlistValue::size() const {
     if (dict_) return dict_->size();

@@ -156,7 +156,9 @@ SettingsStore& SettingsStore::instance() {
     return store;
 }
 
-SettingsStore::~SettingsStore() { close(); }
+SettingsStore::~SettingsStore() {
+    close();
+}
 
 void SettingsStore::close() {
     if (db_) sqlite3_close_v2(db_);

@@ -203,7 +203,10 @@ const std::vector<Pattern>& patterns() {
          }},
         // The equipment scene's item frames: balls 8 and 9 animate through 4 and 6 frames.
         {"Ball_%d.PNG", [](bool) { return each(range(1, 7)); }},
-        {"Ball_%d_1.PNG", [](bool) { return each({8, 9}); }},
+        {"Ball_%d_1.PNG",
+         [](bool) {
+             return each({8, 9});
+         }},
         {"Ball_8_%d.PNG", [](bool) { return each(range(1, 4)); }},
         {"Ball_9_%d.PNG", [](bool) { return each(range(1, 6)); }},
         {"Board_%d.PNG", [](bool) { return each(without(range(1, 11), {8})); }},

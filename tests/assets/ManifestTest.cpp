@@ -130,9 +130,12 @@ bool holds(const rapidjson::Document& doc, const std::string& key, Kind kind) {
     auto it = doc.FindMember(key.c_str());
     if (it == doc.MemberEnd()) return false;
     switch (kind) {
-        case Kind::Int: return it->value.IsInt();
-        case Kind::Number: return it->value.IsNumber();
-        case Kind::String: return it->value.IsString();
+        case Kind::Int:
+            return it->value.IsInt();
+        case Kind::Number:
+            return it->value.IsNumber();
+        case Kind::String:
+            return it->value.IsString();
     }
     return false;
 }
@@ -180,9 +183,7 @@ TEST(DataFiles, InventoryHoldsEveryPriceAndBoardFactor) {
 TEST(DataFiles, MagicWallHoldsLayoutsRingsBoostLayoutsAndRewards) {
     rapidjson::Document doc = parseData("MagicWall.json");
     ASSERT_TRUE(doc.IsObject());
-    auto count = [&](const std::string& k) {
-        return holds(doc, k, Kind::Int) ? doc[k.c_str()].GetInt() : -1;
-    };
+    auto count = [&](const std::string& k) { return holds(doc, k, Kind::Int) ? doc[k.c_str()].GetInt() : -1; };
     for (int k = 1; k <= 9; ++k) {
         ASSERT_GE(count(key("Wall%d_Count", k)), 1) << "wall layout " << k;
         for (int i = 1; i <= count(key("Wall%d_Count", k)); ++i) {

@@ -80,7 +80,9 @@ AppDriver::~AppDriver() {
     }
 }
 
-void AppDriver::advance(float dt) { app_.stepFrame(dt); }
+void AppDriver::advance(float dt) {
+    app_.stepFrame(dt);
+}
 
 void AppDriver::advanceFrames(int frames, float dt) {
     for (int i = 0; i < frames; ++i) app_.stepFrame(dt);
@@ -134,7 +136,9 @@ bool AppDriver::pressButton(const std::string& name) {
     return true;
 }
 
-Scene* AppDriver::scene() const { return Director::getInstance()->getRunningScene(); }
+Scene* AppDriver::scene() const {
+    return Director::getInstance()->getRunningScene();
+}
 
 Node* AppDriver::findNode(const std::string& name) const {
     std::vector<Node*> found;

@@ -26,8 +26,8 @@ Plan planFor(int theme) {
     HelloWorld scene;
     scene.theme = theme;
     scene.generateRandomBackgroundSequence();
-    return {scene.backgroundNames, scene.backgroundTypes, scene.bagSlots, scene.suitcaseSlots, scene.magnetSlots,
-            scene.powerUpSlots};
+    return {scene.backgroundNames, scene.backgroundTypes, scene.bagSlots,
+            scene.suitcaseSlots,   scene.magnetSlots,     scene.powerUpSlots};
 }
 
 bool distinctInRange(const std::vector<int>& v, size_t size) {

@@ -49,9 +49,9 @@ TEST(GameAppBucket, TheFrameWidthDecidesThroughItsFourByThreeHeight) {
         const char* word;
     };
     const Case cases[] = {
-        {1024, 768, "Medium"},  {1920, 1080, "High"},   {1440, 1080, "Medium"}, {1441, 1080, "High"},
-        {2560, 1080, "High"},   {1280, 720, "Medium"},  {854, 480, "Medium"},   {853, 480, "Small"},
-        {800, 1280, "Small"},   {854, 1280, "Medium"}, {1280, 1024, "Medium"}, {2048, 1536, "High"},
+        {1024, 768, "Medium"}, {1920, 1080, "High"},  {1440, 1080, "Medium"}, {1441, 1080, "High"},
+        {2560, 1080, "High"},  {1280, 720, "Medium"}, {854, 480, "Medium"},   {853, 480, "Small"},
+        {800, 1280, "Small"},  {854, 1280, "Medium"}, {1280, 1024, "Medium"}, {2048, 1536, "High"},
     };
     for (const Case& c : cases) {
         const GameApp::Bucket b = GameApp::bucketForFrame(c.width, c.height);

@@ -35,7 +35,7 @@ struct GameOptions {
     bool stopInIntro = false;  ///< return as soon as the game is built, while "Go" still locks input
     /// Window size in pixels.
     int frameWidth = 1024, frameHeight = 768;
-    std::string dataDir;       ///< empty = a fresh temporary folder
+    std::string dataDir;  ///< empty = a fresh temporary folder
     /// More keys to preset before the launch (after FirstGame is set).
     std::function<void()> beforeLaunch;
 };

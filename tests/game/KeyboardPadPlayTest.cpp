@@ -25,10 +25,10 @@ using zen::test::runningLayer;
 struct Controls {
     const char* name;
     std::vector<std::function<void(zen::InputRouter&, bool)>> toPlay;  // focus moves that reach Play
-    std::function<void(zen::InputRouter&, bool)> press;    // press the focused button
-    std::function<void(zen::InputRouter&, bool)> pause;    // pause / resume in play
-    std::function<void(zen::InputRouter&, bool)> steer;    // hold one side
-    std::function<void(zen::InputRouter&, bool)> back;     // the back key
+    std::function<void(zen::InputRouter&, bool)> press;                // press the focused button
+    std::function<void(zen::InputRouter&, bool)> pause;                // pause / resume in play
+    std::function<void(zen::InputRouter&, bool)> steer;                // hold one side
+    std::function<void(zen::InputRouter&, bool)> back;                 // the back key
 };
 
 const Controls kKeyboard{

@@ -32,8 +32,8 @@
 
 namespace {
 
-using zen::test::runningLayer;
 using zen::KeyCode;
+using zen::test::runningLayer;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -253,8 +253,7 @@ const Page kPages[] = {
       {"unlock", bought("Ball_2", 1)},
       {"share",
        [](MenuButtonsTest& t) {
-           for (int i = 0; i < 5 && runningLayer<EquipmentUpgrade>()->lastCapturePath().empty(); ++i)
-               t.step();
+           for (int i = 0; i < 5 && runningLayer<EquipmentUpgrade>()->lastCapturePath().empty(); ++i) t.step();
            return !runningLayer<EquipmentUpgrade>()->lastCapturePath().empty();
        }},
       {"back", leadsTo<MenuScene>()}}},
@@ -268,8 +267,10 @@ const Page kPages[] = {
          t.driver().pressButton("Reset");
          t.step();
      },
-     {{"yes", [](MenuButtonsTest& t) { return t.driver().findNode("alert") == nullptr && t.store().hasKey("FirstGame"); }},
-      {"no", [](MenuButtonsTest& t) { return t.driver().findNode("alert") == nullptr && !t.store().hasKey("FirstGame"); }}}},
+     {{"yes",
+       [](MenuButtonsTest& t) { return t.driver().findNode("alert") == nullptr && t.store().hasKey("FirstGame"); }},
+      {"no",
+       [](MenuButtonsTest& t) { return t.driver().findNode("alert") == nullptr && !t.store().hasKey("FirstGame"); }}}},
     {"Credits", "credits", nullptr, {{"Back.PNG", leadsTo<Settings>()}}},
 };
 

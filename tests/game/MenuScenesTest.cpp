@@ -154,7 +154,7 @@ TEST_F(MenuScenesTest, SplashTitleIsTheWidePictureOnlyOnFramesWiderThanFourByThr
     };
     const Case cases[] = {{1024, 768, "Zorvane_Medium.png"},
                           {1280, 720, "Zorvane_Wide_Medium.png"},
-                          {1720, 720, "Zorvane_Wide_High.png"}  /* the bucket follows the width */,
+                          {1720, 720, "Zorvane_Wide_High.png"} /* the bucket follows the width */,
                           {1280, 800, "Zorvane_Wide_Medium.png"},
                           {768, 1024, "Zorvane_Small.png"}};
     for (const Case& c : cases) {
@@ -209,7 +209,7 @@ TEST_F(MenuScenesTest, MenuButtonsLeadToTheirScenesWithAClick) {
         const char* button;
         const char* equipmentType;  // stored before the equipment scene, else null
         std::function<bool()> arrived;
-        int clicks = 1;             // the shop's first page clicks too, as every page change does
+        int clicks = 1;  // the shop's first page clicks too, as every page change does
     };
     const Case cases[] = {
         {"Play.PNG", nullptr, [] { return layer<HelloWorld>() != nullptr; }},
@@ -428,7 +428,7 @@ TEST_F(MenuScenesTest, AFreshLaunchGoesThroughTheSplashToTheMenuIntoATutorialGam
     ASSERT_TRUE(press("yes"));
     ASSERT_NE(layer<MenuScene>(), nullptr);
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 105000);  // first-launch coins and the day's
-    EXPECT_EQ(count("playMusic", "BackgroundLoop.mp3"), 2);  // the game stopped it; the menu starts it again
+    EXPECT_EQ(count("playMusic", "BackgroundLoop.mp3"), 2);           // the game stopped it; the menu starts it again
 }
 
 // --- settings and credits -------------------------------------------------------------------------

@@ -2,9 +2,7 @@
 // the tutorial game played through with touches, a real game lost ball by ball, Home, the power-up
 // shop, the equipment scene and a new game dressed with the board just bought.
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -32,8 +30,8 @@
 
 namespace {
 
-using zen::test::runningLayer;
 using zen::Vec2;
+using zen::test::runningLayer;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kW = 2048;
@@ -225,7 +223,8 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
     ASSERT_NE(next, nullptr);
     EXPECT_FALSE(next->tutorialActive);
     EXPECT_EQ(next->selectedBoard, kBoard);
-    EXPECT_NE(next->boardSprite->getFrameName().find("Board_5_"), std::string::npos) << next->boardSprite->getFrameName();
+    EXPECT_NE(next->boardSprite->getFrameName().find("Board_5_"), std::string::npos)
+        << next->boardSprite->getFrameName();
     EXPECT_EQ(next->magnetCount, magnetsAfterPlay + 5);
     EXPECT_FALSE(driver().logged("Cool Board"));  // no stray tap shared anything on the way
 }
@@ -252,12 +251,12 @@ ScriptRun runScript(int frames) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zorvane-loop-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return run;
     const std::filesystem::path dir = pattern;
-    const std::string command =
-        std::string("'") + ZORVANE_BINARY + "' --headless --dt 0.0166667 --frames " + std::to_string(frames) +
-        " --data-dir '" + (dir / "data").string() + "' --set LastYear=9999 --set FirstLaunch=1 --set Ball_1=1" +
-        " --set Board_1=1 --set TotalEarnedCoins=30000 --input '" + ZORVANE_FIXTURE_DIR +
-        "/app/whole-loop.txt' --trace '" + (dir / "trace.jsonl").string() + "' --dump '" +
-        (dir / "dump.json").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    const std::string command = std::string("'") + ZORVANE_BINARY + "' --headless --dt 0.0166667 --frames " +
+                                std::to_string(frames) + " --data-dir '" + (dir / "data").string() +
+                                "' --set LastYear=9999 --set FirstLaunch=1 --set Ball_1=1" +
+                                " --set Board_1=1 --set TotalEarnedCoins=30000 --input '" + ZORVANE_FIXTURE_DIR +
+                                "/app/whole-loop.txt' --trace '" + (dir / "trace.jsonl").string() + "' --dump '" +
+                                (dir / "dump.json").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     const int rc = std::system(command.c_str());
     EXPECT_EQ(rc, 0) << readFile(dir / "log.txt");
     std::istringstream trace(readFile(dir / "trace.jsonl"));
@@ -303,9 +302,8 @@ TEST(WholeLoopBinary, TheScriptedRunShowsEveryStepInTheTraceAndTheStore) {
 
     const std::vector<std::string> homeScenes = {"Splash", "MenuScene", "HelloWorld", "HelloWorld", "MenuScene"};
     EXPECT_EQ(home.scenes, homeScenes);
-    const std::vector<std::string> scenes = {"Splash",    "MenuScene",        "HelloWorld", "HelloWorld",
-                                             "MenuScene", "Inventory",        "MenuScene",  "EquipmentUpgrade",
-                                             "MenuScene", "HelloWorld"};
+    const std::vector<std::string> scenes = {"Splash",    "MenuScene", "HelloWorld",       "HelloWorld", "MenuScene",
+                                             "Inventory", "MenuScene", "EquipmentUpgrade", "MenuScene",  "HelloWorld"};
     EXPECT_EQ(whole.scenes, scenes);
     EXPECT_EQ(whole.boxes, (std::vector<std::string>{"Success", "Success"}));
 

@@ -15,7 +15,9 @@ namespace {
 const char* kTag = "AudioEngine";
 constexpr int kChannels = 32;
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& why) {
@@ -55,14 +57,25 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop) {
         ZLOG_ERROR(kTag, "cannot decode music %s (%s)", path.c_str(), Mix_GetError());
         return;
     }
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) ZLOG_ERROR(kTag, "cannot play %s (%s)", path.c_str(), Mix_GetError());
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+        ZLOG_ERROR(kTag, "cannot play %s (%s)", path.c_str(), Mix_GetError());
 }
 
-void SdlAudioBackend::stopMusic() { Mix_HaltMusic(); }
-void SdlAudioBackend::pauseMusic() { Mix_PauseMusic(); }
-void SdlAudioBackend::resumeMusic() { Mix_ResumeMusic(); }
-bool SdlAudioBackend::isMusicPlaying() const { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
-void SdlAudioBackend::setMusicVolume(float volume) { Mix_VolumeMusic(mixVolume(volume)); }
+void SdlAudioBackend::stopMusic() {
+    Mix_HaltMusic();
+}
+void SdlAudioBackend::pauseMusic() {
+    Mix_PauseMusic();
+}
+void SdlAudioBackend::resumeMusic() {
+    Mix_ResumeMusic();
+}
+bool SdlAudioBackend::isMusicPlaying() const {
+    return Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+void SdlAudioBackend::setMusicVolume(float volume) {
+    Mix_VolumeMusic(mixVolume(volume));
+}
 
 Mix_Chunk* SdlAudioBackend::chunkFor(const std::string& path) {
     auto it = chunks_.find(path);
@@ -126,8 +139,12 @@ void SdlAudioBackend::stopAllEffects() {
     std::fill(channelOwner_.begin(), channelOwner_.end(), 0u);
 }
 
-void SdlAudioBackend::pauseAllEffects() { Mix_Pause(-1); }
-void SdlAudioBackend::resumeAllEffects() { Mix_Resume(-1); }
+void SdlAudioBackend::pauseAllEffects() {
+    Mix_Pause(-1);
+}
+void SdlAudioBackend::resumeAllEffects() {
+    Mix_Resume(-1);
+}
 
 void SdlAudioBackend::setEffectsVolume(float volume) {
     effectsVolume_ = std::clamp(volume, 0.0f, 1.0f);

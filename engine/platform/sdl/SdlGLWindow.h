@@ -28,9 +28,15 @@ protected:
     bool openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs, Uint32 windowFlags,
                   bool vsync);
     /// A backend's own handling before translation (the sdl window's fullscreen keys); true = consumed.
-    virtual bool handleOwnEvent(const SDL_Event& event) { (void)event; return false; }
+    virtual bool handleOwnEvent(const SDL_Event& event) {
+        (void)event;
+        return false;
+    }
     /// A backend's game controllers (the desktop window's); true = the event was a pad's.
-    virtual bool handlePadEvent(const SDL_Event& event, InputSink& sink) { (void)event, (void)sink; return false; }
+    virtual bool handlePadEvent(const SDL_Event& event, InputSink& sink) {
+        (void)event, (void)sink;
+        return false;
+    }
     SDL_Window* window_ = nullptr;
 
 private:

@@ -146,11 +146,8 @@ TEST_F(ActionTest, SequenceCallFiresWhenTheElapsedTimeReachesTheSum) {
         int expectedFrame;
     };
     const Case cases[] = {
-        {0.25f, {0.25f, 0.5f}, 3},
-        {1.0f / 60.0f, {0.5f}, 30},
-        {1.0f / 60.0f, {0.2f, 0.3f}, 30},
-        {0.1f, {0.7f}, 7},
-        {0.4f, {0.5f}, 2},
+        {0.25f, {0.25f, 0.5f}, 3}, {1.0f / 60.0f, {0.5f}, 30}, {1.0f / 60.0f, {0.2f, 0.3f}, 30},
+        {0.1f, {0.7f}, 7},         {0.4f, {0.5f}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << " first delay " << c.delays[0]);
@@ -170,7 +167,8 @@ TEST_F(ActionTest, SequenceCallFiresWhenTheElapsedTimeReachesTheSum) {
 TEST_F(ActionTest, InstantActionsAtBoundariesRunInTheSameFrame) {
     std::vector<std::string> log;
     auto mark = [&](const char* what) {
-        return CallFunc::create([&log, what, this] { log.push_back(std::string(what) + "@" + std::to_string(currentFrame())); });
+        return CallFunc::create(
+            [&log, what, this] { log.push_back(std::string(what) + "@" + std::to_string(currentFrame())); });
     };
     node->runAction(Sequence::create({mark("start"), DelayTime::create(0.5f), mark("a"), mark("b"),
                                       MoveBy::create(0.5f, Vec2(10, 0)), mark("end")}));
@@ -200,12 +198,14 @@ TEST_F(ActionTest, RepeatForeverMovesOnOneNodeAddUp) {
 
 TEST_F(ActionTest, RepeatSpawnAndRepeatForeverWithCalls) {
     int calls = 0;
-    node->runAction(Repeat::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })}), 3));
+    node->runAction(
+        Repeat::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++calls; })}), 3));
     node->runAction(Spawn::create({MoveBy::create(0.25f, Vec2(1, 0)), RotateBy::create(1, 90)}));
     int ticks = 0;
     Node* other = Node::create();
     scene->addChild(other);
-    other->runAction(RepeatForever::create(Sequence::create({CallFunc::create([&] { ++ticks; }), DelayTime::create(0.5f)})));
+    other->runAction(
+        RepeatForever::create(Sequence::create({CallFunc::create([&] { ++ticks; }), DelayTime::create(0.5f)})));
     frames(2, 0.25f);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(node->getPosition(), Vec2(1, 0));
@@ -301,16 +301,17 @@ TEST_F(ActionTest, ActionsMayRemoveTheirTargetsAndOtherNodesMidPass) {
     Node* self = TrackedNode::create(&selfAlive);
     node->addChild(self);
     bool ranAfterRemoval = false;
-    self->runAction(Sequence::create({DelayTime::create(0.25f), RemoveSelf::create(),
-                                      CallFunc::create([&] { ranAfterRemoval = true; })}));
+    self->runAction(Sequence::create(
+        {DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&] { ranAfterRemoval = true; })}));
 
     Node* parent = TrackedNode::create(&parentAlive);
     node->addChild(parent);
     Node* child = TrackedNode::create(&childAlive);
     parent->addChild(child);
     bool ranAfterParentRemoval = false;
-    child->runAction(Sequence::create({DelayTime::create(0.25f), CallFunc::create([parent] { parent->removeFromParent(); }),
-                                       CallFunc::create([&] { ranAfterParentRemoval = true; })}));
+    child->runAction(
+        Sequence::create({DelayTime::create(0.25f), CallFunc::create([parent] { parent->removeFromParent(); }),
+                          CallFunc::create([&] { ranAfterParentRemoval = true; })}));
 
     // A node later in the pass, removed by an earlier one's call.
     Node* killer = Node::create();
@@ -318,7 +319,8 @@ TEST_F(ActionTest, ActionsMayRemoveTheirTargetsAndOtherNodesMidPass) {
     Node* victim = TrackedNode::create(&victimAlive);
     node->addChild(victim);
     victim->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
-    killer->runAction(Sequence::create({DelayTime::create(0.25f), CallFunc::create([victim] { victim->removeFromParent(); })}));
+    killer->runAction(
+        Sequence::create({DelayTime::create(0.25f), CallFunc::create([victim] { victim->removeFromParent(); })}));
 
     frames(1, 0.25f);
     EXPECT_FALSE(ranAfterRemoval);

@@ -18,7 +18,8 @@ TEST_F(AnimateTest, ShowsEachFrameForItsDelayAndRestoresWhenAsked) {
     Texture2D* texture = Texture2D::createEmpty(8, 8, 1);
     ASSERT_NE(texture, nullptr);
     std::vector<SpriteFrame*> frames;
-    for (int i = 0; i < 3; ++i) frames.push_back(SpriteFrame::create(texture, Rect(i * 2.0f, 0, 2, 2), false, Vec2(), Size(2, 2)));
+    for (int i = 0; i < 3; ++i)
+        frames.push_back(SpriteFrame::create(texture, Rect(i * 2.0f, 0, 2, 2), false, Vec2(), Size(2, 2)));
     SpriteFrame* original = SpriteFrame::create(texture, Rect(0, 4, 4, 4), false, Vec2(), Size(4, 4));
 
     Director* director = Director::getInstance();

@@ -64,7 +64,8 @@ TEST(MathTest, EngineRandomStaysInRangeAndLeavesTheGameSeriesAlone) {
 TEST(LogTest, SinkGetsLinesAtOrAboveTheLevel) {
     std::vector<std::string> lines;
     LogLevel saved = getLogLevel();
-    setLogSink([&](LogLevel, const std::string& tag, const std::string& message) { lines.push_back(tag + ": " + message); });
+    setLogSink(
+        [&](LogLevel, const std::string& tag, const std::string& message) { lines.push_back(tag + ": " + message); });
     setLogLevel(LogLevel::Warning);
     ZLOG_INFO("Core", "dropped %d", 1);
     ZLOG_WARN("Core", "kept %d of %s", 2, "three");

@@ -23,12 +23,11 @@ TEST_F(DirectorTest, FrameRunsActionsThenUpdatesThenTimersThenQueuedWork) {
     scene->addChild(autoreleased(n));
     n->scheduleUpdate();
     n->schedule([&](float) { order.push_back("timer"); }, "t", 0.01f);
-    n->runAction(RepeatForever::create(Sequence::create(
-        {CallFunc::create([&] {
-             order.push_back("action");
-             runOnMainThread([&] { order.push_back("queued"); });
-         }),
-         DelayTime::create(1)})));
+    n->runAction(RepeatForever::create(Sequence::create({CallFunc::create([&] {
+                                                             order.push_back("action");
+                                                             runOnMainThread([&] { order.push_back("queued"); });
+                                                         }),
+                                                         DelayTime::create(1)})));
     director()->drawFrame(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"action", "update", "timer", "queued"}));
 }

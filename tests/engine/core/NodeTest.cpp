@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
 #include "engine/platform/Scheduler.h"
+#include "engine/render/Renderer.h"
 #include "tests/engine/core/CoreFixture.h"
 
 namespace zen::test {

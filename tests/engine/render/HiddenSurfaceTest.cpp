@@ -136,7 +136,8 @@ TEST_F(HiddenSurfaceTest, CutsLeaveEveryPixelAsItWasAndTakeHiddenFillAway) {
 TEST_F(HiddenSurfaceTest, PicturesDrawnAfterManyCutPartsStillShow) {
     constexpr int cell = 3 * kAlphaBlock;  // a solid or clear block in the middle of each cell
     const auto checkered = [&](Color4 colour) {
-        return picture(256, 256, [=](int x, int y) { return ((x / cell + y / cell) % 2) ? colour : Color4(0, 0, 0, 0); });
+        return picture(256, 256,
+                       [=](int x, int y) { return ((x / cell + y / cell) % 2) ? colour : Color4(0, 0, 0, 0); });
     };
     RefPtr<Texture2D> blue(checkered(Color4(0, 0, 255, 255))), green(checkered(Color4(0, 255, 0, 255)));
     RefPtr<Texture2D> red(picture(8, 8, [](int, int) { return Color4(255, 0, 0, 255); }));

@@ -26,9 +26,9 @@ public:
         Node* layer = Node::create();
         layer->setName("layer");
         scene->addChild(layer);
-        auto* play = MenuItemImage::create(ColorLayer::create(Color4(200, 0, 0, 255), 300, 120),
-                                           ColorLayer::create(Color4(90, 0, 0, 255), 300, 120),
-                                           [this](Ref*) { ++playPressed; });
+        auto* play =
+            MenuItemImage::create(ColorLayer::create(Color4(200, 0, 0, 255), 300, 120),
+                                  ColorLayer::create(Color4(90, 0, 0, 255), 300, 120), [this](Ref*) { ++playPressed; });
         play->setName("Play");
         play->setPosition(1500, 400);
         Menu* menu = Menu::create({play});

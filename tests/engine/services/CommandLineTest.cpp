@@ -18,10 +18,9 @@ TEST(CommandLine, SetValuesAreTypedByHowTheyAreWritten) {
         int index;  // 0 int, 1 float, 2 string
     };
     const Case cases[] = {
-        {"12", 0},   {"-3", 0},   {"+7", 0},       {"0", 0},        {"1.5", 1},          {"-0.25", 1},
-        {".5", 1},   {"2.", 1},   {"Music_On", 2}, {"", 2},         {"1e5", 2},          {"1.2.3", 2},
-        {"v1.2", 2}, {"12a", 2},  {"-", 2},        {"99999999999", 2}, {"1.0e39", 2},       {"-1.0e39", 2},
-        {"3.4e38", 1},
+        {"12", 0}, {"-3", 0},          {"+7", 0},     {"0", 0},       {"1.5", 1},    {"-0.25", 1}, {".5", 1},
+        {"2.", 1}, {"Music_On", 2},    {"", 2},       {"1e5", 2},     {"1.2.3", 2},  {"v1.2", 2},  {"12a", 2},
+        {"-", 2},  {"99999999999", 2}, {"1.0e39", 2}, {"-1.0e39", 2}, {"3.4e38", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -32,10 +31,33 @@ TEST(CommandLine, SetValuesAreTypedByHowTheyAreWritten) {
 }
 
 TEST(CommandLine, OptionsFillTheirFields) {
-    ParseResult r = parse({"--headless", "--frames", "120", "--dt", "0.02", "--window", "1920x1080", "--data-dir",
-                           "/tmp/z", "--set", "Music=Music_Off", "--set", "TotalEarnedCoins=500", "--set",
-                           "Eq=a=b", "--input", "in.txt", "--dump", "d.json", "--trace", "t.jsonl", "--screenshot",
-                           "s.png", "--scene", "game", "--demo-ads", "--leaderboard"});
+    ParseResult r = parse({"--headless",
+                           "--frames",
+                           "120",
+                           "--dt",
+                           "0.02",
+                           "--window",
+                           "1920x1080",
+                           "--data-dir",
+                           "/tmp/z",
+                           "--set",
+                           "Music=Music_Off",
+                           "--set",
+                           "TotalEarnedCoins=500",
+                           "--set",
+                           "Eq=a=b",
+                           "--input",
+                           "in.txt",
+                           "--dump",
+                           "d.json",
+                           "--trace",
+                           "t.jsonl",
+                           "--screenshot",
+                           "s.png",
+                           "--scene",
+                           "game",
+                           "--demo-ads",
+                           "--leaderboard"});
     ASSERT_TRUE(r.ok()) << r.error;
     const Options& o = r.options;
     EXPECT_EQ(o.app.view.backend, "offscreen");
@@ -77,7 +99,7 @@ TEST(CommandLine, FrameRangeChoosesWhichFramesAreSavedAndWhere) {
         {{"--frames-dir", "shots", "--frame-range", "10:21:5"}, {10, 15, 20}},
         {{"--frames-dir", "shots", "--frame-range", "28:30"}, {28, 29, 30}},
         {{"--frame-range", "25:0:4", "--frames-dir", "shots"}, {25, 29}},  // no end; either order
-        {{}, {}},                                                        // off
+        {{}, {}},                                                          // off
     };
     for (const Case& c : cases) {
         const ParseResult r = parse(c.args);
@@ -101,17 +123,39 @@ TEST(CommandLine, FrameRangeChoosesWhichFramesAreSavedAndWhere) {
 
 TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--frames"},           {"--frames", "ten"},   {"--frames", "-1"},   {"--dt", "0"},
-        {"--dt", "abc"},        {"--window", "1024"},  {"--window", "0x0"},  {"--window", "800x"},
-        {"--set", "=1"},        {"--set", "novalue"},  {"--input"},          {"--scene"},
-        {"--bogus"},            {"--frames", "0"},     {"--dt", "-1"},       {"--dt", "nan"},
-        {"--dt", "11"},         {"--window", "16384x16384"}, {"--window", "99999999999x768"},
-        {"--window", "1024x-768"}, {"--data-dir"},     {"--dump"},           {"--trace"},
-        {"--screenshot"},       {"--set"},
-        {"--frames-dir"},       {"--frame-range", "1:10"},  // a range without a folder
-        {"--frames-dir", "f", "--frame-range", "0:10"},   {"--frames-dir", "f", "--frame-range", "10:5"},
-        {"--frames-dir", "f", "--frame-range", "1:10:0"}, {"--frames-dir", "f", "--frame-range", "5"},
-        {"--frames-dir", "f", "--frame-range", "1:2:3:4"}, {"--frames-dir", "f", "--frame-range", "a:b"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--dt", "0"},
+        {"--dt", "abc"},
+        {"--window", "1024"},
+        {"--window", "0x0"},
+        {"--window", "800x"},
+        {"--set", "=1"},
+        {"--set", "novalue"},
+        {"--input"},
+        {"--scene"},
+        {"--bogus"},
+        {"--frames", "0"},
+        {"--dt", "-1"},
+        {"--dt", "nan"},
+        {"--dt", "11"},
+        {"--window", "16384x16384"},
+        {"--window", "99999999999x768"},
+        {"--window", "1024x-768"},
+        {"--data-dir"},
+        {"--dump"},
+        {"--trace"},
+        {"--screenshot"},
+        {"--set"},
+        {"--frames-dir"},
+        {"--frame-range", "1:10"},  // a range without a folder
+        {"--frames-dir", "f", "--frame-range", "0:10"},
+        {"--frames-dir", "f", "--frame-range", "10:5"},
+        {"--frames-dir", "f", "--frame-range", "1:10:0"},
+        {"--frames-dir", "f", "--frame-range", "5"},
+        {"--frames-dir", "f", "--frame-range", "1:2:3:4"},
+        {"--frames-dir", "f", "--frame-range", "a:b"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0] + std::string(" ") + (args.size() > 1 ? args[1] : ""));
@@ -131,14 +175,15 @@ TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
 TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("# steer left, then both\n"
-                             "1 down 0 512 700\n"
-                             "\n"
-                             "3 move 0 520.5 710\n"
-                             "5 up 0 520 710\n"
-                             "6 key down left\n"
-                             "9 key up Escape\n",
-                             error))
+    ASSERT_TRUE(
+        script.parse("# steer left, then both\n"
+                     "1 down 0 512 700\n"
+                     "\n"
+                     "3 move 0 520.5 710\n"
+                     "5 up 0 520 710\n"
+                     "6 key down left\n"
+                     "9 key up Escape\n",
+                     error))
         << error;
     const auto& e = script.events();
     ASSERT_EQ(e.size(), 5u);
@@ -150,7 +195,11 @@ TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
     EXPECT_EQ(e[4].key, zen::KeyCode::Back);
 
     // A byte-order mark before the first line is not part of it.
-    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "1 key down left\n", error)) << error;
+    ASSERT_TRUE(
+        script.parse("\xEF\xBB\xBF"
+                     "1 key down left\n",
+                     error))
+        << error;
     ASSERT_EQ(script.events().size(), 1u);
     EXPECT_EQ(script.events()[0].frame, 1);
 

@@ -63,13 +63,13 @@ TEST_F(EventDispatcherTest, WhatIsDrawnLastHearsFirst) {
     Node* below = child(scene, "below", -1);  // drawn before the scene itself
     Node* a = child(scene, "a");
     Node* a1 = child(a, "a1");
-    Node* b = child(scene, "b");               // same z as a, added later: drawn after a's subtree
-    Node* top = child(scene, "top", -5);       // low local z, but a higher global z
+    Node* b = child(scene, "b");          // same z as a, added later: drawn after a's subtree
+    Node* top = child(scene, "top", -5);  // low local z, but a higher global z
     top->setGlobalZOrder(10);
     for (Node* n : {static_cast<Node*>(scene), below, a, a1, b, top}) listenAll(n);
     touch(TouchPhase::Began);
-    EXPECT_EQ(heard, (std::vector<std::string>{"top:began", "b:began", "a1:began", "a:began", "scene:began",
-                                               "below:began"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"top:began", "b:began", "a1:began", "a:began", "scene:began", "below:began"}));
     // Changing the order between events changes who hears first.
     heard.clear();
     b->setLocalZOrder(-2);
@@ -143,7 +143,7 @@ TEST_F(EventDispatcherTest, HandlersMayRemoveListenersNodesAndReplaceTheSceneMid
     auto* l = EventListenerTouchAllAtOnce::create();
     l->onTouchesBegan = [&](const std::vector<Touch*>&) {
         heard.push_back("front:began");
-        back->removeFromParent();  // destroys back and its listener, which has not heard yet
+        back->removeFromParent();   // destroys back and its listener, which has not heard yet
         front->removeFromParent();  // and this handler's own node
         dispatcher().addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), scene);
         Director::getInstance()->replaceScene(Scene::create());

@@ -38,15 +38,15 @@ public:
         Scene* scene = Scene::create();
         scene->setKeyboardSteering(steering);
         auto item = [this](const std::string& name, Vec2 at) {
-            MenuItemImage* i = MenuItemImage::create(block(200, 120), block(200, 120),
-                                                     [this, name](Ref*) { fired.push_back(name); });
+            MenuItemImage* i =
+                MenuItemImage::create(block(200, 120), block(200, 120), [this, name](Ref*) { fired.push_back(name); });
             i->setName(name);
             i->setPosition(at);
             return i;
         };
-        Menu* menu = Menu::create({item("topLeft", {400, 1200}), item("topMiddle", {1024, 1210}),
-                                   item("topRight", {1650, 1190}), item("lowLeft", {600, 400}),
-                                   item("lowRight", {1450, 400})});
+        Menu* menu =
+            Menu::create({item("topLeft", {400, 1200}), item("topMiddle", {1024, 1210}), item("topRight", {1650, 1190}),
+                          item("lowLeft", {600, 400}), item("lowRight", {1450, 400})});
         scene->addChild(menu, 1);
         if (withAlert) {
             ColorLayer* alert = block(1600, 700);

@@ -31,8 +31,8 @@ public:
         auto note = [this](char phase) {
             return [this, phase](const std::vector<Touch*>& touches) {
                 for (Touch* t : touches)
-                    heard.push_back({phase, t->getID(), t->getLocation(), t->getPreviousLocation(),
-                                     t->getStartLocation()});
+                    heard.push_back(
+                        {phase, t->getID(), t->getLocation(), t->getPreviousLocation(), t->getStartLocation()});
             };
         };
         listener->onTouchesBegan = note('b');

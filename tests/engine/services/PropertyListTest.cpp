@@ -66,7 +66,7 @@ TEST(PropertyList, NestedDictsAndArraysAndAbsentMembers) {
           </dict>
           <key>metadata</key><dict><key>format</key><integer>1</integer></dict>
         </dict>)"),
-                                                  "bodies.plist");
+                                              "bodies.plist");
     const PlistValue& board = root["bodies"]["board"];
     EXPECT_EQ(board["anchorpoint"].asString(), "{0.5, 0.25}");
     ASSERT_TRUE(board["fixtures"].isArray());
@@ -92,7 +92,12 @@ TEST(PropertyList, MalformedInputGivesNullAndOneLineNamingTheFile) {
     };
     const Case cases[] = {
         {"not XML", "this is not a plist", "not well-formed"},
-        {"cut off", [] { std::string x = plist("<dict><key>a</key><string>x</string></dict>"); return x.substr(0, x.size() - 12); }(), "not well-formed"},
+        {"cut off",
+         [] {
+             std::string x = plist("<dict><key>a</key><string>x</string></dict>");
+             return x.substr(0, x.size() - 12);
+         }(),
+         "not well-formed"},
         {"key without value", plist("<dict><key>a</key></dict>"), "key \"a\" has no value"},
         {"two keys in a row", plist("<dict><key>a</key><key>b</key><string>x</string></dict>"), "has no value"},
         {"value without key", plist("<dict><string>x</string></dict>"), "where a <key> was expected"},

@@ -2,9 +2,7 @@
 // from a file that is not a store (kept aside, never emptied), and a healthy file that is only locked,
 // read-only or full (never touched, progress still shown).
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
