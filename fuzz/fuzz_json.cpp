@@ -1,6 +1,7 @@
 // The course layout file (MagicWall.json) and the stock file (inventory.json) through the game's
 // loader, then every count and entry the scene reads from them.
 #include <cmath>
+#include <memory>
 
 #include "FuzzSupport.h"
 #include "HelloWorldScene.h"
@@ -9,7 +10,8 @@ ZORVANE_FUZZ_TARGET(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeScratch("f.json", data, size);
-    rapidjson::Document* doc = HelloWorld::loadJsonDocument("f.json");
+    const std::unique_ptr<rapidjson::Document> owned = HelloWorld::loadJsonDocument("f.json");
+    const rapidjson::Document* doc = owned.get();
     using zen::formatString;
     long long sink = 0;
     for (int k = 1; k <= 9; ++k) {
@@ -47,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sink += factor != 0;
         sink += HelloWorld::jsonInt(doc, formatString("Board_%d_InitialDistanceFactor", b));
     }
-    delete doc;
     return sink == 42 ? 0 : 0;
 }
