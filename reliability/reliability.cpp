@@ -315,6 +315,9 @@ int soak(double seconds) {
                 ++revivals;
             else if (driver->findNode("home") && driver->pressButton("home"))
                 ++newGames;
+        } else if (!g) {
+            // The splash and the menu: a tap skips the splash, Play starts the next game.
+            if (frame % 30 == 0 && !driver->pressButton("Play.PNG")) driver->tap(Vec2(kW / 2, 0.9f * kH));
         } else if (g) {
             const bool waiting = g->messageLabel && g->messageLabel->getString() == "Touch to Continue";
             if ((left || right) && (waiting || frame - releasedAt >= 360)) {
