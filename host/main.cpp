@@ -156,13 +156,6 @@ int main(int argc, char** argv) {
 #endif
     // Early, so the lines of the command line's own work obey the level too.
     zen::applyLogLevelFromEnvironment(described.logLevelVariable.c_str());
-    {
-        // Pictures load on a worker thread by full path: a folder relative to the start folder
-        // would lose the sheets' pictures.
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(options.app.assetDir, ec);
-        if (!ec && !options.app.assetDir.empty()) options.app.assetDir = absolute.lexically_normal().string();
-    }
     if (!hasAssets(options.app.assetDir)) {
         std::cerr << "zorvane: the game's pictures and sounds are missing: "
                   << (options.app.assetDir.empty() ? std::string("no asset folder was found")

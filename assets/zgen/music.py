@@ -427,9 +427,9 @@ def _phrases(song, first, count, motifs, plan, octave, inst, gain=1.0, double=Fa
 def _lead_sections(song, table):
     """table: section name -> (motifs plan, octave, instrument, gain, double) or None."""
     for name, first, count in song.sections:
-        spec = table.get(name)
-        if spec:
-            plan, octave, inst, gain, double = spec
+        voicing = table.get(name)
+        if voicing:
+            plan, octave, inst, gain, double = voicing
             _phrases(song, first, count, song.motifs, plan, octave, inst, gain, double)
 
 

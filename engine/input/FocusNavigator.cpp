@@ -193,19 +193,19 @@ std::vector<Node*> FocusNavigator::candidates() const {
     return out;
 }
 
-bool FocusNavigator::reachable(Node* node) const {
-    if (!node) return false;
-    const std::vector<Node*> all = candidates();
-    return std::find(all.begin(), all.end(), node) != all.end();
-}
-
-Node* FocusNavigator::focused() {
+Node* FocusNavigator::focusedAmong(const std::vector<Node*>& reachable) {
     Scene* scene = Director::getInstance()->getRunningScene();
-    if (scene != scene_ || (focused_ && !reachable(focused_.get()))) {
+    if (scene != scene_ ||
+        (focused_ && std::find(reachable.begin(), reachable.end(), focused_.get()) == reachable.end())) {
         focused_ = nullptr;
         scene_ = scene;
     }
     return focused_.get();
+}
+
+Node* FocusNavigator::focused() {
+    if (!focused_) return focusedAmong({});
+    return focusedAmong(candidates());
 }
 
 Node* FocusNavigator::ringNode() {
@@ -223,7 +223,7 @@ bool FocusNavigator::move(Move move) {
         clear();
         return false;
     }
-    Node* current = focused();
+    Node* current = focusedAmong(all);
     Node* next = nullptr;
     if (!current) {
         next = all.front();

@@ -51,7 +51,8 @@ public:
     void clear();
 
 private:
-    bool reachable(Node* node) const;
+    /// The focus, forgotten when it is not among `reachable` (or the scene changed).
+    Node* focusedAmong(const std::vector<Node*>& reachable);
     InputRouter& router_;
     RefPtr<Node> focused_;
     RefPtr<Node> ring_;

@@ -93,10 +93,15 @@ bool Application::boot(const AppOptions& options) {
 
     files.setSearchPaths({});
     if (!options.assetDir.empty()) {
+        // Pictures load on the loader thread by full path: a folder relative to the start folder is
+        // resolved now, while the start folder is known to be the one meant.
         std::error_code ec;
-        if (!std::filesystem::is_directory(options.assetDir, ec))
-            ZLOG_ERROR(kTag, "asset folder %s does not exist", options.assetDir.c_str());
-        files.addSearchPath(options.assetDir);
+        std::string assets = options.assetDir;
+        const std::filesystem::path absolute = std::filesystem::absolute(assets, ec);
+        if (!ec) assets = absolute.lexically_normal().string();
+        if (!std::filesystem::is_directory(assets, ec))
+            ZLOG_ERROR(kTag, "asset folder %s does not exist", assets.c_str());
+        files.addSearchPath(assets);
     }
 
     const bool headless = options.view.backend == "offscreen";
