@@ -48,14 +48,46 @@ constexpr size_t kMaxParts = 256;       // cuts stop before a part falls into mo
 constexpr size_t kMaxOccluders = 128;   // solid parts remembered per stretch between custom commands
 constexpr size_t kMaxBlockParts = 512;  // block parts of one quad
 
-// What of `b` the occluders (biggest first) leave showing, in `parts`: the cuts stop before the
-// pieces get too many, so the parts may still hold some hidden fill but never miss a visible pixel.
-void showing(const Box& b, const std::vector<Box>& occluders, std::vector<Box>& parts, std::vector<Box>& scratch) {
+// What drawing a part costs a tile-based rasteriser, in pixels' worth of work: its pixels, a setup
+// cost for every screen tile it touches and one for the part itself. A cut that leaves slivers
+// behind to save a few hidden pixels costs more than it saves, and is not made.
+struct PartCost {
+    static constexpr float kTile = 64;        // pixels a side of the rasteriser's tiles
+    static constexpr float kPerTile = 400;    // pixels' worth of work for each tile a part touches
+    static constexpr float kPerPart = 600;    // and for each part
+    static constexpr float kBlended = 1.17f;  // a blended pixel against one written as it is
+    float sx = 1, sy = 1, ox = 0, oy = 0;     // world point → pixel
+
+    float operator()(const Box& b, bool blended = true) const {
+        const float x0 = (b.x0 - ox) * sx, x1 = (b.x1 - ox) * sx, y0 = (b.y0 - oy) * sy, y1 = (b.y1 - oy) * sy;
+        const float tilesX = std::floor(std::max(x1 - 0.001f, x0) / kTile) - std::floor(x0 / kTile) + 1;
+        const float tilesY = std::floor(std::max(y1 - 0.001f, y0) / kTile) - std::floor(y0 / kTile) + 1;
+        return (x1 - x0) * (y1 - y0) * (blended ? kBlended : 1.0f) + tilesX * tilesY * kPerTile + kPerPart;
+    }
+};
+
+// What of `b` the occluders (biggest first) leave showing, in `parts`: a part is cut only where the
+// pieces cost less than the part, and the cuts stop before the pieces get too many, so the parts
+// may still hold some hidden fill but never miss a visible pixel.
+void showing(const Box& b, const std::vector<Box>& occluders, const PartCost& cost, std::vector<Box>& parts,
+             std::vector<Box>& scratch) {
     parts.assign(1, b);
     for (const Box& o : occluders) {
         if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) continue;
         scratch.clear();
-        for (const Box& p : parts) subtract(p, o, scratch);
+        for (const Box& p : parts) {
+            const size_t before = scratch.size();
+            subtract(p, o, scratch);
+            if (scratch.size() == before + 1 && !(scratch.back().x0 != p.x0 || scratch.back().x1 != p.x1 ||
+                                                  scratch.back().y0 != p.y0 || scratch.back().y1 != p.y1))
+                continue;  // untouched
+            float pieces = 0;
+            for (size_t i = before; i < scratch.size(); ++i) pieces += cost(scratch[i]);
+            if (pieces >= cost(p)) {
+                scratch.resize(before);
+                scratch.push_back(p);
+            }
+        }
         if (scratch.size() > kMaxParts) return;
         parts.swap(scratch);
         if (parts.empty()) return;
@@ -118,8 +150,42 @@ struct BlockLayout {
     };
     std::vector<float> xs, ys;
     std::vector<Part> parts;
+    std::vector<Part> hiding;  // the biggest all-solid rectangles, biggest first
     bool ok = false;
 };
+
+constexpr int kMaxHidingRects = 8;
+constexpr uint64_t kMinHidingBlocks = 64;  // 8 × 8 blocks
+
+// The biggest all-solid rectangles of a grid of blocks (`solid`, cols × rows, row by row), biggest
+// first, taken one after the other: a shape hides what is under it in a few big pieces, where the
+// runs of its rows would make slivers of everything they cut.
+void hidingRectangles(std::vector<uint8_t>& solid, uint32_t cols, uint32_t rows, std::vector<BlockLayout::Part>& out) {
+    std::vector<uint32_t> height(cols + 1), stack;
+    for (int n = 0; n < kMaxHidingRects; ++n) {
+        uint64_t best = 0;
+        BlockLayout::Part found{0, 0, 0, 0, true};
+        std::fill(height.begin(), height.end(), 0u);
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < cols; ++x) height[x] = solid[size_t(y) * cols + x] ? height[x] + 1 : 0;
+            stack.clear();
+            for (uint32_t x = 0; x <= cols; ++x) {  // height[cols] stays 0 and empties the stack
+                while (!stack.empty() && height[stack.back()] >= height[x]) {
+                    const uint32_t h = height[stack.back()];
+                    stack.pop_back();
+                    const uint32_t left = stack.empty() ? 0 : stack.back() + 1;
+                    const uint64_t area = uint64_t(h) * (x - left);
+                    if (area > best) best = area, found = {left, x, y + 1 - h, y + 1, true};
+                }
+                stack.push_back(x);
+            }
+        }
+        if (best < kMinHidingBlocks) return;
+        out.push_back(found);
+        for (uint32_t y = found.y0; y < found.y1; ++y)
+            std::fill_n(solid.begin() + std::ptrdiff_t(size_t(y) * cols + found.x0), found.x1 - found.x0, uint8_t(0));
+    }
+}
 
 // Edges along one axis of the blocks between texel coordinates `from` and `to` (fractions from 0
 // to 1), with the block index of each stretch.
@@ -168,6 +234,7 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
         uint32_t row0;
     };
     std::vector<Run> open, next;
+    std::vector<uint8_t> solid(xBlocks.size() * yBlocks.size(), 0);
     for (uint32_t row = 0; row <= yBlocks.size(); ++row) {
         next.clear();
         if (row < yBlocks.size()) {
@@ -182,6 +249,7 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
                 uint32_t j = i + 1;
                 while (j < xBlocks.size() && kind(j) == k) ++j;
                 if (k != kBlockClear) next.push_back({i, j, k == kBlockSolid, row});
+                if (k == kBlockSolid) std::fill_n(solid.begin() + std::ptrdiff_t(row * xBlocks.size() + i), j - i, uint8_t(1));
                 i = j;
             }
         }
@@ -199,6 +267,7 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
         open.swap(next);
         if (out.parts.size() > kMaxBlockParts) return;
     }
+    hidingRectangles(solid, uint32_t(xBlocks.size()), uint32_t(yBlocks.size()), out.hiding);
     out.ok = true;
 }
 
@@ -224,8 +293,10 @@ const BlockLayout& layoutFor(const Quad& q, const Texture2D& texture, bool mayBe
 
 // Cuts a cuttable quad along its picture's blocks: clear ones left out, runs of solid and of mixed
 // blocks merged into rectangles. False when the map does not line up with the blocks.
-bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, std::vector<BlockPart>& out) {
+bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, std::vector<BlockPart>& out,
+                std::vector<Box>& hiding) {
     out.clear();
+    hiding.clear();
     const BlockLayout& layout = layoutFor(*c.q, texture, mayBeSolid);
     if (!layout.ok) return false;
     const Quad& q = *c.q;
@@ -239,10 +310,12 @@ bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, st
     };
     edges(layout.xs, q.bl.x, q.br.x, xs);
     edges(layout.ys, q.bl.y, q.tl.y, ys);
-    for (const BlockLayout::Part& p : layout.parts) {
+    const auto box = [&](const BlockLayout::Part& p) {
         const float x0 = xs[p.x0], x1 = xs[p.x1], y0 = ys[p.y0], y1 = ys[p.y1];
-        out.push_back({{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}, p.solid});
-    }
+        return Box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    };
+    for (const BlockLayout::Part& p : layout.parts) out.push_back({box(p), p.solid});
+    for (const BlockLayout::Part& p : layout.hiding) hiding.push_back(box(p));
     return true;
 }
 
@@ -262,7 +335,8 @@ struct Emitted {
 }  // namespace
 
 bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Mat4& projection,
-                          std::vector<QuadRun>& outRuns, std::vector<Quad>& outQuads) {
+                          int targetWidth, int targetHeight, std::vector<QuadRun>& outRuns,
+                          std::vector<Quad>& outQuads) {
     outRuns.clear();
     outQuads.clear();
     const float* m = projection.m;
@@ -270,6 +344,13 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
     const float ax = (-1 - m[12]) / m[0], bx = (1 - m[12]) / m[0];
     const float ay = (-1 - m[13]) / m[5], by = (1 - m[13]) / m[5];
     const Box screen{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+    PartCost cost;
+    if (targetWidth > 0 && targetHeight > 0) {
+        cost.sx = float(targetWidth) / (screen.x1 - screen.x0);
+        cost.sy = float(targetHeight) / (screen.y1 - screen.y0);
+    }
+    cost.ox = screen.x0;
+    cost.oy = screen.y0;
     // Quads cut along blocks; solid parts drawn without blending; solid parts that hide others.
     const float bigArea = screen.area() / 256, smallSolid = screen.area() / 256, tinySolid = screen.area() / 4096;
 
@@ -291,7 +372,7 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
     if (!worthIt) return false;
 
     static thread_local std::vector<Emitted> emitted;
-    static thread_local std::vector<Box> occluders, parts, scratch, solidHere;
+    static thread_local std::vector<Box> occluders, parts, scratch, solidHere, hiding;
     static thread_local std::vector<BlockPart> blocks;
     emitted.clear();
     occluders.clear();
@@ -317,7 +398,7 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
             if (onScreen.area() < bigArea || !cut.set(q)) {
                 // Small or not a plain rectangle: drawn whole unless the parts above hide all of it.
                 if (!occluders.empty()) {
-                    showing(onScreen, occluders, parts, scratch);
+                    showing(onScreen, occluders, cost, parts, scratch);
                     if (parts.empty()) continue;
                 }
                 emitted.push_back(Emitted{uint32_t(ri), r.blend, q});
@@ -326,20 +407,36 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
             const bool mayBeSolid = defaultProgram && q.bl.a == 255 && blendHidesWhatIsBehind(r.blend);
             const bool mayDropClear = defaultProgram && blendKeepsDestinationForClear(r.blend);
             blocks.clear();
-            if (!mayDropClear || !blockParts(cut, *r.texture, mayBeSolid, blocks)) {
+            hiding.clear();
+            if (!mayDropClear || !blockParts(cut, *r.texture, mayBeSolid, blocks, hiding)) {
                 blocks.assign(1, BlockPart{cut.box(), false});
             }
+            // What hides the quads below: the biggest solid rectangles, however the quad is drawn.
+            solidHere.clear();
+            for (const Box& h : hiding) {
+                const Box b = intersect(h, screen);
+                if (b.area() >= tinySolid) solidHere.push_back(b);
+            }
+            // Where the block parts cost more than the quad drawn whole, it is drawn whole.
+            bool whole = false;
+            if (blocks.size() > 1) {
+                float partsCost = 0;
+                for (const BlockPart& part : blocks) {
+                    const Box b = intersect(part.box, screen);
+                    if (!b.empty()) partsCost += cost(b, !(part.solid && b.area() >= smallSolid));
+                }
+                whole = partsCost >= cost(onScreen);
+            }
+            if (whole) blocks.assign(1, BlockPart{cut.box(), false});
             // Small solid parts keep the quad's blend (one draw call instead of many) but still hide
             // what is under them; solid parts are drawn before the rest (they do not overlap).
-            solidHere.clear();
             for (int pass = 0; pass < 2; ++pass) {
                 for (const BlockPart& part : blocks) {
                     const Box b = intersect(part.box, screen);
                     if (b.empty()) continue;
                     const bool solid = part.solid && b.area() >= smallSolid;
                     if (solid != (pass == 1)) continue;
-                    if (part.solid && b.area() >= tinySolid) solidHere.push_back(b);
-                    showing(b, occluders, parts, scratch);
+                    showing(b, occluders, cost, parts, scratch);
                     for (const Box& p : parts)
                         emitted.push_back(Emitted{uint32_t(ri), solid ? opaqueBlend() : r.blend, cut.part(p)});
                 }

@@ -35,9 +35,11 @@ inline BlendFunc opaqueBlend() {
 }
 
 /// Rewrites `runs` (in drawing order, over `quads`) into `outRuns` over `outQuads` with the hidden
-/// fill taken out; `projection` maps the quads to the target. Returns false, leaving the outputs
-/// empty, when there is nothing to take out.
+/// fill taken out; `projection` maps the quads to the target, `targetWidth` × `targetHeight` pixels
+/// (cuts that cost the rasteriser more than the pixels they save are not made). Returns false,
+/// leaving the outputs empty, when there is nothing to take out.
 bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Mat4& projection,
-                          std::vector<QuadRun>& outRuns, std::vector<Quad>& outQuads);
+                          int targetWidth, int targetHeight, std::vector<QuadRun>& outRuns,
+                          std::vector<Quad>& outQuads);
 
 }  // namespace zen

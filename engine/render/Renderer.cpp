@@ -377,7 +377,10 @@ void Renderer::render() {
     const std::vector<QuadRun>* runs = &commands;
     const std::vector<Quad>* runQuads = &quads;
     bool ordered = inOrder;
-    if (hiddenSurfaceRemoval_ && removeHiddenSurfaces(commands, quads, projection_, cutRuns, cutQuads)) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (hiddenSurfaceRemoval_) glGetIntegerv(GL_VIEWPORT, viewport);
+    if (hiddenSurfaceRemoval_ &&
+        removeHiddenSurfaces(commands, quads, projection_, viewport[2], viewport[3], cutRuns, cutQuads)) {
         runs = &cutRuns;
         runQuads = &cutQuads;
         ordered = true;
