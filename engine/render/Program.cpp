@@ -75,6 +75,26 @@ void main() {
 }
 )";
 
+// The standard pair without the vertex colour, for quads whose colour is opaque white: texture ×
+// (1, 1, 1, 1) is the texture, and the rasteriser has one varying fewer to set up and interpolate.
+const char* kTextureOnlyVertex = R"(attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kTextureOnlyFragment = R"(precision mediump float;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* kUniformColorVertex = R"(attribute vec4 a_position;
 uniform mat4 u_MVPMatrix;
 uniform float u_pointSize;
@@ -93,6 +113,7 @@ void main() {
 
 Program* gPositionTextureColor = nullptr;
 Program* gPositionUniformColor = nullptr;
+Program* gPositionTexture = nullptr;
 uint64_t gBuiltinContext = 0;  // currentGLContextId() the built-ins were made in
 
 // A new context (tests boot many views) makes the old built-ins meaningless: rebuild them.
@@ -177,11 +198,22 @@ Program* Program::positionUniformColor() {
     return gPositionUniformColor;
 }
 
+Program* Program::positionTexture() {
+    checkBuiltinContext();
+    if (!gPositionTexture) {
+        gPositionTexture = createWithSources(kTextureOnlyVertex, kTextureOnlyFragment, "position-texture");
+        if (gPositionTexture) gPositionTexture->retain();
+    }
+    return gPositionTexture;
+}
+
 void Program::releaseBuiltins() {
     if (gPositionTextureColor) gPositionTextureColor->release();
     if (gPositionUniformColor) gPositionUniformColor->release();
+    if (gPositionTexture) gPositionTexture->release();
     gPositionTextureColor = nullptr;
     gPositionUniformColor = nullptr;
+    gPositionTexture = nullptr;
 }
 
 Program::~Program() {

@@ -31,6 +31,7 @@ struct Batch {
     ProgramState* state;
     BlendFunc blend;
     uint32_t first, count;
+    bool white;  // default program and every corner opaque white: drawn without the colour
 };
 
 constexpr uint32_t kShortIndexQuads = 16383;  // 65532 vertices: the most 16-bit indices can reach
@@ -150,6 +151,21 @@ bool writesNothing(BlendFunc blend, const Quad* quads, size_t count) {
         for (const QuadVertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
             if (v->r | v->g | v->b | v->a) return false;
         }
+    }
+    return true;
+}
+
+// Whether every corner of the quads is opaque white: the default program's colour multiply then
+// changes nothing, so the batch can be drawn by the program without it.
+bool opaqueWhite(const Quad* quads, size_t count) {
+    const auto word = [](const QuadVertex& v) {
+        uint32_t w;
+        std::memcpy(&w, &v.r, sizeof w);
+        return w;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        if ((word(q.bl) & word(q.br) & word(q.tl) & word(q.tr)) != ~0u) return false;
     }
     return true;
 }
@@ -394,7 +410,7 @@ void Renderer::render() {
     }
     for (const QuadRun& c : *runs) {
         if (c.custom >= 0) {
-            batches.push_back(Batch{c.custom, nullptr, nullptr, {}, 0, 0});
+            batches.push_back(Batch{c.custom, nullptr, nullptr, {}, 0, 0, false});
             continue;
         }
         uint32_t first = c.firstQuad;
@@ -402,15 +418,18 @@ void Renderer::render() {
             first = static_cast<uint32_t>(staging.size());
             staging.insert(staging.end(), quads.begin() + c.firstQuad, quads.begin() + c.firstQuad + c.quadCount);
         }
+        const Quad* placed = (ordered ? source : staging.data()) + first;
         if (!batches.empty()) {
             Batch& b = batches.back();
             if (b.custom < 0 && b.texture == c.texture && b.state == c.state && b.blend == c.blend &&
                 b.first + b.count == first) {
                 b.count += c.quadCount;
+                b.white = b.white && opaqueWhite(placed, c.quadCount);
                 continue;
             }
         }
-        batches.push_back(Batch{-1, c.texture, c.state, c.blend, first, c.quadCount});
+        batches.push_back(
+            Batch{-1, c.texture, c.state, c.blend, first, c.quadCount, !c.state && opaqueWhite(placed, c.quadCount)});
     }
     if (!ordered) {
         source = staging.data();
@@ -419,6 +438,7 @@ void Renderer::render() {
 
     d.initGL();
     Program* defaultProgram = Program::positionTextureColor();
+    Program* whiteProgram = Program::positionTexture();
     const auto upload = [&] {
         glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sourceQuads * sizeof(Quad)), source, GL_STREAM_DRAW);
@@ -470,7 +490,7 @@ void Renderer::render() {
             resetState();
             continue;
         }
-        Program* program = b.state ? b.state->getProgram() : defaultProgram;
+        Program* program = b.state ? b.state->getProgram() : b.white && whiteProgram ? whiteProgram : defaultProgram;
         if (!program) continue;
         const GLuint handle = program->getHandle();
         if (!d.stateKnown || d.usedProgram != handle) {
