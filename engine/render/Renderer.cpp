@@ -142,15 +142,21 @@ struct Renderer::Impl {
 
 namespace {
 
+// A corner's r, g, b, a as one word.
+inline uint32_t colourWord(const QuadVertex& v) {
+    uint32_t w;
+    std::memcpy(&w, &v.r, sizeof w);
+    return w;
+}
+
 // With the default program a fragment is texture × vertex colour, so all-zero colours give zero.
 // Blending zero with these destination factors leaves the target as it was: such quads (a faded-out
 // full-screen flash, say) would cost a whole screen of fill for nothing.
 bool writesNothing(BlendFunc blend, const Quad* quads, size_t count) {
     if (blend.dst != GL_ONE && blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ONE_MINUS_SRC_COLOR) return false;
     for (size_t i = 0; i < count; ++i) {
-        for (const QuadVertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
-            if (v->r | v->g | v->b | v->a) return false;
-        }
+        const Quad& q = quads[i];
+        if (colourWord(q.bl) | colourWord(q.br) | colourWord(q.tl) | colourWord(q.tr)) return false;
     }
     return true;
 }
@@ -158,14 +164,9 @@ bool writesNothing(BlendFunc blend, const Quad* quads, size_t count) {
 // Whether every corner of the quads is opaque white: the default program's colour multiply then
 // changes nothing, so the batch can be drawn by the program without it.
 bool opaqueWhite(const Quad* quads, size_t count) {
-    const auto word = [](const QuadVertex& v) {
-        uint32_t w;
-        std::memcpy(&w, &v.r, sizeof w);
-        return w;
-    };
     for (size_t i = 0; i < count; ++i) {
         const Quad& q = quads[i];
-        if ((word(q.bl) & word(q.br) & word(q.tl) & word(q.tr)) != ~0u) return false;
+        if ((colourWord(q.bl) & colourWord(q.br) & colourWord(q.tl) & colourWord(q.tr)) != ~0u) return false;
     }
     return true;
 }
@@ -251,8 +252,13 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, ProgramState* state, 
     if (!texture || count == 0) return;
     if (!state && writesNothing(blend, quads, count)) return;
     auto& cmds = impl_->commands;
-    const auto first = static_cast<uint32_t>(impl_->quads.size());
-    impl_->quads.insert(impl_->quads.end(), quads, quads + count);
+    auto& queued = impl_->quads;
+    const auto first = static_cast<uint32_t>(queued.size());
+    if (count == 1) {
+        queued.push_back(*quads);  // most nodes queue one quad: no range insert for them
+    } else {
+        queued.insert(queued.end(), quads, quads + count);
+    }
     if (!cmds.empty()) {
         QuadRun& last = cmds.back();
         // Same z and state as the previous quads: extending keeps the order the sort would give.
