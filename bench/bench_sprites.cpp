@@ -47,11 +47,8 @@ struct Mover {
 
 std::vector<Mover> makeMovers(int n, float w, float h) {
     std::vector<Mover> movers(static_cast<size_t>(n));
-    uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    bench::Lcg lcg;
+    const auto next = [&lcg] { return lcg.next(); };
     for (Mover& m : movers) {
         m = Mover{next() * w,
                   next() * h,
@@ -125,6 +122,18 @@ Env& env() {
     return *e;
 }
 
+// Runs the scene (replacing the last one) and draws the frame that enters it.
+Director* enterScene(Scene* scene) {
+    Director* director = Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    director->drawFrame(kDt);
+    return director;
+}
+
 void BM_EngineSprites(benchmark::State& state) {
     Env& e = env();
     if (!e.ok) {
@@ -142,13 +151,7 @@ void BM_EngineSprites(benchmark::State& state) {
         scene->addChild(s);
         sprites.push_back(s);
     }
-    Director* director = Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
-    director->drawFrame(kDt);  // enter the scene
+    Director* director = enterScene(scene);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
@@ -209,16 +212,12 @@ struct Drifter {
 
 std::vector<Drifter> makeDrifters(int n, float w, float h) {
     std::vector<Drifter> out(static_cast<size_t>(n));
-    uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    bench::Lcg lcg;
     for (Drifter& d : out) {
-        d.x = next() * w;
-        d.y = next() * h;
-        d.vx = (next() - 0.5f) * 400;
-        d.vy = (next() - 0.5f) * 400;
+        d.x = lcg.next() * w;
+        d.y = lcg.next() * h;
+        d.vx = (lcg.next() - 0.5f) * 400;
+        d.vy = (lcg.next() - 0.5f) * 400;
     }
     return out;
 }
@@ -253,14 +252,7 @@ public:
         glBindAttribLocation(program_, 0, "a_pos");
         glBindAttribLocation(program_, 1, "a_uv");
         glLinkProgram(program_);
-        const std::vector<uint8_t> pixels = discPixels();
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        texture_ = bench::uploadTexture(kDisc, kDisc, discPixels());
         std::vector<uint32_t> indices(size_t(n) * 6);
         for (uint32_t q = 0; q < uint32_t(n); ++q) {
             const uint32_t b = q * 4, six[6] = {b, b + 1, b + 2, b + 1, b + 3, b + 2};
@@ -349,13 +341,7 @@ void BM_MovingSpritesVsBare(benchmark::State& state) {
         scene->addChild(s);
         sprites.push_back(s);
     }
-    Director* director = Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
-    director->drawFrame(kDt);  // enter the scene
+    Director* director = enterScene(scene);
     BareDiscLoop bare(n, size);
     const auto engineFrame = [&] {
         drift(drifters, kFrameW, kFrameH);

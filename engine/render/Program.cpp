@@ -124,6 +124,16 @@ void checkBuiltinContext() {
     gBuiltinContext = current;
 }
 
+// A shared built-in of the current context, made on first use.
+Program* builtin(Program*& slot, const char* vertex, const char* fragment, const char* name) {
+    checkBuiltinContext();
+    if (!slot) {
+        slot = Program::createWithSources(vertex, fragment, name);
+        if (slot) slot->retain();
+    }
+    return slot;
+}
+
 }  // namespace
 
 Program* Program::createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
@@ -179,32 +189,15 @@ const std::string& Program::standardFragmentShader() {
 }
 
 Program* Program::positionTextureColor() {
-    checkBuiltinContext();
-    if (!gPositionTextureColor) {
-        gPositionTextureColor =
-            createWithSources(standardVertexShader(), standardFragmentShader(), "position-texture-colour");
-        if (gPositionTextureColor) gPositionTextureColor->retain();
-    }
-    return gPositionTextureColor;
+    return builtin(gPositionTextureColor, kStandardVertex, kStandardFragment, "position-texture-colour");
 }
 
 Program* Program::positionUniformColor() {
-    checkBuiltinContext();
-    if (!gPositionUniformColor) {
-        gPositionUniformColor =
-            createWithSources(kUniformColorVertex, kUniformColorFragment, "position-uniform-colour");
-        if (gPositionUniformColor) gPositionUniformColor->retain();
-    }
-    return gPositionUniformColor;
+    return builtin(gPositionUniformColor, kUniformColorVertex, kUniformColorFragment, "position-uniform-colour");
 }
 
 Program* Program::positionTexture() {
-    checkBuiltinContext();
-    if (!gPositionTexture) {
-        gPositionTexture = createWithSources(kTextureOnlyVertex, kTextureOnlyFragment, "position-texture");
-        if (gPositionTexture) gPositionTexture->retain();
-    }
-    return gPositionTexture;
+    return builtin(gPositionTexture, kTextureOnlyVertex, kTextureOnlyFragment, "position-texture");
 }
 
 void Program::releaseBuiltins() {

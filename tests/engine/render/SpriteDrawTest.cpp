@@ -309,8 +309,14 @@ TEST_F(SpriteDrawTest, WhiteBatchesDrawTheSamePixelsAsTheColourProgram) {
     };
     const std::vector<Case> cases = {
         {"all white", {}},
-        {"one tinted sprite in the batch", [](Sprite* s, int i) { if (i == 17) s->setColor(Color3(255, 128, 0)); }},
-        {"one faded sprite in the batch", [](Sprite* s, int i) { if (i == 30) s->setOpacity(90); }},
+        {"one tinted sprite in the batch",
+         [](Sprite* s, int i) {
+             if (i == 17) s->setColor(Color3(255, 128, 0));
+         }},
+        {"one faded sprite in the batch",
+         [](Sprite* s, int i) {
+             if (i == 30) s->setOpacity(90);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
