@@ -20,6 +20,28 @@
 
 namespace bench {
 
+/// A linear-filtered, edge-clamped RGBA texture of the current context made from `rgba`.
+inline GLuint uploadTexture(int w, int h, const std::vector<uint8_t>& rgba) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return texture;
+}
+
+/// The movers' generator: LCG from seed 12345, uniform 24-bit floats in [0, 1).
+struct Lcg {
+    uint32_t seed = 12345;
+    float next() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    }
+};
+
 class BareQuadLoop {
 public:
     static constexpr int kAtlas = 256, kCell = 32;  // 8 × 8 cells of 32 × 32 pixels
@@ -28,11 +50,8 @@ public:
     /// n sprites moving over a w × h pixel frame (one point per pixel); with fullScreen, n layers
     /// each covering the whole frame with the atlas instead (the fill floor: one layer's cost).
     BareQuadLoop(int n, int w, int h, bool fullScreen = false) : n_(n), w_(w), h_(h), fullScreen_(fullScreen) {
-        uint32_t seed = 12345;
-        const auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1u << 24);
-        };
+        Lcg lcg;
+        const auto next = [&lcg] { return lcg.next(); };
         movers_.resize(size_t(n));
         for (Mover& m : movers_) {
             m = Mover{next() * w,
@@ -148,13 +167,7 @@ private:
                 p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(255 - x), p[3] = inside ? 255 : 0;
             }
         }
-        glGenTextures(1, &atlas_);
-        glBindTexture(GL_TEXTURE_2D, atlas_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlas, kAtlas, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        atlas_ = uploadTexture(kAtlas, kAtlas, rgba);
     }
 
     int n_, w_, h_;

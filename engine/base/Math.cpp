@@ -13,17 +13,6 @@ Rect Rect::unionWithRect(const Rect& r) const {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-AffineTransform AffineTransform::operator*(const AffineTransform& f) const {
-    AffineTransform r;
-    r.a = a * f.a + c * f.b;
-    r.b = b * f.a + d * f.b;
-    r.c = a * f.c + c * f.d;
-    r.d = b * f.c + d * f.d;
-    r.tx = a * f.tx + c * f.ty + tx;
-    r.ty = b * f.tx + d * f.ty + ty;
-    return r;
-}
-
 AffineTransform AffineTransform::inverse() const {
     float det = a * d - b * c;
     // A node scaled to zero has no inverse; identity keeps conversions finite.

@@ -103,7 +103,16 @@ struct AffineTransform {
     static constexpr AffineTransform identity() { return {}; }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     /// The transform that applies `first` and then this one.
-    AffineTransform operator*(const AffineTransform& first) const;
+    AffineTransform operator*(const AffineTransform& first) const {
+        AffineTransform r;
+        r.a = a * first.a + c * first.b;
+        r.b = b * first.a + d * first.b;
+        r.c = a * first.c + c * first.d;
+        r.d = b * first.c + d * first.d;
+        r.tx = a * first.tx + c * first.ty + tx;
+        r.ty = b * first.tx + d * first.ty + ty;
+        return r;
+    }
     AffineTransform inverse() const;
     /// Axis-aligned box around the transformed rectangle.
     Rect apply(const Rect& r) const;

@@ -75,6 +75,26 @@ void main() {
 }
 )";
 
+// The standard pair without the vertex colour, for quads whose colour is opaque white: texture ×
+// (1, 1, 1, 1) is the texture, and the rasteriser has one varying fewer to set up and interpolate.
+const char* kTextureOnlyVertex = R"(attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kTextureOnlyFragment = R"(precision mediump float;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* kUniformColorVertex = R"(attribute vec4 a_position;
 uniform mat4 u_MVPMatrix;
 uniform float u_pointSize;
@@ -93,6 +113,7 @@ void main() {
 
 Program* gPositionTextureColor = nullptr;
 Program* gPositionUniformColor = nullptr;
+Program* gPositionTexture = nullptr;
 uint64_t gBuiltinContext = 0;  // currentGLContextId() the built-ins were made in
 
 // A new context (tests boot many views) makes the old built-ins meaningless: rebuild them.
@@ -101,6 +122,16 @@ void checkBuiltinContext() {
     if (current == gBuiltinContext) return;
     Program::releaseBuiltins();
     gBuiltinContext = current;
+}
+
+// A shared built-in of the current context, made on first use.
+Program* builtin(Program*& slot, const char* vertex, const char* fragment, const char* name) {
+    checkBuiltinContext();
+    if (!slot) {
+        slot = Program::createWithSources(vertex, fragment, name);
+        if (slot) slot->retain();
+    }
+    return slot;
 }
 
 }  // namespace
@@ -158,30 +189,24 @@ const std::string& Program::standardFragmentShader() {
 }
 
 Program* Program::positionTextureColor() {
-    checkBuiltinContext();
-    if (!gPositionTextureColor) {
-        gPositionTextureColor =
-            createWithSources(standardVertexShader(), standardFragmentShader(), "position-texture-colour");
-        if (gPositionTextureColor) gPositionTextureColor->retain();
-    }
-    return gPositionTextureColor;
+    return builtin(gPositionTextureColor, kStandardVertex, kStandardFragment, "position-texture-colour");
 }
 
 Program* Program::positionUniformColor() {
-    checkBuiltinContext();
-    if (!gPositionUniformColor) {
-        gPositionUniformColor =
-            createWithSources(kUniformColorVertex, kUniformColorFragment, "position-uniform-colour");
-        if (gPositionUniformColor) gPositionUniformColor->retain();
-    }
-    return gPositionUniformColor;
+    return builtin(gPositionUniformColor, kUniformColorVertex, kUniformColorFragment, "position-uniform-colour");
+}
+
+Program* Program::positionTexture() {
+    return builtin(gPositionTexture, kTextureOnlyVertex, kTextureOnlyFragment, "position-texture");
 }
 
 void Program::releaseBuiltins() {
     if (gPositionTextureColor) gPositionTextureColor->release();
     if (gPositionUniformColor) gPositionUniformColor->release();
+    if (gPositionTexture) gPositionTexture->release();
     gPositionTextureColor = nullptr;
     gPositionUniformColor = nullptr;
+    gPositionTexture = nullptr;
 }
 
 Program::~Program() {

@@ -28,6 +28,9 @@ public:
     /// position + uniform colour "u_color" (vec4) with "u_MVPMatrix". Owned by the class.
     static Program* positionTextureColor();
     static Program* positionUniformColor();
+    /// The sprite program without the vertex colour: draws exactly what positionTextureColor()
+    /// draws for quads whose colour is opaque white (the renderer picks it for such batches).
+    static Program* positionTexture();
     /// Forgets the built-ins (GL context going away).
     static void releaseBuiltins();
     ~Program() override;

@@ -31,6 +31,7 @@ struct Batch {
     ProgramState* state;
     BlendFunc blend;
     uint32_t first, count;
+    bool white;  // default program and every corner opaque white: drawn without the colour
 };
 
 constexpr uint32_t kShortIndexQuads = 16383;  // 65532 vertices: the most 16-bit indices can reach
@@ -141,15 +142,31 @@ struct Renderer::Impl {
 
 namespace {
 
+// A corner's r, g, b, a as one word.
+inline uint32_t colourWord(const QuadVertex& v) {
+    uint32_t w;
+    std::memcpy(&w, &v.r, sizeof w);
+    return w;
+}
+
 // With the default program a fragment is texture × vertex colour, so all-zero colours give zero.
 // Blending zero with these destination factors leaves the target as it was: such quads (a faded-out
 // full-screen flash, say) would cost a whole screen of fill for nothing.
 bool writesNothing(BlendFunc blend, const Quad* quads, size_t count) {
     if (blend.dst != GL_ONE && blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ONE_MINUS_SRC_COLOR) return false;
     for (size_t i = 0; i < count; ++i) {
-        for (const QuadVertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
-            if (v->r | v->g | v->b | v->a) return false;
-        }
+        const Quad& q = quads[i];
+        if (colourWord(q.bl) | colourWord(q.br) | colourWord(q.tl) | colourWord(q.tr)) return false;
+    }
+    return true;
+}
+
+// Whether every corner of the quads is opaque white: the default program's colour multiply then
+// changes nothing, so the batch can be drawn by the program without it.
+bool opaqueWhite(const Quad* quads, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        if ((colourWord(q.bl) & colourWord(q.br) & colourWord(q.tl) & colourWord(q.tr)) != ~0u) return false;
     }
     return true;
 }
@@ -235,8 +252,13 @@ void Renderer::addQuads(float globalZ, Texture2D* texture, ProgramState* state, 
     if (!texture || count == 0) return;
     if (!state && writesNothing(blend, quads, count)) return;
     auto& cmds = impl_->commands;
-    const auto first = static_cast<uint32_t>(impl_->quads.size());
-    impl_->quads.insert(impl_->quads.end(), quads, quads + count);
+    auto& queued = impl_->quads;
+    const auto first = static_cast<uint32_t>(queued.size());
+    if (count == 1) {
+        queued.push_back(*quads);  // most nodes queue one quad: no range insert for them
+    } else {
+        queued.insert(queued.end(), quads, quads + count);
+    }
     if (!cmds.empty()) {
         QuadRun& last = cmds.back();
         // Same z and state as the previous quads: extending keeps the order the sort would give.
@@ -397,7 +419,7 @@ void Renderer::render() {
     }
     for (const QuadRun& c : *runs) {
         if (c.custom >= 0) {
-            batches.push_back(Batch{c.custom, nullptr, nullptr, {}, 0, 0});
+            batches.push_back(Batch{c.custom, nullptr, nullptr, {}, 0, 0, false});
             continue;
         }
         uint32_t first = c.firstQuad;
@@ -405,15 +427,18 @@ void Renderer::render() {
             first = static_cast<uint32_t>(staging.size());
             staging.insert(staging.end(), quads.begin() + c.firstQuad, quads.begin() + c.firstQuad + c.quadCount);
         }
+        const Quad* placed = (ordered ? source : staging.data()) + first;
         if (!batches.empty()) {
             Batch& b = batches.back();
             if (b.custom < 0 && b.texture == c.texture && b.state == c.state && b.blend == c.blend &&
                 b.first + b.count == first) {
                 b.count += c.quadCount;
+                b.white = b.white && opaqueWhite(placed, c.quadCount);
                 continue;
             }
         }
-        batches.push_back(Batch{-1, c.texture, c.state, c.blend, first, c.quadCount});
+        batches.push_back(
+            Batch{-1, c.texture, c.state, c.blend, first, c.quadCount, !c.state && opaqueWhite(placed, c.quadCount)});
     }
     if (!ordered) {
         source = staging.data();
@@ -422,6 +447,7 @@ void Renderer::render() {
 
     d.initGL();
     Program* defaultProgram = Program::positionTextureColor();
+    Program* whiteProgram = Program::positionTexture();
     const auto upload = [&] {
         glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sourceQuads * sizeof(Quad)), source, GL_STREAM_DRAW);
@@ -473,7 +499,7 @@ void Renderer::render() {
             resetState();
             continue;
         }
-        Program* program = b.state ? b.state->getProgram() : defaultProgram;
+        Program* program = b.state ? b.state->getProgram() : b.white && whiteProgram ? whiteProgram : defaultProgram;
         if (!program) continue;
         const GLuint handle = program->getHandle();
         if (!d.stateKnown || d.usedProgram != handle) {

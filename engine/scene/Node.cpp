@@ -462,6 +462,10 @@ void Node::visit(Renderer& renderer, const VisitContext& context) {
     bool dirty = transformDirty_ || context.parentTransformDirty;
     worldTransform_ = context.parentToWorld * getNodeToParentTransform();
     displayedOpacity_ = multiplyOpacity(opacity_, context.parentOpacity);
+    if (children_.empty()) {  // most nodes of a busy scene are leaves
+        draw(renderer, worldTransform_);
+        return;
+    }
     sortChildrenIfNeeded();
 
     VisitContext childContext;

@@ -2,6 +2,7 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -16,15 +17,12 @@ namespace {
 // Vertex colour premultiplied by the displayed opacity (textures are premultiplied too).
 inline void fillColor(Quad& q, const Color3& c, uint8_t opacity) {
     const unsigned a = opacity;
-    const uint8_t r = static_cast<uint8_t>((c.r * a + 127) / 255);
-    const uint8_t g = static_cast<uint8_t>((c.g * a + 127) / 255);
-    const uint8_t b = static_cast<uint8_t>((c.b * a + 127) / 255);
-    for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
-        v->r = r;
-        v->g = g;
-        v->b = b;
-        v->a = opacity;
-    }
+    const uint8_t rgba[4] = {static_cast<uint8_t>((c.r * a + 127) / 255), static_cast<uint8_t>((c.g * a + 127) / 255),
+                             static_cast<uint8_t>((c.b * a + 127) / 255), opacity};
+    std::memcpy(&q.bl.r, rgba, 4);
+    std::memcpy(&q.br.r, rgba, 4);
+    std::memcpy(&q.tl.r, rgba, 4);
+    std::memcpy(&q.tr.r, rgba, 4);
 }
 
 inline void transformCorner(const AffineTransform& t, const QuadVertex& in, QuadVertex& out) {

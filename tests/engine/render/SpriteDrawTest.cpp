@@ -1,5 +1,7 @@
 // Sprites on screen: where the transform puts them, flips, tint and opacity, draw order, frames that
 // are trimmed or rotated inside their sheet, and how quads are batched into draw calls.
+#include <GLES2/gl2.h>
+
 #include <functional>
 
 #include "GLFixture.h"
@@ -273,6 +275,61 @@ TEST_F(SpriteDrawTest, BatchesBreakOnTextureProgramStateBlendAndGlobalZ) {
         c.build(root);
         renderScene(root);
         EXPECT_EQ(renderer().getStats().drawCalls, c.drawCalls);
+    }
+}
+
+// Opaque white batches are drawn by the program without the vertex colour; what lands on screen
+// must be exactly what the colour program draws (a program state of it forces that path), and a
+// tinted or faded quad anywhere in a batch keeps the whole batch on the colour program.
+TEST_F(SpriteDrawTest, WhiteBatchesDrawTheSamePixelsAsTheColourProgram) {
+    SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist");
+    RefPtr<ProgramState> colourProgram(ProgramState::create(Program::positionTextureColor()));
+    const auto frameOf = [](Node* root, ProgramState* state, const std::function<void(Sprite*, int)>& vary) {
+        const char* names[] = {"quad.png", "rotated.png", "trimmed.png"};
+        for (int i = 0; i < 40; ++i) {
+            Sprite* s = Sprite::createWithSpriteFrameName(names[i % 3]);
+            s->setPosition(3.3f + float(i % 8) * 7.9f, 2.7f + float(i / 8) * 12.1f);
+            s->setRotation(float(i * 23));
+            s->setScale(0.6f + float(i % 5) * 0.35f);
+            s->setProgramState(state);
+            if (vary) vary(s, i);
+            root->addChild(s);
+        }
+        return root;
+    };
+    const auto readAll = [] {
+        std::vector<uint8_t> px(size_t(kSize) * kSize * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*, int)> vary;
+    };
+    const std::vector<Case> cases = {
+        {"all white", {}},
+        {"one tinted sprite in the batch",
+         [](Sprite* s, int i) {
+             if (i == 17) s->setColor(Color3(255, 128, 0));
+         }},
+        {"one faded sprite in the batch",
+         [](Sprite* s, int i) {
+             if (i == 30) s->setOpacity(90);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> plain(frameOf(Node::create(), nullptr, c.vary));
+        renderScene(plain);
+        EXPECT_EQ(renderer().getStats().drawCalls, 1u);
+        const std::vector<uint8_t> fast = readAll();
+        RefPtr<Node> forced(frameOf(Node::create(), colourProgram, c.vary));
+        renderScene(forced);
+        const std::vector<uint8_t> reference = readAll();
+        size_t differing = 0;
+        for (size_t i = 0; i < fast.size(); ++i) differing += fast[i] != reference[i];
+        EXPECT_EQ(differing, 0u);
     }
 }
 
