@@ -18,7 +18,101 @@
 namespace zen::rendertest {
 namespace {
 
-class TextureCacheTest : public GLFixture {};
+class TextureCacheTest : public GLFixture {
+protected:
+    static constexpr size_t kBudget = TextureCache::kAsyncUploadBytesPerFrame;
+
+    // An opaque picture whose pixels all differ (so a strip at the wrong rows shows), written to
+    // the test's folder; returns its path.
+    std::string writePicture(const std::string& name, int width, int height) {
+        Image image;
+        image.width = width;
+        image.height = height;
+        image.rgba.resize(size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = &image.rgba[(size_t(y) * width + x) * 4];
+                p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t((x >> 8) << 4 | (y >> 8)), p[3] = 255;
+            }
+        }
+        const std::string path = tempDir + name;
+        EXPECT_TRUE(image.savePNG(path));
+        pictures[path] = std::move(image);
+        return path;
+    }
+
+    // Waits (without draining) until the loader has posted `count` completions.
+    static bool waitForPosted(size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (MainThreadQueue::instance().pending() < count) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // One director frame (it drains the main-thread queue); the bytes uploaded in it are logged.
+    size_t frame() {
+        const size_t before = TextureCache::instance().getAsyncUploadedBytes();
+        Director::getInstance()->drawFrame(1.0f / 60);
+        const size_t bytes = TextureCache::instance().getAsyncUploadedBytes() - before;
+        frameBytes.push_back(bytes);
+        return bytes;
+    }
+
+    // Frames until `done()`; false after 30 s of them (a picture that never completes).
+    bool framesUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (MainThreadQueue::instance().pending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        return true;
+    }
+
+    // The texture's pixels read back through a framebuffer, compared with its picture's.
+    ::testing::AssertionResult holdsPicture(Texture2D* texture, const std::string& path) {
+        if (!texture) return ::testing::AssertionFailure() << "no texture";
+        const Image& image = pictures.at(path);
+        if (texture->getPixelsWide() != image.width || texture->getPixelsHigh() != image.height)
+            return ::testing::AssertionFailure()
+                   << "size " << texture->getPixelsWide() << "x" << texture->getPixelsHigh();
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        std::vector<uint8_t> read(image.rgba.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (complete) glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        glDeleteFramebuffers(1, &fbo);
+        if (!complete) return ::testing::AssertionFailure() << "texture cannot back a framebuffer";
+        // Framebuffer row 0 is the texture's first row, the picture's top one.
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (read[i] != image.rgba[i]) {
+                const size_t px = i / 4;
+                return ::testing::AssertionFailure()
+                       << "first wrong pixel at row " << px / image.width << ", column " << px % image.width;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult everyFrameWithinTheBudget() const {
+        for (size_t i = 0; i < frameBytes.size(); ++i) {
+            if (frameBytes[i] > kBudget)
+                return ::testing::AssertionFailure() << "frame " << i << " uploaded " << frameBytes[i] << " bytes";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::map<std::string, Image> pictures;  // by path
+    std::vector<size_t> frameBytes;         // uploaded per frame()
+};
 
 TEST_F(TextureCacheTest, ContentSizeInPointsFollowsTheScaleAtLoadOrTheSheetsPointScale) {
     Director::getInstance()->setContentScaleFactor(2.0f);
@@ -224,12 +318,22 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesLogOneLineAndGiveNothing) {
     }
 }
 
+TEST_F(TextureCacheTest, ByDefaultTheLoaderUploadsABigPictureOnItsOwnContext) {
+    ASSERT_TRUE(TextureCache::isLoaderContextAllowed());
+    const std::string path = writePicture("big.png", 1000, 2200);
+    const size_t before = TextureCache::instance().getAsyncUploadedBytes();
+    Texture2D* loaded = nullptr;
+    TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { loaded = t; });
+    ASSERT_TRUE(waitForPosted(1));
+    frame();
+    EXPECT_TRUE(holdsPicture(loaded, path)) << "whole in the drain after its decode";
+    EXPECT_EQ(TextureCache::instance().getAsyncUploadedBytes(), before) << "nothing went up from the main thread";
+}
+
 // The main thread's own uploads, as where the loader has no context of its own: a picture bigger
 // than a frame's budget goes up in strips of rows over several frames.
 class StripUploadTest : public TextureCacheTest {
 protected:
-    static constexpr size_t kBudget = TextureCache::kAsyncUploadBytesPerFrame;
-
     void SetUp() override {
         TextureCache::setLoaderContextAllowed(false);
         TextureCacheTest::SetUp();
@@ -238,97 +342,6 @@ protected:
         TextureCacheTest::TearDown();
         TextureCache::setLoaderContextAllowed(true);
     }
-
-    // An opaque picture whose pixels all differ (so a strip at the wrong rows shows), written to
-    // the test's folder; returns its path.
-    std::string writePicture(const std::string& name, int width, int height) {
-        Image image;
-        image.width = width;
-        image.height = height;
-        image.rgba.resize(size_t(width) * height * 4);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                uint8_t* p = &image.rgba[(size_t(y) * width + x) * 4];
-                p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t((x >> 8) << 4 | (y >> 8)), p[3] = 255;
-            }
-        }
-        const std::string path = tempDir + name;
-        EXPECT_TRUE(image.savePNG(path));
-        pictures[path] = std::move(image);
-        return path;
-    }
-
-    // Waits (without draining) until the loader has posted `count` completions.
-    static bool waitForPosted(size_t count) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (MainThreadQueue::instance().pending() < count) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    // One director frame (it drains the main-thread queue); the bytes uploaded in it are logged.
-    size_t frame() {
-        const size_t before = TextureCache::instance().getAsyncUploadedBytes();
-        Director::getInstance()->drawFrame(1.0f / 60);
-        const size_t bytes = TextureCache::instance().getAsyncUploadedBytes() - before;
-        frameBytes.push_back(bytes);
-        return bytes;
-    }
-
-    // Frames until `done()`; false after 30 s of them (a picture that never completes).
-    bool framesUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (MainThreadQueue::instance().pending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            frame();
-        }
-        return true;
-    }
-
-    // The texture's pixels read back through a framebuffer, compared with its picture's.
-    ::testing::AssertionResult holdsPicture(Texture2D* texture, const std::string& path) {
-        if (!texture) return ::testing::AssertionFailure() << "no texture";
-        const Image& image = pictures.at(path);
-        if (texture->getPixelsWide() != image.width || texture->getPixelsHigh() != image.height)
-            return ::testing::AssertionFailure()
-                   << "size " << texture->getPixelsWide() << "x" << texture->getPixelsHigh();
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        std::vector<uint8_t> read(image.rgba.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        if (complete) glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        glDeleteFramebuffers(1, &fbo);
-        if (!complete) return ::testing::AssertionFailure() << "texture cannot back a framebuffer";
-        // Framebuffer row 0 is the texture's first row, the picture's top one.
-        for (size_t i = 0; i < read.size(); ++i) {
-            if (read[i] != image.rgba[i]) {
-                const size_t px = i / 4;
-                return ::testing::AssertionFailure()
-                       << "first wrong pixel at row " << px / image.width << ", column " << px % image.width;
-            }
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult everyFrameWithinTheBudget() const {
-        for (size_t i = 0; i < frameBytes.size(); ++i) {
-            if (frameBytes[i] > kBudget)
-                return ::testing::AssertionFailure() << "frame " << i << " uploaded " << frameBytes[i] << " bytes";
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    std::map<std::string, Image> pictures;  // by path
-    std::vector<size_t> frameBytes;         // uploaded per frame()
 };
 
 TEST_F(StripUploadTest, ABigPictureGoesUpOverSeveralFramesWithinTheBudgetAndCompletesOnce) {
@@ -379,12 +392,13 @@ TEST_F(StripUploadTest, APictureHalfUpIsFinishedAtOnceWhenWantedNow) {
         SCOPED_TRACE(c.name);
         TextureCache::instance().removeAllTextures();
         frameBytes.clear();
-        int calls = 0;
+        int calls = 0, secondCalls = 0;
         Texture2D* completed = nullptr;
         TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { ++calls, completed = t; });
         ASSERT_TRUE(waitForPosted(1));
         ASSERT_TRUE(framesUntil([&] { return !frameBytes.empty() && frameBytes.back() > 0; }));
         ASSERT_EQ(calls, 0) << "the first strip is up, not the picture";
+        TextureCache::instance().addImageAsync(path, [&](Texture2D*) { ++secondCalls; });  // joins the first
         Texture2D* now = c.want(path);
         if (now) {
             EXPECT_EQ(now, TextureCache::instance().getTextureForKey(path));
@@ -395,6 +409,7 @@ TEST_F(StripUploadTest, APictureHalfUpIsFinishedAtOnceWhenWantedNow) {
         EXPECT_EQ(calls, 1) << "the next frame completes it whole";
         for (int i = 0; i < 4; ++i) frame();
         EXPECT_EQ(calls, 1);
+        EXPECT_EQ(secondCalls, 1);
         EXPECT_EQ(completed, TextureCache::instance().getTextureForKey(path));
         if (now) {
             EXPECT_EQ(completed, now);
@@ -431,6 +446,12 @@ TEST_F(StripUploadTest, DroppingTexturesOrTheCacheWhileStripsAreUpIsSafe) {
         {"that texture", [&](const std::string& p) { cache.removeTextureForKey(p); }, true, true},
         {"its completion", [&](const std::string& p) { cache.unbindImageAsync(p); }, false, true},
         {"the cache", [&](const std::string&) { cache.shutdown(); }, false, false},
+        {"the cache once a synchronous load finished it",
+         [&](const std::string& p) {
+             EXPECT_NE(cache.addImage(p), nullptr);
+             cache.shutdown();
+         },
+         false, false},
         {"the cache and the queue (director reset)",
          [&](const std::string&) {
              MainThreadQueue::instance().clear();
