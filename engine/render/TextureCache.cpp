@@ -35,6 +35,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return !in.bad();
 }
 
+std::atomic<bool> gLoaderContextAllowed{true};
+
 float loadScale() {
     const float s = Director::getInstance()->getContentScaleFactor();
     return s > 0 ? s : 1.0f;
@@ -97,10 +99,6 @@ struct TextureCache::Async {
         RefPtr<Texture2D> texture;
         int rowsDone = 0;
     };
-    // Pixels uploaded per frame: a few milliseconds of copying at most, so a sheet finishing its
-    // decode never stalls the frame it lands in.
-    static constexpr size_t kUploadBytesPerFrame = size_t(4) << 20;
-
     LoaderContext gl;
     std::atomic<bool> loaderUploads{false};  // the loader thread's context is current: it uploads
 
@@ -125,13 +123,14 @@ struct TextureCache::Async {
     size_t wholeUploads = 0;       // completions queued before waitForAsyncLoads: those upload at once
     uint64_t budgetFrame = ~0ull;  // the frame the budget below is for
     size_t budgetLeft = 0;
+    size_t uploadedBytes = 0;  // by the main thread, for getAsyncUploadedBytes
 
     // What this frame may still upload (every completion and strip of a frame shares one budget).
     size_t& budget() {
         const uint64_t frame = Director::getInstance()->getTotalFrames();
         if (frame != budgetFrame) {
             budgetFrame = frame;
-            budgetLeft = kUploadBytesPerFrame;
+            budgetLeft = kAsyncUploadBytesPerFrame;
         }
         return budgetLeft;
     }
@@ -139,7 +138,7 @@ struct TextureCache::Async {
     void start() {
         if (thread.joinable()) return;
         stop = false;
-        if (!gl.ready() && Texture2D::hasCurrentContext() && !gl.make())
+        if (!gl.ready() && gLoaderContextAllowed && Texture2D::hasCurrentContext() && !gl.make())
             ZLOG_INFO("TextureCache", "no EGL context to share: pictures go up from the main thread, in strips");
         thread = std::thread([this] { run(); });
         if (gl.ready()) {
@@ -170,6 +169,10 @@ struct TextureCache::Async {
         loaderUploads = false;
         uploads.clear();
         wholeUploads = 0;
+        // A pump already posted is dropped with the queue or finds a new generation: the next
+        // picture posts its own. The director counts frames from 0 again.
+        pumpPosted = false;
+        budgetFrame = ~0ull;
     }
 
     void run() {
@@ -212,7 +215,7 @@ struct TextureCache::Async {
                     image->classifyAlpha();
                 }
             }
-            if (ok && loaderUploads) {
+            if (ok && loaderUploads && gLoaderContextAllowed) {
                 // Complete before the main thread sees the name: its context then samples it whole.
                 result->name = Texture2D::uploadName(*image);
                 glBindTexture(GL_TEXTURE_2D, 0);  // held by no binding here once the game drops it
@@ -257,12 +260,13 @@ struct TextureCache::Async {
             std::lock_guard<std::mutex> lock(mutex);
             decoded.erase(key);
         }
-        const bool whole = wholeUploads > 0;
+        // Only pictures were counted: a failed decode must not use up another's share.
+        const bool whole = result && wholeUploads > 0;
         if (whole) --wholeUploads;
         TextureCache& cache = TextureCache::instance();
         Texture2D* texture = cache.getTextureForKey(key);
         if (texture || !result || result->name != 0) {
-            if (!texture) texture = cache.adoptUploaded(key, *result);
+            if (!texture && result) texture = cache.adoptUploaded(key, *result);
             dropName(result);  // a synchronous load got there first
             callBack(key, texture);
             return;
@@ -270,6 +274,7 @@ struct TextureCache::Async {
         const std::shared_ptr<Image> image(result, &result->image);
         if (!texture && image && (whole || (uploads.empty() && image->rgba.size() <= budget()))) {
             if (!whole) budget() -= image->rgba.size();
+            uploadedBytes += image->rgba.size();
             texture = cache.adopt(key, Texture2D::createWithImage(*image, loadScale()));
         } else if (!texture && image) {
             if (Texture2D* empty = Texture2D::createEmpty(image->width, image->height, loadScale())) {
@@ -316,8 +321,14 @@ struct TextureCache::Async {
         while (!uploads.empty() && budget > 0) {
             Upload& u = uploads.front();
             const size_t rowBytes = size_t(u.image->width) * 4;
-            const int rows = std::min(u.image->height - u.rowsDone, int(std::max<size_t>(1, budget / rowBytes)));
+            size_t fit = budget / rowBytes;  // may exceed an int (a flush)
+            if (fit == 0) {
+                if (budget < kAsyncUploadBytesPerFrame) break;  // what this frame has left holds no row
+                fit = 1;                                        // a row wider than a frame's budget
+            }
+            const int rows = int(std::min<size_t>(size_t(u.image->height - u.rowsDone), fit));
             u.texture->uploadRows(*u.image, u.rowsDone, rows);
+            uploadedBytes += size_t(rows) * rowBytes;
             u.rowsDone += rows;
             budget -= std::min(budget, size_t(rows) * rowBytes);
             if (u.rowsDone < u.image->height) break;
@@ -341,7 +352,10 @@ struct TextureCache::Async {
             if (it->key != key) continue;
             Upload u = std::move(*it);
             uploads.erase(it);
-            if (u.rowsDone < u.image->height) u.texture->uploadRows(*u.image, u.rowsDone, u.image->height - u.rowsDone);
+            if (u.rowsDone < u.image->height) {
+                u.texture->uploadRows(*u.image, u.rowsDone, u.image->height - u.rowsDone);
+                uploadedBytes += size_t(u.image->height - u.rowsDone) * size_t(u.image->width) * 4;
+            }
             u.texture->copyAlphaBlocks(*u.image);
             Texture2D* texture = TextureCache::instance().adopt(key, u.texture.get());
             const uint64_t gen = generation;
@@ -510,6 +524,18 @@ void TextureCache::waitForAsyncLoads() {
         size_t all = SIZE_MAX;
         if (a && a->generation == gen) a->pump(all);
     });
+}
+
+void TextureCache::setLoaderContextAllowed(bool allowed) {
+    gLoaderContextAllowed = allowed;
+}
+
+bool TextureCache::isLoaderContextAllowed() {
+    return gLoaderContextAllowed;
+}
+
+size_t TextureCache::getAsyncUploadedBytes() const {
+    return async_ ? async_->uploadedBytes : 0;
 }
 
 void TextureCache::shutdown() {

@@ -2,6 +2,7 @@
 // loader thread; upload and completion on the main thread via the main-thread queue).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,21 @@ public:
     void waitForAsyncLoads();
     /// Stops the loader thread and drops everything (Director::reset).
     void shutdown();
+
+    /// Pixels the main thread uploads per frame for asynchronous loads when it uploads them itself:
+    /// a few milliseconds of copying at most, so a sheet finishing its decode never stalls the frame
+    /// it lands in.
+    static constexpr size_t kAsyncUploadBytesPerFrame = size_t(4) << 20;
+    /// Whether the loader thread may upload on a GL context of its own that shares the main one's
+    /// textures (EGL only; default true). Off, the main thread uploads every picture in strips, as
+    /// it does where no such context can be made (a windowed run on a non-EGL context). Turning it
+    /// off applies to pictures decoded from then on; turning it on, from the loader's next start
+    /// (the first asynchronous load after shutdown()).
+    static void setLoaderContextAllowed(bool allowed);
+    static bool isLoaderContextAllowed();
+    /// Bytes of pixels the main thread has uploaded for asynchronous loads (whole pictures and
+    /// strips) since the first one; stays 0 while the loader uploads them itself.
+    size_t getAsyncUploadedBytes() const;
 
 private:
     TextureCache() = default;

@@ -1,5 +1,8 @@
 // Texture and sheet loading: content scale, the async loader handing back on the main thread,
-// cache lifetimes, and missing or broken files.
+// the main thread's own strip uploads, cache lifetimes, and missing or broken files.
+#include <GLES2/gl2.h>
+
+#include <chrono>
 #include <thread>
 
 #include "GLFixture.h"
@@ -15,7 +18,101 @@
 namespace zen::rendertest {
 namespace {
 
-class TextureCacheTest : public GLFixture {};
+class TextureCacheTest : public GLFixture {
+protected:
+    static constexpr size_t kBudget = TextureCache::kAsyncUploadBytesPerFrame;
+
+    // An opaque picture whose pixels all differ (so a strip at the wrong rows shows), written to
+    // the test's folder; returns its path.
+    std::string writePicture(const std::string& name, int width, int height) {
+        Image image;
+        image.width = width;
+        image.height = height;
+        image.rgba.resize(size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = &image.rgba[(size_t(y) * width + x) * 4];
+                p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t((x >> 8) << 4 | (y >> 8)), p[3] = 255;
+            }
+        }
+        const std::string path = tempDir + name;
+        EXPECT_TRUE(image.savePNG(path));
+        pictures[path] = std::move(image);
+        return path;
+    }
+
+    // Waits (without draining) until the loader has posted `count` completions.
+    static bool waitForPosted(size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (MainThreadQueue::instance().pending() < count) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // One director frame (it drains the main-thread queue); the bytes uploaded in it are logged.
+    size_t frame() {
+        const size_t before = TextureCache::instance().getAsyncUploadedBytes();
+        Director::getInstance()->drawFrame(1.0f / 60);
+        const size_t bytes = TextureCache::instance().getAsyncUploadedBytes() - before;
+        frameBytes.push_back(bytes);
+        return bytes;
+    }
+
+    // Frames until `done()`; false after 30 s of them (a picture that never completes).
+    bool framesUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (MainThreadQueue::instance().pending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        return true;
+    }
+
+    // The texture's pixels read back through a framebuffer, compared with its picture's.
+    ::testing::AssertionResult holdsPicture(Texture2D* texture, const std::string& path) {
+        if (!texture) return ::testing::AssertionFailure() << "no texture";
+        const Image& image = pictures.at(path);
+        if (texture->getPixelsWide() != image.width || texture->getPixelsHigh() != image.height)
+            return ::testing::AssertionFailure()
+                   << "size " << texture->getPixelsWide() << "x" << texture->getPixelsHigh();
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        std::vector<uint8_t> read(image.rgba.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (complete) glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        glDeleteFramebuffers(1, &fbo);
+        if (!complete) return ::testing::AssertionFailure() << "texture cannot back a framebuffer";
+        // Framebuffer row 0 is the texture's first row, the picture's top one.
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (read[i] != image.rgba[i]) {
+                const size_t px = i / 4;
+                return ::testing::AssertionFailure()
+                       << "first wrong pixel at row " << px / image.width << ", column " << px % image.width;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult everyFrameWithinTheBudget() const {
+        for (size_t i = 0; i < frameBytes.size(); ++i) {
+            if (frameBytes[i] > kBudget)
+                return ::testing::AssertionFailure() << "frame " << i << " uploaded " << frameBytes[i] << " bytes";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::map<std::string, Image> pictures;  // by path
+    std::vector<size_t> frameBytes;         // uploaded per frame()
+};
 
 TEST_F(TextureCacheTest, ContentSizeInPointsFollowsTheScaleAtLoadOrTheSheetsPointScale) {
     Director::getInstance()->setContentScaleFactor(2.0f);
@@ -60,18 +157,23 @@ TEST_F(TextureCacheTest, AsyncLoadCompletesOnTheMainThreadDuringALaterDrain) {
     EXPECT_EQ(loaded, TextureCache::instance().getTextureForKey("quad.png"));
     EXPECT_EQ(loaded->getPixelsWide(), 8);
 
-    // Already cached: still asynchronous, same texture. Missing: null, logged once.
+    // Already cached: still asynchronous, same texture. Missing or undecodable: null, logged once.
     Texture2D* again = nullptr;
     Texture2D* missing = reinterpret_cast<Texture2D*>(1);
+    Texture2D* broken = reinterpret_cast<Texture2D*>(1);
     TextureCache::instance().addImageAsync("quad.png", [&](Texture2D* t) { again = t; });
     TextureCache::instance().addImageAsync("nowhere.png", [&](Texture2D* t) { missing = t; });
+    TextureCache::instance().addImageAsync("corrupt.png", [&](Texture2D* t) { broken = t; });
     EXPECT_EQ(again, nullptr);
     TextureCache::instance().waitForAsyncLoads();
     MainThreadQueue::instance().drain();
     EXPECT_EQ(again, loaded);
     EXPECT_EQ(missing, nullptr);
-    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(broken, nullptr);
+    ASSERT_EQ(logs.size(), 2u);
     EXPECT_NE(logs[0].find("nowhere.png"), std::string::npos);
+    EXPECT_NE(logs[1].find("corrupt.png"), std::string::npos);
+    EXPECT_EQ(TextureCache::instance().getTextureCount(), 1u);
 }
 
 TEST_F(TextureCacheTest, TwoAsyncRequestsForOneFileDecodeOnceAndBothComplete) {
@@ -213,6 +315,203 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesLogOneLineAndGiveNothing) {
         EXPECT_TRUE(c.act());
         ASSERT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0] + " / " + logs.back());
         EXPECT_NE(logs[0].find(c.mentions), std::string::npos) << logs[0];
+    }
+}
+
+TEST_F(TextureCacheTest, ByDefaultTheLoaderUploadsABigPictureOnItsOwnContext) {
+    ASSERT_TRUE(TextureCache::isLoaderContextAllowed());
+    const std::string path = writePicture("big.png", 1000, 2200);
+    const size_t before = TextureCache::instance().getAsyncUploadedBytes();
+    Texture2D* loaded = nullptr;
+    TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { loaded = t; });
+    ASSERT_TRUE(waitForPosted(1));
+    frame();
+    EXPECT_TRUE(holdsPicture(loaded, path)) << "whole in the drain after its decode";
+    EXPECT_EQ(TextureCache::instance().getAsyncUploadedBytes(), before) << "nothing went up from the main thread";
+}
+
+// The main thread's own uploads, as where the loader has no context of its own: a picture bigger
+// than a frame's budget goes up in strips of rows over several frames.
+class StripUploadTest : public TextureCacheTest {
+protected:
+    void SetUp() override {
+        TextureCache::setLoaderContextAllowed(false);
+        TextureCacheTest::SetUp();
+    }
+    void TearDown() override {
+        TextureCacheTest::TearDown();
+        TextureCache::setLoaderContextAllowed(true);
+    }
+};
+
+TEST_F(StripUploadTest, ABigPictureGoesUpOverSeveralFramesWithinTheBudgetAndCompletesOnce) {
+    struct Case {
+        int width, height;
+    };
+    // An odd row size, a power of two, a row of 16 KiB, and one below the budget (one frame).
+    for (const Case c : {Case{1000, 2200}, Case{1024, 2047}, Case{4096, 300}, Case{700, 600}}) {
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(label);
+        const std::string path = writePicture(label + ".png", c.width, c.height);
+        const size_t bytes = size_t(c.width) * c.height * 4;
+        frameBytes.clear();
+        int calls = 0;
+        Texture2D* loaded = nullptr;
+        TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { ++calls, loaded = t; });
+        ASSERT_TRUE(waitForPosted(1));
+        ASSERT_TRUE(framesUntil([&] { return calls > 0; }));
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(loaded, TextureCache::instance().getTextureForKey(path));
+        EXPECT_TRUE(holdsPicture(loaded, path));
+        EXPECT_TRUE(everyFrameWithinTheBudget());
+        size_t total = 0, uploading = 0;
+        for (size_t b : frameBytes) total += b, uploading += b > 0;
+        EXPECT_EQ(total, bytes) << "every row once, by the main thread";
+        EXPECT_EQ(uploading, (bytes + kBudget - 1) / kBudget) << "frames that uploaded";
+    }
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(StripUploadTest, APictureHalfUpIsFinishedAtOnceWhenWantedNow) {
+    struct Case {
+        const char* name;
+        // Wants the picture now; returns the texture it got at once (null: none right away).
+        std::function<Texture2D*(const std::string&)> want;
+    };
+    const std::vector<Case> cases = {
+        {"a synchronous load", [](const std::string& p) { return TextureCache::instance().addImage(p); }},
+        {"waiting for the loader",
+         [](const std::string&) {
+             TextureCache::instance().waitForAsyncLoads();
+             return nullptr;
+         }},
+    };
+    const std::string path = writePicture("big.png", 1024, 2600);  // three frames' worth
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureCache::instance().removeAllTextures();
+        frameBytes.clear();
+        int calls = 0, secondCalls = 0;
+        Texture2D* completed = nullptr;
+        TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { ++calls, completed = t; });
+        ASSERT_TRUE(waitForPosted(1));
+        ASSERT_TRUE(framesUntil([&] { return !frameBytes.empty() && frameBytes.back() > 0; }));
+        ASSERT_EQ(calls, 0) << "the first strip is up, not the picture";
+        TextureCache::instance().addImageAsync(path, [&](Texture2D*) { ++secondCalls; });  // joins the first
+        Texture2D* now = c.want(path);
+        if (now) {
+            EXPECT_EQ(now, TextureCache::instance().getTextureForKey(path));
+            EXPECT_TRUE(holdsPicture(now, path));
+            EXPECT_EQ(calls, 0) << "completions follow in a drain, not inside the load";
+        }
+        frame();
+        EXPECT_EQ(calls, 1) << "the next frame completes it whole";
+        for (int i = 0; i < 4; ++i) frame();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(secondCalls, 1);
+        EXPECT_EQ(completed, TextureCache::instance().getTextureForKey(path));
+        if (now) {
+            EXPECT_EQ(completed, now);
+        }
+        EXPECT_TRUE(holdsPicture(completed, path));
+        EXPECT_EQ(TextureCache::instance().getTextureCount(), 1u);
+    }
+}
+
+TEST_F(StripUploadTest, AfterWaitingForTheLoaderTheNextDrainCompletesEveryPictureWhole) {
+    // A broken picture decoded first is no picture to go up whole: the big one still is.
+    const std::string path = writePicture("big.png", 1000, 2200);
+    Texture2D* big = nullptr;
+    Texture2D* broken = reinterpret_cast<Texture2D*>(1);
+    TextureCache::instance().addImageAsync("corrupt.png", [&](Texture2D* t) { broken = t; });
+    TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { big = t; });
+    TextureCache::instance().waitForAsyncLoads();
+    MainThreadQueue::instance().drain();
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_TRUE(holdsPicture(big, path));
+}
+
+TEST_F(StripUploadTest, DroppingTexturesOrTheCacheWhileStripsAreUpIsSafe) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> drop;
+        bool calledBack;  // else neither called nor cached
+        bool cached;
+    };
+    auto& cache = TextureCache::instance();
+    const std::vector<Case> cases = {
+        {"every texture", [&](const std::string&) { cache.removeAllTextures(); }, true, true},
+        {"unused textures", [&](const std::string&) { cache.removeUnusedTextures(); }, true, true},
+        {"that texture", [&](const std::string& p) { cache.removeTextureForKey(p); }, true, true},
+        {"its completion", [&](const std::string& p) { cache.unbindImageAsync(p); }, false, true},
+        {"the cache", [&](const std::string&) { cache.shutdown(); }, false, false},
+        {"the cache once a synchronous load finished it",
+         [&](const std::string& p) {
+             EXPECT_NE(cache.addImage(p), nullptr);
+             cache.shutdown();
+         },
+         false, false},
+        {"the cache and the queue (director reset)",
+         [&](const std::string&) {
+             MainThreadQueue::instance().clear();
+             cache.shutdown();
+         },
+         false, false},
+    };
+    const std::string path = writePicture("big.png", 1000, 2200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.removeAllTextures();
+        ASSERT_NE(cache.addImage("quad.png"), nullptr);  // another texture, held by the cache alone
+        int calls = 0;
+        cache.addImageAsync(path, [&](Texture2D*) { ++calls; });
+        ASSERT_TRUE(waitForPosted(1));
+        frameBytes.clear();
+        ASSERT_TRUE(framesUntil([&] { return !frameBytes.empty() && frameBytes.back() > 0; }));
+        c.drop(path);
+        for (int i = 0; i < 6; ++i) frame();
+        EXPECT_EQ(calls, c.calledBack ? 1 : 0);
+        Texture2D* texture = cache.getTextureForKey(path);
+        EXPECT_EQ(texture != nullptr, c.cached);
+        if (texture) {
+            EXPECT_TRUE(holdsPicture(texture, path));
+        }
+
+        // Whatever was dropped, the next load goes up and completes.
+        cache.removeAllTextures();
+        Texture2D* again = nullptr;
+        cache.addImageAsync(path, [&](Texture2D* t) { again = t; });
+        ASSERT_TRUE(waitForPosted(1));
+        EXPECT_TRUE(framesUntil([&] { return again != nullptr; }));
+        EXPECT_TRUE(holdsPicture(again, path));
+        EXPECT_EQ(calls, c.calledBack ? 1 : 0) << "an earlier completion never runs late";
+    }
+}
+
+TEST_F(StripUploadTest, PicturesQueuedTogetherGoUpOldestFirstSharingEachFramesBudget) {
+    // The first leaves less than a row of the second in the frame it finishes.
+    const std::string wide = writePicture("wide.png", 2000, 600), tall = writePicture("tall.png", 1024, 2047);
+    for (const auto& pair : {std::pair{tall, wide}, std::pair{wide, tall}}) {
+        const std::string first = pair.first, second = pair.second;
+        SCOPED_TRACE(first + " then " + second);
+        TextureCache::instance().removeAllTextures();
+        frameBytes.clear();
+        std::vector<std::string> order;
+        size_t uploadedAtFirst = 0;
+        const size_t start = TextureCache::instance().getAsyncUploadedBytes();
+        TextureCache::instance().addImageAsync(first, [&](Texture2D*) {
+            order.push_back(first);
+            uploadedAtFirst = TextureCache::instance().getAsyncUploadedBytes() - start;
+        });
+        TextureCache::instance().addImageAsync(second, [&](Texture2D*) { order.push_back(second); });
+        ASSERT_TRUE(waitForPosted(2));
+        ASSERT_TRUE(framesUntil([&] { return order.size() == 2; }));
+        EXPECT_EQ(order, (std::vector<std::string>{first, second}));
+        EXPECT_EQ(uploadedAtFirst, pictures.at(first).rgba.size()) << "nothing of the second before the first is up";
+        EXPECT_TRUE(everyFrameWithinTheBudget());
+        EXPECT_TRUE(holdsPicture(TextureCache::instance().getTextureForKey(first), first));
+        EXPECT_TRUE(holdsPicture(TextureCache::instance().getTextureForKey(second), second));
     }
 }
 
