@@ -1,6 +1,7 @@
 // bare_quad_loop — the reference every frame benchmark compares with: N moving, rotating, scaled
 // 32 × 32 sprites from one 256 × 256 atlas, quads built straight into one array, one upload, one
-// draw call, glFinish. No scene graph, no sorting, no state cache: the floor for the machine.
+// draw call, glFinish, drawn with the texture-only program (no vertex colour, like the reference
+// kit's bare loop). No scene graph, no sorting, no state cache: the floor for the machine.
 //
 //   BareQuadLoop loop(1000, frameW, frameH);   // needs a current GLES 2 context
 //   double ms = loop.run(300);                 // mean ms per frame over 300 frames
@@ -93,7 +94,7 @@ public:
 
     /// One frame: move, build, upload, draw, glFinish.
     void frame() {
-        zen::Program* program = zen::Program::positionTextureColor();
+        zen::Program* program = zen::Program::positionTexture();
         const zen::Mat4 mvp = zen::Mat4::orthographic(0, float(w_), 0, float(h_), -1024, 1024);
         const float cellUV = float(kCell) / kAtlas, half = kCell / 2.0f;
         glViewport(0, 0, w_, h_);

@@ -10,6 +10,7 @@
 //   sim_cpu_ms this thread's CPU time in the simulation; draw_cpu_ms the whole process's CPU time
 //              in the draw (llvmpipe's threads included): work done, steady under machine load
 //   draw_calls, vertices (Renderer::getStats, mean per frame; draw_calls_max the worst frame)
+//   clear_left_out     share of frames whose clear was not needed (opaque pictures hid every pixel)
 //   fill_screens       screens of pixels one frame draws (the renderer's per-draw log);
 //                      fill_screens_uncut the same frame with the hidden-fill cuts off
 //
@@ -98,7 +99,7 @@ HelloWorld* gameLayer() {
 struct FrameTimes {
     double sim = 0, visit = 0, draw = 0, present = 0;
     double simCpu = 0, drawCpu = 0;
-    unsigned drawCalls = 0, vertices = 0;
+    unsigned drawCalls = 0, vertices = 0, clearsLeftOut = 0;
 };
 
 // The game booted once for the whole process; the bare loop borrows its GL context.
@@ -132,7 +133,7 @@ public:
         const Vec2 origin = director->getVisibleOrigin();
         renderer->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                    origin.y + visible.height, -1024.0f, 1024.0f));
-        renderer->clear(Color4F(0, 0, 0, 1));
+        renderer->clearWithNextRender(Color4F(0, 0, 0, 1));  // as the director does without bars
         VisitContext context;
         if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, context);
         t.visit = msSince(start);
@@ -146,6 +147,7 @@ public:
         t.drawCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu;
         t.drawCalls = renderer->getStats().drawCalls;
         t.vertices = renderer->getStats().vertices;
+        t.clearsLeftOut = renderer->getStats().clearLeftOut ? 1 : 0;
 
         start = Clock::now();
         view->swapBuffers();
@@ -264,7 +266,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     for (const FrameTimes& f : frames) {
         sum.sim += f.sim, sum.visit += f.visit, sum.draw += f.draw, sum.present += f.present;
         sum.simCpu += f.simCpu, sum.drawCpu += f.drawCpu;
-        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices;
+        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices, sum.clearsLeftOut += f.clearsLeftOut;
         maxCalls = std::max(maxCalls, f.drawCalls);
         whole.push_back(f.sim + f.visit + f.draw);
     }
@@ -285,6 +287,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["draw_calls"] = double(sum.drawCalls) / n;
     state.counters["draw_calls_max"] = maxCalls;
     state.counters["vertices"] = double(sum.vertices) / n;
+    state.counters["clear_left_out"] = double(sum.clearsLeftOut) / n;  // share of frames
     addMachineCounters(state);
     if (std::getenv("ZORVANE_BENCH_BATCHES")) printBatches(env);
     state.counters["fill_screens"] = frameFill(env, true);

@@ -139,7 +139,14 @@ void Director::drawFrame(float dt) {
         renderer_->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                     origin.y + visible.height, -1024.0f, 1024.0f));
         // The whole frame, bars included, is cleared; the scene then draws inside the viewport.
-        renderer_->clear(running_ ? running_->getBarColor() : Color4F(0, 0, 0, 1));
+        // Without bars the clear waits for the scene's pass, which leaves it out when the scene's
+        // opaque pictures hide every pixel.
+        const Color4F barColor = running_ ? running_->getBarColor() : Color4F(0, 0, 0, 1);
+        const Rect viewport = view_->getViewportRect();
+        const Size frame = view_->getFrameSize();
+        const bool noBars = viewport.origin.x <= 0 && viewport.origin.y <= 0 && viewport.size.width >= frame.width &&
+                            viewport.size.height >= frame.height;
+        noBars ? renderer_->clearWithNextRender(barColor) : renderer_->clear(barColor);
         if (running_) {
             VisitContext context;
             running_->visit(*renderer_, context);
@@ -157,6 +164,7 @@ void Director::drawFrame(float dt) {
             overlay_->visit(*renderer_, context);
             renderer_->render();
         }
+        renderer_->finishPendingClear();
         finishPendingRenderTargetWork();
     }
     AutoreleasePool::instance().drain();

@@ -44,25 +44,25 @@ void subtract(const Box& r, const Box& o, std::vector<Box>& out) {
     if (o.x1 < r.x1) out.push_back({o.x1, y0, r.x1, y1});
 }
 
-constexpr size_t kMaxParts = 256;       // cuts stop before a part falls into more pieces
-constexpr size_t kMaxOccluders = 128;   // solid parts remembered per stretch between custom commands
-constexpr size_t kMaxBlockParts = 512;  // block parts of one quad
+constexpr size_t kMaxParts = 256;          // cuts stop before a part falls into more pieces
+constexpr size_t kMaxOccluders = 128;      // solid parts remembered per stretch between custom commands
+constexpr size_t kMaxBlockParts = 512;     // block parts of one quad
+constexpr size_t kMaxShowingThrough = 16;  // uncovered parts worth telling apart
 
-// What drawing a part costs a tile-based rasteriser, in pixels' worth of work: its pixels, a setup
-// cost for every screen tile it touches and one for the part itself. A cut that leaves slivers
-// behind to save a few hidden pixels costs more than it saves, and is not made.
+// What drawing a part costs, in pixels' worth of work: its pixels (a blended one a little more
+// than one written as it is) and the rasteriser's setup (CutCost). A cut that leaves slivers behind
+// to save a few hidden pixels costs more than it saves, and is not made.
 struct PartCost {
-    static constexpr float kTile = 64;        // pixels a side of the rasteriser's tiles
-    static constexpr float kPerTile = 400;    // pixels' worth of work for each tile a part touches
-    static constexpr float kPerPart = 600;    // and for each part
     static constexpr float kBlended = 1.17f;  // a blended pixel against one written as it is
-    float sx = 1, sy = 1, ox = 0, oy = 0;     // world point → pixel
+    CutCost setup;
+    float sx = 1, sy = 1, ox = 0, oy = 0;  // world point → pixel
 
     float operator()(const Box& b, bool blended = true) const {
         const float x0 = (b.x0 - ox) * sx, x1 = (b.x1 - ox) * sx, y0 = (b.y0 - oy) * sy, y1 = (b.y1 - oy) * sy;
-        const float tilesX = std::floor(std::max(x1 - 0.001f, x0) / kTile) - std::floor(x0 / kTile) + 1;
-        const float tilesY = std::floor(std::max(y1 - 0.001f, y0) / kTile) - std::floor(y0 / kTile) + 1;
-        return (x1 - x0) * (y1 - y0) * (blended ? kBlended : 1.0f) + tilesX * tilesY * kPerTile + kPerPart;
+        const float t = std::max(setup.tile, 1.0f);
+        const float tilesX = std::floor(std::max(x1 - 0.001f, x0) / t) - std::floor(x0 / t) + 1;
+        const float tilesY = std::floor(std::max(y1 - 0.001f, y0) / t) - std::floor(y0 / t) + 1;
+        return (x1 - x0) * (y1 - y0) * (blended ? kBlended : 1.0f) + tilesX * tilesY * setup.perTile + setup.perPart;
     }
 };
 
@@ -155,7 +155,7 @@ struct BlockLayout {
 };
 
 constexpr int kMaxHidingRects = 8;
-constexpr uint64_t kMinHidingBlocks = 64;  // 8 × 8 blocks
+constexpr uint64_t kMinHidingBlocks = 4;  // 2 × 2 blocks; the screen area decides the rest
 
 // The biggest all-solid rectangles of a grid of blocks (`solid`, cols × rows, row by row), biggest
 // first, taken one after the other: a shape hides what is under it in a few big pieces, where the
@@ -249,7 +249,8 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
                 uint32_t j = i + 1;
                 while (j < xBlocks.size() && kind(j) == k) ++j;
                 if (k != kBlockClear) next.push_back({i, j, k == kBlockSolid, row});
-                if (k == kBlockSolid) std::fill_n(solid.begin() + std::ptrdiff_t(row * xBlocks.size() + i), j - i, uint8_t(1));
+                if (k == kBlockSolid)
+                    std::fill_n(solid.begin() + std::ptrdiff_t(row * xBlocks.size() + i), j - i, uint8_t(1));
                 i = j;
             }
         }
@@ -335,16 +336,18 @@ struct Emitted {
 }  // namespace
 
 bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Mat4& projection,
-                          int targetWidth, int targetHeight, std::vector<QuadRun>& outRuns,
-                          std::vector<Quad>& outQuads) {
+                          int targetWidth, int targetHeight, const CutCost& cutCost, std::vector<QuadRun>& outRuns,
+                          std::vector<Quad>& outQuads, std::vector<Rect>* showingThrough) {
     outRuns.clear();
     outQuads.clear();
+    if (showingThrough) showingThrough->clear();
     const float* m = projection.m;
     if (m[1] != 0 || m[4] != 0 || m[0] == 0 || m[5] == 0) return false;  // rotated or degenerate target
     const float ax = (-1 - m[12]) / m[0], bx = (1 - m[12]) / m[0];
     const float ay = (-1 - m[13]) / m[5], by = (1 - m[13]) / m[5];
     const Box screen{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
     PartCost cost;
+    cost.setup = cutCost;
     if (targetWidth > 0 && targetHeight > 0) {
         cost.sx = float(targetWidth) / (screen.x1 - screen.x0);
         cost.sy = float(targetHeight) / (screen.y1 - screen.y0);
@@ -448,6 +451,15 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
                 if (occluders.size() > kMaxOccluders) occluders.pop_back();
             }
         }
+    }
+
+    // Left now are the solid parts drawn before any custom command: what do they leave uncovered?
+    if (showingThrough) {
+        PartCost everyCut;
+        everyCut.setup = CutCost{0, 0, 1};
+        showing(screen, occluders, everyCut, parts, scratch);
+        if (parts.size() > kMaxShowingThrough) parts.assign(1, screen);
+        for (const Box& p : parts) showingThrough->emplace_back(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
     }
 
     // Back into drawing order, runs rebuilt over the parts kept.

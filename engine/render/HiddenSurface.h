@@ -36,10 +36,13 @@ inline BlendFunc opaqueBlend() {
 
 /// Rewrites `runs` (in drawing order, over `quads`) into `outRuns` over `outQuads` with the hidden
 /// fill taken out; `projection` maps the quads to the target, `targetWidth` × `targetHeight` pixels
-/// (cuts that cost the rasteriser more than the pixels they save are not made). Returns false,
-/// leaving the outputs empty, when there is nothing to take out.
+/// (cuts whose parts cost the rasteriser more than the pixels they save are not made). With
+/// `showingThrough`, also gives the parts of the target, in world points, that the opaque pictures
+/// drawn before any custom command leave uncovered: only there can what was drawn before (a clear)
+/// show; empty when they hide the whole target, the whole target when the parts would be many.
+/// Returns false, leaving the outputs empty, when there is nothing to take out.
 bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Mat4& projection,
-                          int targetWidth, int targetHeight, std::vector<QuadRun>& outRuns,
-                          std::vector<Quad>& outQuads);
+                          int targetWidth, int targetHeight, const CutCost& cost, std::vector<QuadRun>& outRuns,
+                          std::vector<Quad>& outQuads, std::vector<Rect>* showingThrough = nullptr);
 
 }  // namespace zen

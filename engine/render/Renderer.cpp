@@ -306,7 +306,41 @@ void Renderer::clearQueue() {
 
 void Renderer::clear(const Color4F& color) {
     glClearColor(color.r, color.g, color.b, color.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Nothing draws with the depth or stencil test, so only the colours need clearing: a software
+    // rasteriser would otherwise write the whole depth-stencil buffer every frame for nothing.
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::clearWithNextRender(const Color4F& color) {
+    clearPending_ = true;
+    pendingClear_ = color;
+}
+
+void Renderer::clearWhere(const std::vector<Rect>& parts, const int viewport[4]) {
+    stats_.clearLeftOut = parts.empty();
+    if (parts.empty()) return;
+    // World points to whole pixels, rounded outwards: clearing a pixel an opaque picture then
+    // covers does no harm.
+    const float* m = projection_.m;
+    const auto pixelX = [&](float x) { return viewport[0] + (x * m[0] + m[12] + 1) * 0.5f * float(viewport[2]); };
+    const auto pixelY = [&](float y) { return viewport[1] + (y * m[5] + m[13] + 1) * 0.5f * float(viewport[3]); };
+    glClearColor(pendingClear_.r, pendingClear_.g, pendingClear_.b, pendingClear_.a);
+    glEnable(GL_SCISSOR_TEST);
+    for (const Rect& r : parts) {
+        const float ax = pixelX(r.getMinX()), bx = pixelX(r.getMaxX()), ay = pixelY(r.getMinY()),
+                    by = pixelY(r.getMaxY());
+        const int x0 = int(std::floor(std::min(ax, bx))), x1 = int(std::ceil(std::max(ax, bx)));
+        const int y0 = int(std::floor(std::min(ay, by))), y1 = int(std::ceil(std::max(ay, by)));
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::finishPendingClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    clear(pendingClear_);
 }
 
 void Renderer::setupScreen() {
@@ -374,7 +408,12 @@ void Renderer::render() {
     commands.swap(d.commands);
     quads.swap(d.quads);
     customs.swap(d.customs);
+    // Only a pass to the screen takes the pending clear (a nested one may be drawing into a target).
+    const bool screenPass = d.nesting == 0 && offscreenDepth_ == 0;
+    const bool clearNow = screenPass && clearPending_;
+    if (clearNow) clearPending_ = false;
     if (commands.empty()) {
+        if (clearNow) clear(pendingClear_);
         d.commands.swap(commands);
         d.quads.swap(quads);
         d.customs.swap(customs);
@@ -401,11 +440,19 @@ void Renderer::render() {
     bool ordered = inOrder;
     GLint viewport[4] = {0, 0, 0, 0};
     if (hiddenSurfaceRemoval_) glGetIntegerv(GL_VIEWPORT, viewport);
-    if (hiddenSurfaceRemoval_ &&
-        removeHiddenSurfaces(commands, quads, projection_, viewport[2], viewport[3], cutRuns, cutQuads)) {
+    std::vector<Rect> showingThrough;
+    bool cut =
+        hiddenSurfaceRemoval_ && removeHiddenSurfaces(commands, quads, projection_, viewport[2], viewport[3], cutCost_,
+                                                      cutRuns, cutQuads, clearNow ? &showingThrough : nullptr);
+    if (cut) {
         runs = &cutRuns;
         runQuads = &cutQuads;
         ordered = true;
+    }
+    if (clearNow && cut) {
+        clearWhere(showingThrough, viewport);
+    } else if (clearNow) {
+        clear(pendingClear_);
     }
 
     // Fold into batches. In drawing order the quads already lie as they are drawn; otherwise copy.

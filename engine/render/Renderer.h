@@ -42,6 +42,16 @@ struct RenderStats {
     unsigned drawCalls = 0;
     unsigned vertices = 0;
     unsigned quads = 0;
+    bool clearLeftOut = false;  // a clear asked for with clearWithNextRender was not needed at all
+};
+
+/// What drawing one more part of a cut picture costs a tile-based rasteriser beyond its pixels, in
+/// pixels' worth of work: a setup for every screen tile (`tile` pixels a side) it touches and one
+/// for the part itself. Measured on llvmpipe; all zero cuts wherever any fill can go.
+struct CutCost {
+    float perTile = 400;
+    float perPart = 600;
+    float tile = 64;
 };
 
 /// One draw call of a render(), for diagnostics (see Renderer::setBatchLog).
@@ -105,6 +115,13 @@ public:
     void clearQueue();
     /// Clears the whole bound framebuffer to a colour (the viewport does not limit it).
     void clear(const Color4F& color);
+    /// The same clear, made by the next render() to the screen only where the opaque pictures of
+    /// that pass leave the viewport uncovered (a software rasteriser spends about a quarter of a
+    /// full-screen layer's time on a whole clear). Only for a viewport that is the whole
+    /// framebuffer: bars around it would keep what was there before.
+    void clearWithNextRender(const Color4F& color);
+    /// Makes a clear still pending now (a frame that rendered no pass to the screen).
+    void finishPendingClear();
     /// Figures of the last render().
     const RenderStats& getStats() const { return stats_; }
     /// Runs `fn` with the queue set aside (render targets draw their own sub-scene with it).
@@ -116,6 +133,9 @@ public:
     /// Whether render() leaves out fill nobody sees (engine/render/HiddenSurface.h): on by default.
     void setHiddenSurfaceRemoval(bool on) { hiddenSurfaceRemoval_ = on; }
     bool getHiddenSurfaceRemoval() const { return hiddenSurfaceRemoval_; }
+    /// What a part costs the rasteriser beyond its pixels, which decides where cutting pays.
+    void setCutCost(const CutCost& cost) { cutCost_ = cost; }
+    const CutCost& getCutCost() const { return cutCost_; }
 
 private:
     struct Impl;
@@ -125,6 +145,11 @@ private:
     std::vector<BatchRecord>* batchLog_ = nullptr;
     int offscreenDepth_ = 0;
     bool hiddenSurfaceRemoval_ = true;
+    CutCost cutCost_;
+    // The pending clear where the pass's opaque pictures leave the target uncovered.
+    void clearWhere(const std::vector<Rect>& parts, const int viewport[4]);
+    bool clearPending_ = false;
+    Color4F pendingClear_;
 };
 
 /// Logs pending GL errors with the place they were seen: checkGLError(__FILE__, __LINE__).

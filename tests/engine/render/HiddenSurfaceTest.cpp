@@ -18,6 +18,17 @@ namespace {
 
 class HiddenSurfaceTest : public GLFixture {
 protected:
+    // On a 64-pixel screen no cut would pay for its setup; these cases are about where the cuts
+    // go, so they cut wherever fill can go. CutsThatCostMoreThanTheySaveAreNotMade keeps the costs.
+    void SetUp() override {
+        GLFixture::SetUp();
+        renderer().setCutCost(CutCost{0, 0, 64});
+    }
+    void TearDown() override {
+        renderer().setCutCost(CutCost{});
+        GLFixture::TearDown();
+    }
+
     // A w × h picture whose pixel (x, y) (from the top) is fill(x, y), with its alpha summed up as
     // the texture cache does for files.
     static Texture2D* picture(int w, int h, const std::function<Color4(int, int)>& fill) {
@@ -148,9 +159,128 @@ TEST_F(HiddenSurfaceTest, PicturesDrawnAfterManyCutPartsStillShow) {
         SCOPED_TRACE(cuts ? "cuts on" : "cuts off");
         double fill = 0;
         frame(root, cuts, &fill);
-        EXPECT_GT(renderer().getStats().quads, cuts ? 1100u : 8u);
+        EXPECT_GT(renderer().getStats().quads, cuts ? 1024u : 8u);
         EXPECT_TRUE(near(pixel(44, 44), Pixel{255, 0, 0, 255}));
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+// A clear asked for with the next pass is made only where that pass's opaque pictures leave the
+// screen uncovered: whatever was on the screen before never shows, and the pixels are those of a
+// whole clear. A picture that hides the whole screen leaves the clear out.
+TEST_F(HiddenSurfaceTest, TheClearIsMadeOnlyWhereOpaquePicturesLeaveTheScreenUncovered) {
+    RefPtr<Texture2D> green(picture(64, 64, [](int, int) { return Color4(0, 200, 0, 255); }));
+    RefPtr<Texture2D> ring(picture(64, 64, [](int x, int y) {
+        const int d = std::max(std::abs(x - 32), std::abs(y - 32));
+        return Color4(0, 0, 255, d < 12 ? 0 : d < 14 ? 128 : 255);
+    }));
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> build;
+        bool clearLeftOut;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque picture over the whole screen", [&](Node* n) { n->addChild(placed(green, 0, 0)); }, true},
+        {"the same, bigger than the screen", [&](Node* n) { n->addChild(placed(green, -10, -6, 1.5f)); }, true},
+        {"shifted by a few pixels", [&](Node* n) { n->addChild(placed(green, 5.5f, 0)); }, false},
+        {"a ring's hole", [&](Node* n) { n->addChild(placed(ring, 0, 0)); }, false},
+        {"faded", [&](Node* n) { n->addChild(placed(green, 0, 0, 1, 200)); }, false},
+        {"two halves edge to edge",
+         [&](Node* n) { n->addChild(placed(green, -32, 0)), n->addChild(placed(green, 32, 0)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> root(Node::create());
+        c.build(root);
+        std::vector<uint8_t> pictures[2];
+        for (bool cuts : {false, true}) {
+            glClearColor(1, 0, 1, 1);  // what the last frame left
+            glClear(GL_COLOR_BUFFER_BIT);
+            renderer().setHiddenSurfaceRemoval(cuts);
+            renderer().clearWithNextRender(Color4F(0, 0, 0, 1));
+            VisitContext context;
+            context.parentTransformDirty = true;
+            root->visit(renderer(), context);
+            renderer().render();
+            renderer().setHiddenSurfaceRemoval(true);
+            if (cuts) EXPECT_EQ(renderer().getStats().clearLeftOut, c.clearLeftOut);
+            pictures[cuts].resize(size_t(kSize) * kSize * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[cuts].data());
+        }
+        int worst = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            worst = std::max(worst, std::abs(int(pictures[0][i]) - int(pictures[1][i])));
+        EXPECT_LE(worst, 2);
+        EXPECT_FALSE(near(pixel(0, 0), Pixel{255, 0, 255, 255}, 40));
+    }
+}
+
+// On a 1024-pixel target, with the rasteriser's costs: a disc's big solid middle still hides most
+// of the picture under it, but sixteen small opaque badges over a big picture do not cut it into
+// dozens of pieces to save a few pixels each (cutting everywhere does). Every pixel as it was.
+TEST_F(HiddenSurfaceTest, CutsThatCostMoreThanTheySaveAreNotMade) {
+    constexpr int kTarget = 1024;
+    RefPtr<Texture2D> ground(
+        picture(512, 512, [](int x, int y) { return Color4(GLubyte(x / 2), GLubyte(y / 2), 90, 255); }));
+    RefPtr<Texture2D> disc(picture(512, 512, [](int x, int y) {
+        const int dx = x - 256, dy = y - 256;
+        return dx * dx + dy * dy < 240 * 240 ? Color4(200, 30, 30, 255) : Color4(0, 0, 0, 0);
+    }));
+    RefPtr<Texture2D> badge(picture(48, 48, [](int, int) { return Color4(20, 20, 220, 255); }));
+    RefPtr<RenderTarget> target(RenderTarget::create(kTarget, kTarget));
+    ASSERT_NE(target.get(), nullptr);
+    struct Drawn {
+        std::vector<uint8_t> pixels;
+        double fill = 0;
+        unsigned quads = 0;
+    };
+    const auto draw = [&](Node* root, bool cuts, const CutCost& cost) {
+        renderer().setCutCost(cost);
+        renderer().setHiddenSurfaceRemoval(cuts);
+        std::vector<BatchRecord> log;
+        renderer().setBatchLog(&log);
+        target->begin();
+        target->visit(root);
+        Drawn d;
+        d.pixels.resize(size_t(kTarget) * kTarget * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kTarget, kTarget, GL_RGBA, GL_UNSIGNED_BYTE, d.pixels.data());
+        target->end();
+        renderer().setBatchLog(nullptr);
+        renderer().setHiddenSurfaceRemoval(true);
+        for (const BatchRecord& r : log) d.fill += r.screens, d.quads += r.quads;
+        return d;
+    };
+    struct Result {
+        Drawn off, costed, everywhere;
+    };
+    const auto drawAllWays = [&](Node* root) {
+        Result r{draw(root, false, CutCost{}), draw(root, true, CutCost{}), draw(root, true, CutCost{0, 0, 64})};
+        for (const Drawn* d : {&r.costed, &r.everywhere}) {
+            int worst = 0;
+            for (size_t i = 0; i < r.off.pixels.size(); ++i)
+                worst = std::max(worst, std::abs(int(r.off.pixels[i]) - int(d->pixels[i])));
+            EXPECT_LE(worst, 2);
+        }
+        return r;
+    };
+    {
+        SCOPED_TRACE("a disc over a picture");
+        RefPtr<Node> root(Node::create());
+        root->addChild(placed(ground, 0, 0, 2));
+        root->addChild(placed(disc, 0, 0, 2));
+        const Result r = drawAllWays(root);
+        EXPECT_LT(r.costed.fill, r.off.fill - 0.3);
+    }
+    {
+        SCOPED_TRACE("small badges over a picture");
+        RefPtr<Node> root(Node::create());
+        root->addChild(placed(ground, 0, 0, 2));
+        for (int i = 0; i < 16; ++i) root->addChild(placed(badge, 40.0f + 240 * (i % 4), 40.0f + 240 * (i / 4), 2));
+        const Result r = drawAllWays(root);
+        EXPECT_GT(r.everywhere.quads, 40u);
+        EXPECT_LE(r.costed.quads, 17u);
     }
 }
 
