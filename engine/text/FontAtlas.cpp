@@ -19,6 +19,7 @@ namespace zen {
 namespace {
 
 constexpr int kPadding = 2;  // empty pixels around each glyph so linear filtering never bleeds
+constexpr int kMinPageSide = 256;
 constexpr int kMaxPageSide = 2048;
 
 FT_Library freeTypeLibrary() {
@@ -161,10 +162,10 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
     if (lineHeight_ <= 0) lineHeight_ = ascender_ - descender_;
 
     // A page big enough for about 128 glyphs keeps a label's letters on one texture (one draw call).
-    int cell = static_cast<int>(std::ceil(m.height / 64.0f)) + kPadding;
-    int side = 256;
-    while (side < 12 * cell && side < kMaxPageSide) side *= 2;
-    pageSide_ = side;
+    // Not rounded up to a power of two (clamped, unmipmapped textures need none): for a big font
+    // that would make the page up to four times the size asked for.
+    const int cell = static_cast<int>(std::ceil(m.height / 64.0f)) + kPadding;
+    pageSide_ = std::clamp((12 * cell + 63) / 64 * 64, kMinPageSide, kMaxPageSide);
     if (!addPage()) {
         ZLOG_ERROR(tag, "font '%s': cannot create the glyph atlas texture", fullPath.c_str());
         textureFault_ = true;
@@ -174,18 +175,21 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
 }
 
 bool FontAtlas::addPage() {
-    Image image;
-    image.width = pageSide_;
-    image.height = pageSide_;
-    image.rgba.assign(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
-    image.premultiplied = true;
-    Texture2D* texture = Texture2D::createWithImage(image, scale_);
+    Texture2D* texture = nullptr;
+    {
+        // Starts clear: the padding between glyphs must read as empty.
+        Image image;
+        image.width = pageSide_;
+        image.height = pageSide_;
+        image.rgba.assign(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
+        image.premultiplied = true;
+        texture = Texture2D::createWithImage(image, scale_);
+    }
     if (!texture) return false;
     texture->setAntiAlias(true);
     texture->retain();  // factories hand out autoreleased objects
     Page page;
     page.texture = texture;
-    page.pixels = std::move(image.rgba);
     page.penX = kPadding;
     page.penY = kPadding;
     pages_.push_back(std::move(page));
@@ -249,20 +253,20 @@ const GlyphInfo& FontAtlas::glyph(char32_t codePoint) {
                   static_cast<unsigned>(codePoint), w, h);
         return info;
     }
-    Page& page = pages_[pageIndex];
+    PendingGlyph& pending = pending_.emplace_back();
+    pending.page = pageIndex;
+    pending.x = x;
+    pending.y = y;
+    pending.w = w;
+    pending.h = h;
+    pending.rgba.resize(static_cast<size_t>(w) * h * 4);
+    uint8_t* dst = pending.rgba.data();
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-        uint8_t* dst = &page.pixels[(static_cast<size_t>(y + row) * pageSide_ + x) * 4];
         for (int col = 0; col < w; ++col, dst += 4)
             dst[0] = dst[1] = dst[2] = dst[3] = src[col];  // white, premultiplied
     }
-    if (page.dirtyBottom == page.dirtyTop) {
-        page.dirtyTop = y;
-        page.dirtyBottom = y + h;
-    } else {
-        page.dirtyTop = std::min(page.dirtyTop, y);
-        page.dirtyBottom = std::max(page.dirtyBottom, y + h);
-    }
+    const Page& page = pages_[pageIndex];
     info.bearingX = slot->bitmap_left / scale_;
     info.bearingY = slot->bitmap_top / scale_;
     info.width = w / scale_;
@@ -283,25 +287,19 @@ float FontAtlas::kerning(unsigned leftGlyph, unsigned rightGlyph) const {
 }
 
 void FontAtlas::flush() {
+    if (pending_.empty()) return;
     GLint previous = 0, alignment = 4;
-    bool bound = false;
-    for (Page& p : pages_) {
-        if (p.dirtyBottom <= p.dirtyTop) continue;
-        if (!bound) {
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            bound = true;
-        }
-        glBindTexture(GL_TEXTURE_2D, p.texture->getName());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p.dirtyTop, pageSide_, p.dirtyBottom - p.dirtyTop, GL_RGBA,
-                        GL_UNSIGNED_BYTE, &p.pixels[static_cast<size_t>(p.dirtyTop) * pageSide_ * 4]);
-        p.dirtyTop = p.dirtyBottom = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // rows of whole RGBA pixels
+    for (const PendingGlyph& g : pending_) {
+        glBindTexture(GL_TEXTURE_2D, pages_[g.page].texture->getName());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_RGBA, GL_UNSIGNED_BYTE, g.rgba.data());
     }
-    if (bound) {  // leave GL as found: the renderer tracks its bindings
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    }
+    std::vector<PendingGlyph>().swap(pending_);
+    // Leave GL as found: the renderer tracks its bindings.
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 }  // namespace zen
