@@ -48,10 +48,21 @@ std::map<AtlasKey, std::weak_ptr<FontAtlas>>& atlasCache() {
     return cache;
 }
 
+// A font file's bytes, read once for all the atlases (sizes) of that file alive at a time.
+std::shared_ptr<const std::vector<uint8_t>> fontFileBytes(const std::string& fullPath) {
+    static auto* files = new std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>>();
+    if (auto it = files->find(fullPath); it != files->end()) {
+        if (auto shared = it->second.lock()) return shared;
+    }
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(FileUtils::instance().getDataFromFile(fullPath));
+    if (!bytes->empty()) (*files)[fullPath] = bytes;
+    return bytes;
+}
+
 }  // namespace
 
 struct FontAtlas::Face {
-    std::vector<uint8_t> bytes;  // FreeType reads the font from memory for the face's whole life
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // FreeType reads the font from memory for the face's whole life
     FT_Face face = nullptr;
     ~Face() {
         if (face) FT_Done_Face(face);
@@ -118,13 +129,13 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
         return false;
     }
     face_ = std::make_unique<Face>();
-    face_->bytes = FileUtils::instance().getDataFromFile(fullPath);
-    if (face_->bytes.empty()) {
+    face_->bytes = fontFileBytes(fullPath);
+    if (face_->bytes->empty()) {
         ZLOG_ERROR(tag, "font file '%s' is empty or unreadable", fullPath.c_str());
         return false;
     }
     FT_Error err =
-        FT_New_Memory_Face(lib, face_->bytes.data(), static_cast<FT_Long>(face_->bytes.size()), 0, &face_->face);
+        FT_New_Memory_Face(lib, face_->bytes->data(), static_cast<FT_Long>(face_->bytes->size()), 0, &face_->face);
     if (err != 0) {
         face_->face = nullptr;
         ZLOG_ERROR(tag, "font file '%s' is not a usable font (FreeType error %d)", fullPath.c_str(), err);
