@@ -19,7 +19,7 @@ namespace zen {
 namespace {
 
 constexpr int kPadding = 2;  // empty pixels around each glyph so linear filtering never bleeds
-constexpr int kMinPageSide = 256;
+constexpr int kMinPageSide = 128;
 constexpr int kMaxPageSide = 2048;
 
 FT_Library freeTypeLibrary() {
@@ -172,11 +172,12 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
     lineHeight_ = m.height / 64.0f / scale_;
     if (lineHeight_ <= 0) lineHeight_ = ascender_ - descender_;
 
-    // A page big enough for about 128 glyphs keeps a label's letters on one texture (one draw call).
+    // A page for about 64 glyphs keeps a label's letters on one texture (one draw call); a game
+    // screen uses a few dozen of a font size at most, and a further page comes when one fills up.
     // Not rounded up to a power of two (clamped, unmipmapped textures need none): for a big font
     // that would make the page up to four times the size asked for.
     const int cell = static_cast<int>(std::ceil(m.height / 64.0f)) + kPadding;
-    pageSide_ = std::clamp((12 * cell + 63) / 64 * 64, kMinPageSide, kMaxPageSide);
+    pageSide_ = std::clamp((8 * cell + 63) / 64 * 64, kMinPageSide, kMaxPageSide);
     if (!addPage()) {
         ZLOG_ERROR(tag, "font '%s': cannot create the glyph atlas texture", fullPath.c_str());
         textureFault_ = true;
