@@ -12,7 +12,10 @@
 //   ratio          peak_mb / (base_mb + tex_peak_mb): what the peak holds beyond live pictures
 //
 // ZORVANE_CLIMB_FRAMES=N shortens the climb (quick checks); ZORVANE_CLIMB_BUCKETS=High runs one;
-// ZORVANE_CLIMB_BACKENDS=sdl only the windowed runs.
+// ZORVANE_CLIMB_BACKENDS=sdl only the windowed runs. ZORVANE_CLIMB_TRACE=FILE writes a line per frame
+// (frame, theme, backgroundIndex, VmRSS, VmHWM and texture megabytes, pending preloads, then the
+// allocator's megabytes in use, mapped on their own, and held in its arenas): where a peak is.
+#include <malloc.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -62,6 +65,7 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
     double theme3 = 0;
     int themes = 1;
     const int frames = climbFrames();
+    FILE* trace = std::getenv("ZORVANE_CLIMB_TRACE") ? std::fopen(std::getenv("ZORVANE_CLIMB_TRACE"), "w") : nullptr;
     {
         bench::ClimbPlayer player(game, g);
         for (int f = 0; f < frames; ++f) {
@@ -72,6 +76,12 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
             game.frame();
             texPeak = std::max(texPeak, zen::Texture2D::liveBytes());
             if (g->theme != theme && ++themes == 3) theme3 = statusMb("VmHWM");
+            if (trace) {
+                const struct mallinfo2 heap = mallinfo2();
+                std::fprintf(trace, "%d %d %d %.1f %.1f %.1f %d %.2f %.2f %.2f\n", f, g->theme, g->backgroundIndex,
+                             statusMb("VmRSS"), statusMb("VmHWM"), mb(zen::Texture2D::liveBytes()), g->pendingPreloads,
+                             mb(heap.uordblks), mb(heap.hblkhd), mb(heap.arena));
+            }
             // As in the course benchmark: while pictures decode, the loader gets a device's frame time.
             if (pending) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         }

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -40,39 +43,47 @@ bool Image::decodePNG(const std::vector<uint8_t>& bytes, const std::string& sour
     return true;
 }
 
+namespace {
+// Colour times alpha, in place, for `bytes` bytes of RGBA pixels.
+void premultiplyPixels(uint8_t* px, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        const unsigned a = px[i + 3];
+        if (a == 255) continue;
+        px[i] = static_cast<uint8_t>((px[i] * a + 127) / 255);
+        px[i + 1] = static_cast<uint8_t>((px[i + 1] * a + 127) / 255);
+        px[i + 2] = static_cast<uint8_t>((px[i + 2] * a + 127) / 255);
+    }
+}
+}  // namespace
+
 void Image::premultiply() {
     if (premultiplied) return;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
-        rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
-        rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
-    }
+    premultiplyPixels(rgba.data(), rgba.size());
     premultiplied = true;
 }
 
-void Image::classifyAlpha() {
-    alphaBlocks.clear();
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * height * 4) return;
+namespace {
+
+// The alpha summary of a picture whose alpha values lie `stride` bytes apart, rows one after another.
+std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width, int height) {
     const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
     std::vector<uint8_t> anyNotClear(size_t(cols) * rows, 0), anyNotSolid(size_t(cols) * rows, 0);
     for (int y = 0; y < height; ++y) {
-        const uint8_t* px = rgba.data() + size_t(y) * width * 4 + 3;
+        const uint8_t* px = alpha + size_t(y) * width * stride;
         uint8_t* notClear = &anyNotClear[size_t(y / kAlphaBlock) * cols];
         uint8_t* notSolid = &anyNotSolid[size_t(y / kAlphaBlock) * cols];
         for (int c = 0; c < cols; ++c) {
             const int end = std::min(width, (c + 1) * kAlphaBlock);
             unsigned orAll = 0, andAll = 255;
-            for (int x = c * kAlphaBlock; x < end; ++x, px += 4) orAll |= *px, andAll &= *px;
+            for (int x = c * kAlphaBlock; x < end; ++x, px += stride) orAll |= *px, andAll &= *px;
             notClear[c] |= orAll != 0;
             notSolid[c] |= andAll != 255;
         }
     }
     // A block is clear (solid) when the texels around it are too: filtering near its edges reads
     // one texel beyond it. Texels off the picture do not count (the edge clamps).
-    alphaBlocks.assign(size_t(cols) * rows, kBlockMixed);
-    const auto alphaAt = [&](int x, int y) { return rgba[(size_t(y) * width + x) * 4 + 3]; };
+    std::vector<uint8_t> blocks(size_t(cols) * rows, kBlockMixed);
+    const auto alphaAt = [&](int x, int y) { return alpha[(size_t(y) * width + x) * stride]; };
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const size_t i = size_t(r) * cols + c;
@@ -84,9 +95,18 @@ void Image::classifyAlpha() {
             bool same = true;
             for (int x = x0; x <= x1 && same; ++x) same = alphaAt(x, y0) == want && alphaAt(x, y1) == want;
             for (int y = y0; y <= y1 && same; ++y) same = alphaAt(x0, y) == want && alphaAt(x1, y) == want;
-            if (same) alphaBlocks[i] = solid ? kBlockSolid : kBlockClear;
+            if (same) blocks[i] = solid ? kBlockSolid : kBlockClear;
         }
     }
+    return blocks;
+}
+
+}  // namespace
+
+void Image::classifyAlpha() {
+    alphaBlocks.clear();
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * height * 4) return;
+    alphaBlocks = alphaSummary(rgba.data() + 3, 4, width, height);
 }
 
 bool Image::savePNG(const std::string& fullPath) const {
@@ -263,6 +283,103 @@ void Texture2D::uploadRows(const Image& image, int firstRow, int rows) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
                     image.rgba.data() + size_t(firstRow) * width_ * 4);
     ZEN_CHECK_GL();
+}
+
+namespace {
+
+// Reads a PNG from memory row by row (libpng's own API: the simplified one wants the whole picture).
+struct PngRowReader {
+    const std::vector<uint8_t>& bytes;
+    size_t at = 8;  // past the signature, checked before reading
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    explicit PngRowReader(const std::vector<uint8_t>& b) : bytes(b) {}
+    ~PngRowReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+
+    static void read(png_structp png, png_bytep out, png_size_t n) {
+        auto* self = static_cast<PngRowReader*>(png_get_io_ptr(png));
+        if (n > self->bytes.size() - self->at) png_error(png, "file cut short");
+        std::memcpy(out, self->bytes.data() + self->at, n);
+        self->at += n;
+    }
+    static void fail(png_structp png, png_const_charp) {
+        png_longjmp(png, 1);
+    }  // the caller decodes whole, and says why
+    static void warn(png_structp, png_const_charp) {}
+};
+
+constexpr size_t kStripBytes = size_t(256) << 10;  // rows decoded and uploaded at a time
+
+// The strip-by-strip part of uploadNameFromPNG: between setjmp and the end, only objects made
+// before it (the reader's, the caller's) are touched.
+unsigned streamRows(PngRowReader& r, Image& summary, std::vector<uint8_t>& strip, std::vector<uint8_t>& alpha) {
+    volatile GLuint name = 0;
+    if (setjmp(png_jmpbuf(r.png))) {
+        GLuint made = name;
+        if (made != 0) glDeleteTextures(1, &made);
+        return 0;
+    }
+    png_set_read_fn(r.png, &r, &PngRowReader::read);
+    png_set_sig_bytes(r.png, 8);
+    png_read_info(r.png, r.info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(r.png, r.info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    // Only what reads the same as a whole decode: 8-bit RGB(A), not interlaced, no transparent
+    // colour, and sRGB (or unmarked) so there is no gamma to convert from. Anything else (none of the
+    // game's pictures) is decoded whole by the caller.
+    constexpr png_fixed_point kSrgbGamma = 45455;  // 1 / 2.2 in libpng's fixed point
+    png_fixed_point gamma = kSrgbGamma;
+    png_get_gAMA_fixed(r.png, r.info, &gamma);
+    const bool plain = depth == 8 && (colour == PNG_COLOR_TYPE_RGBA || colour == PNG_COLOR_TYPE_RGB) &&
+                       interlace == PNG_INTERLACE_NONE && std::abs(gamma - kSrgbGamma) < 2000 &&
+                       !png_get_valid(r.png, r.info, PNG_INFO_iCCP) && !png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+    if (!plain || w == 0 || h == 0 || w > 16384 || h > 16384) return 0;
+    if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(r.png, r.info);
+    const size_t rowBytes = size_t(w) * 4;
+    if (png_get_rowbytes(r.png, r.info) != rowBytes) return 0;
+    const int width = int(w), height = int(h);
+    const int stripRows = int(std::max<size_t>(1, kStripBytes / rowBytes));
+    strip.resize(rowBytes * size_t(std::min(stripRows, height)));
+    alpha.resize(size_t(width) * height);
+    name = makeTexture(width, height, nullptr);
+    if (name == 0) return 0;
+    for (int y = 0; y < height; y += stripRows) {
+        const int n = std::min(stripRows, height - y);
+        for (int i = 0; i < n; ++i) png_read_row(r.png, strip.data() + size_t(i) * rowBytes, nullptr);
+        const size_t bytes = size_t(n) * rowBytes;
+        premultiplyPixels(strip.data(), bytes);
+        for (size_t i = 3, p = size_t(y) * width; i < bytes; i += 4, ++p) alpha[p] = strip[i];
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, n, GL_RGBA, GL_UNSIGNED_BYTE, strip.data());
+    }
+    png_read_end(r.png, nullptr);
+    ZEN_CHECK_GL();
+    summary.width = width;
+    summary.height = height;
+    summary.premultiplied = true;
+    return name;
+}
+
+}  // namespace
+
+unsigned Texture2D::uploadNameFromPNG(const std::vector<uint8_t>& bytes, Image& summary) {
+    summary = Image();
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return 0;
+    PngRowReader reader(bytes);
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngRowReader::fail, &PngRowReader::warn);
+    if (!reader.png) return 0;
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info) return 0;
+    std::vector<uint8_t> strip, alpha;
+    const unsigned name = streamRows(reader, summary, strip, alpha);
+    if (name == 0) {
+        summary = Image();
+        return 0;
+    }
+    summary.alphaBlocks = alphaSummary(alpha.data(), 1, summary.width, summary.height);
+    return name;
 }
 
 unsigned Texture2D::uploadName(const Image& image) {

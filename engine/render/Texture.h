@@ -56,6 +56,11 @@ public:
     /// Makes a texture name on the current context from premultiplied pixels (any thread with a
     /// context); 0 on failure.
     static unsigned uploadName(const Image& image);
+    /// Decodes PNG bytes straight into a new texture name on the current context, premultiplied, a
+    /// strip of rows at a time: the whole picture is never held beside its texture. `summary` gets
+    /// the size and the alpha summary, no pixels. 0 for what it does not stream (other than 8-bit
+    /// RGB(A), interlaced, a colour space to convert) and on any failure: decode those whole.
+    static unsigned uploadNameFromPNG(const std::vector<uint8_t>& bytes, Image& summary);
     ~Texture2D() override;
 
     unsigned getName() const { return name_; }

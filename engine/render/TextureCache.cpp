@@ -208,7 +208,7 @@ struct TextureCache::Async {
             bool ok = readWholeFile(job.key, bytes);
             if (!ok) {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
-            } else {
+            } else if (!loaderUploads || (result->name = Texture2D::uploadNameFromPNG(bytes, *image)) == 0) {
                 ok = image->decodePNG(bytes, job.key);
                 if (ok) {
                     image->premultiply();
@@ -217,7 +217,7 @@ struct TextureCache::Async {
             }
             if (ok && loaderUploads && gLoaderContextAllowed) {
                 // Complete before the main thread sees the name: its context then samples it whole.
-                result->name = Texture2D::uploadName(*image);
+                if (result->name == 0) result->name = Texture2D::uploadName(*image);
                 glBindTexture(GL_TEXTURE_2D, 0);  // held by no binding here once the game drops it
                 glFinish();
                 if (result->name != 0) std::vector<uint8_t>().swap(image->rgba);
@@ -419,6 +419,11 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     Image image;
+    if (Texture2D::hasCurrentContext()) {
+        Decoded streamed;
+        streamed.name = Texture2D::uploadNameFromPNG(bytes, streamed.image);
+        if (streamed.name != 0) return adoptUploaded(key, streamed);
+    }
     if (!image.decodePNG(bytes, key)) return nullptr;
     image.premultiply();
     image.classifyAlpha();

@@ -19,6 +19,7 @@ namespace zen {
 namespace {
 
 constexpr int kPadding = 2;  // empty pixels around each glyph so linear filtering never bleeds
+constexpr int kMinPageSide = 128;
 constexpr int kMaxPageSide = 2048;
 
 FT_Library freeTypeLibrary() {
@@ -47,10 +48,21 @@ std::map<AtlasKey, std::weak_ptr<FontAtlas>>& atlasCache() {
     return cache;
 }
 
+// A font file's bytes, read once for all the atlases (sizes) of that file alive at a time.
+std::shared_ptr<const std::vector<uint8_t>> fontFileBytes(const std::string& fullPath) {
+    static auto* files = new std::map<std::string, std::weak_ptr<const std::vector<uint8_t>>>();
+    if (auto it = files->find(fullPath); it != files->end()) {
+        if (auto shared = it->second.lock()) return shared;
+    }
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(FileUtils::instance().getDataFromFile(fullPath));
+    if (!bytes->empty()) (*files)[fullPath] = bytes;
+    return bytes;
+}
+
 }  // namespace
 
 struct FontAtlas::Face {
-    std::vector<uint8_t> bytes;  // FreeType reads the font from memory for the face's whole life
+    std::shared_ptr<const std::vector<uint8_t>> bytes;  // FreeType reads the font from memory for the face's whole life
     FT_Face face = nullptr;
     ~Face() {
         if (face) FT_Done_Face(face);
@@ -117,13 +129,13 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
         return false;
     }
     face_ = std::make_unique<Face>();
-    face_->bytes = FileUtils::instance().getDataFromFile(fullPath);
-    if (face_->bytes.empty()) {
+    face_->bytes = fontFileBytes(fullPath);
+    if (face_->bytes->empty()) {
         ZLOG_ERROR(tag, "font file '%s' is empty or unreadable", fullPath.c_str());
         return false;
     }
     FT_Error err =
-        FT_New_Memory_Face(lib, face_->bytes.data(), static_cast<FT_Long>(face_->bytes.size()), 0, &face_->face);
+        FT_New_Memory_Face(lib, face_->bytes->data(), static_cast<FT_Long>(face_->bytes->size()), 0, &face_->face);
     if (err != 0) {
         face_->face = nullptr;
         ZLOG_ERROR(tag, "font file '%s' is not a usable font (FreeType error %d)", fullPath.c_str(), err);
@@ -160,11 +172,12 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
     lineHeight_ = m.height / 64.0f / scale_;
     if (lineHeight_ <= 0) lineHeight_ = ascender_ - descender_;
 
-    // A page big enough for about 128 glyphs keeps a label's letters on one texture (one draw call).
-    int cell = static_cast<int>(std::ceil(m.height / 64.0f)) + kPadding;
-    int side = 256;
-    while (side < 12 * cell && side < kMaxPageSide) side *= 2;
-    pageSide_ = side;
+    // A page for about 64 glyphs keeps a label's letters on one texture (one draw call); a game
+    // screen uses a few dozen of a font size at most, and a further page comes when one fills up.
+    // Not rounded up to a power of two (clamped, unmipmapped textures need none): for a big font
+    // that would make the page up to four times the size asked for.
+    const int cell = static_cast<int>(std::ceil(m.height / 64.0f)) + kPadding;
+    pageSide_ = std::clamp((8 * cell + 63) / 64 * 64, kMinPageSide, kMaxPageSide);
     if (!addPage()) {
         ZLOG_ERROR(tag, "font '%s': cannot create the glyph atlas texture", fullPath.c_str());
         textureFault_ = true;
@@ -174,18 +187,21 @@ bool FontAtlas::init(const std::string& fullPath, float pixelSize, float content
 }
 
 bool FontAtlas::addPage() {
-    Image image;
-    image.width = pageSide_;
-    image.height = pageSide_;
-    image.rgba.assign(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
-    image.premultiplied = true;
-    Texture2D* texture = Texture2D::createWithImage(image, scale_);
+    Texture2D* texture = nullptr;
+    {
+        // Starts clear: the padding between glyphs must read as empty.
+        Image image;
+        image.width = pageSide_;
+        image.height = pageSide_;
+        image.rgba.assign(static_cast<size_t>(pageSide_) * pageSide_ * 4, 0);
+        image.premultiplied = true;
+        texture = Texture2D::createWithImage(image, scale_);
+    }
     if (!texture) return false;
     texture->setAntiAlias(true);
     texture->retain();  // factories hand out autoreleased objects
     Page page;
     page.texture = texture;
-    page.pixels = std::move(image.rgba);
     page.penX = kPadding;
     page.penY = kPadding;
     pages_.push_back(std::move(page));
@@ -249,20 +265,20 @@ const GlyphInfo& FontAtlas::glyph(char32_t codePoint) {
                   static_cast<unsigned>(codePoint), w, h);
         return info;
     }
-    Page& page = pages_[pageIndex];
+    PendingGlyph& pending = pending_.emplace_back();
+    pending.page = pageIndex;
+    pending.x = x;
+    pending.y = y;
+    pending.w = w;
+    pending.h = h;
+    pending.rgba.resize(static_cast<size_t>(w) * h * 4);
+    uint8_t* dst = pending.rgba.data();
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-        uint8_t* dst = &page.pixels[(static_cast<size_t>(y + row) * pageSide_ + x) * 4];
         for (int col = 0; col < w; ++col, dst += 4)
             dst[0] = dst[1] = dst[2] = dst[3] = src[col];  // white, premultiplied
     }
-    if (page.dirtyBottom == page.dirtyTop) {
-        page.dirtyTop = y;
-        page.dirtyBottom = y + h;
-    } else {
-        page.dirtyTop = std::min(page.dirtyTop, y);
-        page.dirtyBottom = std::max(page.dirtyBottom, y + h);
-    }
+    const Page& page = pages_[pageIndex];
     info.bearingX = slot->bitmap_left / scale_;
     info.bearingY = slot->bitmap_top / scale_;
     info.width = w / scale_;
@@ -283,25 +299,19 @@ float FontAtlas::kerning(unsigned leftGlyph, unsigned rightGlyph) const {
 }
 
 void FontAtlas::flush() {
+    if (pending_.empty()) return;
     GLint previous = 0, alignment = 4;
-    bool bound = false;
-    for (Page& p : pages_) {
-        if (p.dirtyBottom <= p.dirtyTop) continue;
-        if (!bound) {
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            bound = true;
-        }
-        glBindTexture(GL_TEXTURE_2D, p.texture->getName());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p.dirtyTop, pageSide_, p.dirtyBottom - p.dirtyTop, GL_RGBA,
-                        GL_UNSIGNED_BYTE, &p.pixels[static_cast<size_t>(p.dirtyTop) * pageSide_ * 4]);
-        p.dirtyTop = p.dirtyBottom = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // rows of whole RGBA pixels
+    for (const PendingGlyph& g : pending_) {
+        glBindTexture(GL_TEXTURE_2D, pages_[g.page].texture->getName());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.w, g.h, GL_RGBA, GL_UNSIGNED_BYTE, g.rgba.data());
     }
-    if (bound) {  // leave GL as found: the renderer tracks its bindings
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    }
+    std::vector<PendingGlyph>().swap(pending_);
+    // Leave GL as found: the renderer tracks its bindings.
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 }  // namespace zen

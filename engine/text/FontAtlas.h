@@ -64,9 +64,14 @@ private:
     struct Face;
     struct Page {
         Texture2D* texture = nullptr;  // retained
-        std::vector<uint8_t> pixels;   // RGBA, rows top to bottom
         int penX = 0, penY = 0, shelfHeight = 0;
-        int dirtyTop = 0, dirtyBottom = 0;  // rows to upload, [top, bottom)
+    };
+    // A glyph rasterised but not yet on its page. The pages keep no copy of their pixels: only
+    // the glyphs waiting for the next flush are held here.
+    struct PendingGlyph {
+        size_t page = 0;
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<uint8_t> rgba;  // w × h, rows top to bottom
     };
     bool init(const std::string& fullPath, float pixelSize, float contentScale, const char* tag);
     bool addPage();
@@ -80,6 +85,7 @@ private:
     float lineHeight_ = 0, ascender_ = 0, descender_ = 0;
     int pageSide_ = 256;
     std::vector<Page> pages_;
+    std::vector<PendingGlyph> pending_;
     std::unordered_map<char32_t, GlyphInfo> glyphs_;
 };
 

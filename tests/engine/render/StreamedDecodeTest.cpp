@@ -1,0 +1,120 @@
+// A picture decoded straight into its texture a strip at a time must come out as the whole decode
+// would make it: the same premultiplied pixels and the same alpha summary. What it cannot stream,
+// or cannot read, it leaves to the whole decode without a trace.
+#include <GLES2/gl2.h>
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GLFixture.h"
+#include "engine/render/Texture.h"
+
+namespace zen::rendertest {
+namespace {
+
+class StreamedDecodeTest : public GLFixture {};
+
+std::vector<uint8_t> encode(int w, int h, png_uint_32 format, const std::vector<uint8_t>& pixels) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = format;
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> bytes(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
+    bytes.resize(size);
+    return bytes;
+}
+
+// Pixels of texture `name` through a framebuffer, rows as uploaded.
+std::vector<uint8_t> readBack(unsigned name, int w, int h) {
+    GLuint fbo = 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &fbo);
+    return out;
+}
+
+// Clear and solid runs, soft edges and odd colours, tall enough for several strips.
+std::vector<uint8_t> testPixels(int w, int h, int channels) {
+    std::vector<uint8_t> px(size_t(w) * h * channels);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * channels];
+            p[0] = uint8_t(x * 7 + y);
+            p[1] = uint8_t(y * 3);
+            p[2] = uint8_t(255 - x);
+            if (channels == 4) p[3] = y < 500 ? 0 : y < 900 ? 255 : uint8_t((x * 13 + y * 5) % 256);
+        }
+    }
+    return px;
+}
+
+TEST_F(StreamedDecodeTest, GivesTheWholeDecodesPixelsAndAlphaSummary) {
+    constexpr int w = 60, h = 2500;  // 240-byte rows: the picture spans several strips
+    struct Case {
+        const char* what;
+        png_uint_32 format;
+        int channels;
+    };
+    for (const Case& c : {Case{"rgba", PNG_FORMAT_RGBA, 4}, Case{"rgb", PNG_FORMAT_RGB, 3}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> png = encode(w, h, c.format, testPixels(w, h, c.channels));
+        Image whole;
+        ASSERT_TRUE(whole.decodePNG(png, c.what));
+        whole.premultiply();
+        whole.classifyAlpha();
+
+        Image summary;
+        const unsigned name = Texture2D::uploadNameFromPNG(png, summary);
+        ASSERT_NE(name, 0u);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(summary.width, w);
+        EXPECT_EQ(summary.height, h);
+        EXPECT_TRUE(summary.premultiplied);
+        EXPECT_TRUE(summary.rgba.empty()) << "the pixels went to the texture only";
+        EXPECT_EQ(summary.alphaBlocks, whole.alphaBlocks);
+        EXPECT_TRUE(readBack(name, w, h) == whole.rgba);
+        GLuint n = name;
+        glDeleteTextures(1, &n);
+    }
+}
+
+TEST_F(StreamedDecodeTest, WhatItCannotStreamOrReadIsLeftToTheWholeDecode) {
+    const std::vector<uint8_t> rgba = encode(8, 8, PNG_FORMAT_RGBA, testPixels(8, 8, 4));
+    std::vector<uint8_t> gray(64, 128);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"grey", encode(8, 8, PNG_FORMAT_GRAY, gray)},
+        {"cut short", std::vector<uint8_t>(rgba.begin(), rgba.begin() + long(rgba.size() / 2))},
+        {"not a PNG", std::vector<uint8_t>(100, 7)},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image summary;
+        summary.width = 3;
+        EXPECT_EQ(Texture2D::uploadNameFromPNG(c.bytes, summary), 0u);
+        EXPECT_EQ(summary.width, 0);
+        EXPECT_TRUE(summary.alphaBlocks.empty());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+}  // namespace
+}  // namespace zen::rendertest
