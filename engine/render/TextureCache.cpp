@@ -208,7 +208,8 @@ struct TextureCache::Async {
             bool ok = readWholeFile(job.key, bytes);
             if (!ok) {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
-            } else if (!loaderUploads || (result->name = Texture2D::uploadNameFromPNG(bytes, *image)) == 0) {
+            } else if (!loaderUploads || !gLoaderContextAllowed ||
+                       (result->name = Texture2D::uploadNameFromPNG(bytes, *image)) == 0) {
                 ok = image->decodePNG(bytes, job.key);
                 if (ok) {
                     image->premultiply();
