@@ -203,7 +203,9 @@ TEST_F(HiddenSurfaceTest, TheClearIsMadeOnlyWhereOpaquePicturesLeaveTheScreenUnc
             root->visit(renderer(), context);
             renderer().render();
             renderer().setHiddenSurfaceRemoval(true);
-            if (cuts) EXPECT_EQ(renderer().getStats().clearLeftOut, c.clearLeftOut);
+            if (cuts) {
+                EXPECT_EQ(renderer().getStats().clearLeftOut, c.clearLeftOut);
+            }
             pictures[cuts].resize(size_t(kSize) * kSize * 4);
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[cuts].data());
