@@ -22,6 +22,7 @@
 // in the same process, so both figures come from the same machine load. Counters also carry the core
 // count and LP_NUM_THREADS (0 when unset: llvmpipe then picks its thread count itself).
 //
+// ZORVANE_BENCH_CUT_COST=PER_TILE,PER_PART sets the renderer's cut costs (CutCost) for the run.
 // ZORVANE_BENCH_BATCHES=1 in the environment prints, for the last measured frame, every draw call
 // with its texture and quad count (to see why a frame needs the calls it does).
 #include <GLES2/gl2.h>
@@ -174,6 +175,12 @@ private:
         setLogLevel(LogLevel::Warning);
         dataDir_ = bench::bootGameplay(app_, kFrameW, kFrameH, true, error_);
         if (dataDir_.empty()) return;
+        // ZORVANE_BENCH_CUT_COST=PER_TILE,PER_PART tries other costs for the hidden-fill cuts.
+        if (const char* v = std::getenv("ZORVANE_BENCH_CUT_COST")) {
+            CutCost cost;
+            if (std::sscanf(v, "%f,%f", &cost.perTile, &cost.perPart) == 2)
+                Director::getInstance()->getRenderer()->setCutCost(cost);
+        }
         // 0.5 s to the build, then 0.7 s of "Go" before touches count.
         for (int i = 0; i < 600; ++i) {
             HelloWorld* g = gameLayer();

@@ -47,10 +47,12 @@ struct RenderStats {
 
 /// What drawing one more part of a cut picture costs a tile-based rasteriser beyond its pixels, in
 /// pixels' worth of work: a setup for every screen tile (`tile` pixels a side) it touches and one
-/// for the part itself. Measured on llvmpipe; all zero cuts wherever any fill can go.
+/// for the part itself. On llvmpipe a part costs about 400 pixels a tile and 600 more; the default
+/// is lower, trading a little time for less fill (bench_gameplay_frame, ZORVANE_BENCH_CUT_COST).
+/// All zero cuts wherever any fill can go.
 struct CutCost {
-    float perTile = 400;
-    float perPart = 600;
+    float perTile = 100;
+    float perPart = 200;
     float tile = 64;
 };
 

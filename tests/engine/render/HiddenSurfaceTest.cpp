@@ -218,7 +218,7 @@ TEST_F(HiddenSurfaceTest, TheClearIsMadeOnlyWhereOpaquePicturesLeaveTheScreenUnc
     }
 }
 
-// On a 1024-pixel target, with the rasteriser's costs: a disc's big solid middle still hides most
+// On a 1024-pixel target, with costs for the rasteriser's setup: a disc's big solid middle still hides most
 // of the picture under it, but sixteen small opaque badges over a big picture do not cut it into
 // dozens of pieces to save a few pixels each (cutting everywhere does). Every pixel as it was.
 TEST_F(HiddenSurfaceTest, CutsThatCostMoreThanTheySaveAreNotMade) {
@@ -258,7 +258,8 @@ TEST_F(HiddenSurfaceTest, CutsThatCostMoreThanTheySaveAreNotMade) {
         Drawn off, costed, everywhere;
     };
     const auto drawAllWays = [&](Node* root) {
-        Result r{draw(root, false, CutCost{}), draw(root, true, CutCost{}), draw(root, true, CutCost{0, 0, 64})};
+        const CutCost costed{400, 600, 64};  // the mechanism, not the tuned default
+        Result r{draw(root, false, costed), draw(root, true, costed), draw(root, true, CutCost{0, 0, 64})};
         for (const Drawn* d : {&r.costed, &r.everywhere}) {
             int worst = 0;
             for (size_t i = 0; i < r.off.pixels.size(); ++i)
