@@ -51,6 +51,7 @@ bench: build
 PEERS_KIT ?= $(firstword $(wildcard ../shared/peers ../../shared/peers /work/shared/peers))
 bench-peers: build
 	@test -n "$(PEERS_KIT)" || { echo "no reference kit: set PEERS_KIT"; exit 1; }
+	./scripts/install-deps.sh --peers
 	ZEN_SRC=$(CURDIR) ZEN_BUILD=$(CURDIR)/$(BUILD) $(PEERS_KIT)/run.sh
 
 contact-sheet: build

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the asset generator and the tests need, when missing.
+# --peers adds what the reference kit's other frameworks need (make bench-peers): LÖVE, SFML, Xvfb.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang-format
@@ -11,6 +12,7 @@ packages=(
   desktop-file-utils appstream lintian file xz-utils
   clang-14 libclang-rt-14-dev strace util-linux
 )
+[ "${1:-}" = "--peers" ] && packages+=(love libsfml-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
