@@ -151,7 +151,6 @@ struct BlockLayout {
     std::vector<float> xs, ys;
     std::vector<Part> parts;
     std::vector<Part> hiding;  // the biggest all-solid rectangles, biggest first
-    std::vector<Part> empty;   // and the biggest all-clear ones
     bool ok = false;
 };
 
@@ -235,7 +234,7 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
         uint32_t row0;
     };
     std::vector<Run> open, next;
-    std::vector<uint8_t> solid(xBlocks.size() * yBlocks.size(), 0), clear(solid.size(), 0);
+    std::vector<uint8_t> solid(xBlocks.size() * yBlocks.size(), 0);
     for (uint32_t row = 0; row <= yBlocks.size(); ++row) {
         next.clear();
         if (row < yBlocks.size()) {
@@ -250,10 +249,8 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
                 uint32_t j = i + 1;
                 while (j < xBlocks.size() && kind(j) == k) ++j;
                 if (k != kBlockClear) next.push_back({i, j, k == kBlockSolid, row});
-                if (k != kBlockMixed) {
-                    std::vector<uint8_t>& grid = k == kBlockSolid ? solid : clear;
-                    std::fill_n(grid.begin() + std::ptrdiff_t(row * xBlocks.size() + i), j - i, uint8_t(1));
-                }
+                if (k == kBlockSolid)
+                    std::fill_n(solid.begin() + std::ptrdiff_t(row * xBlocks.size() + i), j - i, uint8_t(1));
                 i = j;
             }
         }
@@ -272,7 +269,6 @@ void layOut(const Quad& q, const Texture2D& texture, bool mayBeSolid, BlockLayou
         if (out.parts.size() > kMaxBlockParts) return;
     }
     hidingRectangles(solid, uint32_t(xBlocks.size()), uint32_t(yBlocks.size()), out.hiding);
-    hidingRectangles(clear, uint32_t(xBlocks.size()), uint32_t(yBlocks.size()), out.empty);
     out.ok = true;
 }
 
@@ -299,10 +295,9 @@ const BlockLayout& layoutFor(const Quad& q, const Texture2D& texture, bool mayBe
 // Cuts a cuttable quad along its picture's blocks: clear ones left out, runs of solid and of mixed
 // blocks merged into rectangles. False when the map does not line up with the blocks.
 bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, std::vector<BlockPart>& out,
-                std::vector<Box>& hiding, std::vector<Box>& empty) {
+                std::vector<Box>& hiding) {
     out.clear();
     hiding.clear();
-    empty.clear();
     const BlockLayout& layout = layoutFor(*c.q, texture, mayBeSolid);
     if (!layout.ok) return false;
     const Quad& q = *c.q;
@@ -322,7 +317,6 @@ bool blockParts(const Cuttable& c, const Texture2D& texture, bool mayBeSolid, st
     };
     for (const BlockLayout::Part& p : layout.parts) out.push_back({box(p), p.solid});
     for (const BlockLayout::Part& p : layout.hiding) hiding.push_back(box(p));
-    for (const BlockLayout::Part& p : layout.empty) empty.push_back(box(p));
     return true;
 }
 
@@ -381,8 +375,8 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
     if (!worthIt) return false;
 
     static thread_local std::vector<Emitted> emitted;
-    static thread_local std::vector<Box> occluders, parts, scratch, solidHere, hiding, empty, rest;
-    static thread_local std::vector<BlockPart> blocks, rectangles;
+    static thread_local std::vector<Box> occluders, parts, scratch, solidHere, hiding;
+    static thread_local std::vector<BlockPart> blocks;
     emitted.clear();
     occluders.clear();
     for (size_t ri = runs.size(); ri-- > 0;) {
@@ -417,8 +411,7 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
             const bool mayDropClear = defaultProgram && blendKeepsDestinationForClear(r.blend);
             blocks.clear();
             hiding.clear();
-            empty.clear();
-            if (!mayDropClear || !blockParts(cut, *r.texture, mayBeSolid, blocks, hiding, empty)) {
+            if (!mayDropClear || !blockParts(cut, *r.texture, mayBeSolid, blocks, hiding)) {
                 blocks.assign(1, BlockPart{cut.box(), false});
             }
             // What hides the quads below: the biggest solid rectangles, however the quad is drawn.
@@ -427,37 +420,17 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
                 const Box b = intersect(h, screen);
                 if (b.area() >= tinySolid) solidHere.push_back(b);
             }
-            // Three ways to draw it, the cheapest taken: its block parts; whole; or its biggest solid
-            // rectangles without blending and the rest of it, less its biggest clear rectangles.
+            // Where the block parts cost more than the quad drawn whole, it is drawn whole.
+            bool whole = false;
             if (blocks.size() > 1) {
-                const auto costOf = [&](const std::vector<BlockPart>& way) {
-                    float sum = 0;
-                    for (const BlockPart& part : way) {
-                        const Box b = intersect(part.box, screen);
-                        if (!b.empty()) sum += cost(b, !(part.solid && b.area() >= smallSolid));
-                    }
-                    return sum;
-                };
-                rectangles.clear();
-                rest.clear();
-                for (const Box& h : hiding) rest.push_back(intersect(h, screen));
-                for (const Box& e : empty) rest.push_back(intersect(e, screen));
-                std::sort(rest.begin(), rest.end(), [](const Box& a, const Box& b) { return a.area() > b.area(); });
-                showing(onScreen, rest, cost, parts, scratch);
-                for (const Box& p : parts) rectangles.push_back(BlockPart{p, false});
-                // Where the rest was not cut around a solid rectangle it draws over it again: solid
-                // pixels come out the same however often they are drawn.
-                for (const Box& h : hiding) {
-                    const Box b = intersect(h, screen);
-                    if (!b.empty()) rectangles.push_back(BlockPart{b, true});
+                float partsCost = 0;
+                for (const BlockPart& part : blocks) {
+                    const Box b = intersect(part.box, screen);
+                    if (!b.empty()) partsCost += cost(b, !(part.solid && b.area() >= smallSolid));
                 }
-                const float partsCost = costOf(blocks), wholeCost = cost(onScreen), rectanglesCost = costOf(rectangles);
-                if (rectanglesCost < partsCost && rectanglesCost < wholeCost) {
-                    blocks.swap(rectangles);
-                } else if (wholeCost <= partsCost) {
-                    blocks.assign(1, BlockPart{cut.box(), false});
-                }
+                whole = partsCost >= cost(onScreen);
             }
+            if (whole) blocks.assign(1, BlockPart{cut.box(), false});
             // Small solid parts keep the quad's blend (one draw call instead of many) but still hide
             // what is under them; solid parts are drawn before the rest (they do not overlap).
             for (int pass = 0; pass < 2; ++pass) {
