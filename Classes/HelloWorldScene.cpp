@@ -170,15 +170,13 @@ void HelloWorld::readEquipment() {
 
 void HelloWorld::showFirstBackground() {
     const float w = screenSize.width;
-    Sprite* loadingPicture = backgroundSprite;
+    backgroundSprite->removeAllChildren();
+    // The loading picture stays underneath but is hidden: the first background covers it, and
+    // drawing a covered full-screen picture every frame costs a whole screen of fill.
+    backgroundSprite->setVisible(false);
     backgroundSprite = frameSprite("Background1_1.png");
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
     addChild(backgroundSprite, Game::Z::Background);
-    // The first background covers the loading picture for good: it goes, with its pictures, rather
-    // than holding a screen-sized texture underneath until the first level-up empties the cache.
-    loadingPicture->removeFromParent();
-    TextureCache::instance().removeTextureForKey(bucketName("LoadingBackground_%s.png"));
-    TextureCache::instance().removeTextureForKey(bucketName("Loading_%s.png"));
 }
 
 void HelloWorld::buildBoardSprite() {
