@@ -76,11 +76,12 @@ void showing(const Box& b, const std::vector<Box>& occluders, const PartCost& co
         if (o.x0 >= b.x1 || o.x1 <= b.x0 || o.y0 >= b.y1 || o.y1 <= b.y0) continue;
         scratch.clear();
         for (const Box& p : parts) {
+            if (o.x0 >= p.x1 || o.x1 <= p.x0 || o.y0 >= p.y1 || o.y1 <= p.y0) {
+                scratch.push_back(p);  // untouched
+                continue;
+            }
             const size_t before = scratch.size();
             subtract(p, o, scratch);
-            if (scratch.size() == before + 1 && !(scratch.back().x0 != p.x0 || scratch.back().x1 != p.x1 ||
-                                                  scratch.back().y0 != p.y0 || scratch.back().y1 != p.y1))
-                continue;  // untouched
             float pieces = 0;
             for (size_t i = before; i < scratch.size(); ++i) pieces += cost(scratch[i]);
             if (pieces >= cost(p)) {

@@ -46,6 +46,7 @@ struct Renderer::Impl {
     std::vector<Quad> staging;
     std::vector<QuadRun> cutRuns;  // the queue with hidden fill taken out
     std::vector<Quad> cutQuads;
+    std::vector<Rect> showingThrough;  // where the screen pass's clear is still needed; used before drawing
     std::vector<Batch> batches;
     std::vector<Mat4> matrixStack{Mat4()};
 
@@ -440,17 +441,16 @@ void Renderer::render() {
     bool ordered = inOrder;
     GLint viewport[4] = {0, 0, 0, 0};
     if (hiddenSurfaceRemoval_) glGetIntegerv(GL_VIEWPORT, viewport);
-    std::vector<Rect> showingThrough;
-    bool cut =
+    const bool cut =
         hiddenSurfaceRemoval_ && removeHiddenSurfaces(commands, quads, projection_, viewport[2], viewport[3], cutCost_,
-                                                      cutRuns, cutQuads, clearNow ? &showingThrough : nullptr);
+                                                      cutRuns, cutQuads, clearNow ? &d.showingThrough : nullptr);
     if (cut) {
         runs = &cutRuns;
         runQuads = &cutQuads;
         ordered = true;
     }
     if (clearNow && cut) {
-        clearWhere(showingThrough, viewport);
+        clearWhere(d.showingThrough, viewport);
     } else if (clearNow) {
         clear(pendingClear_);
     }

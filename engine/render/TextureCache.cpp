@@ -204,19 +204,20 @@ struct TextureCache::Async {
             }
             auto result = std::make_shared<Decoded>();
             Image* image = &result->image;
+            // Read once: the switch may flip while this picture decodes.
+            const bool uploadHere = loaderUploads && gLoaderContextAllowed;
             std::vector<uint8_t> bytes;
             bool ok = readWholeFile(job.key, bytes);
             if (!ok) {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
-            } else if (!loaderUploads || !gLoaderContextAllowed ||
-                       (result->name = Texture2D::uploadNameFromPNG(bytes, *image)) == 0) {
+            } else if (!uploadHere || (result->name = Texture2D::uploadNameFromPNG(bytes, *image)) == 0) {
                 ok = image->decodePNG(bytes, job.key);
                 if (ok) {
                     image->premultiply();
                     image->classifyAlpha();
                 }
             }
-            if (ok && loaderUploads && gLoaderContextAllowed) {
+            if (ok && uploadHere) {
                 // Complete before the main thread sees the name: its context then samples it whole.
                 if (result->name == 0) result->name = Texture2D::uploadName(*image);
                 glBindTexture(GL_TEXTURE_2D, 0);  // held by no binding here once the game drops it

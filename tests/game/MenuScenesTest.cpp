@@ -75,11 +75,7 @@ protected:
     /// The running scene's layer of type T, or null.
     template <class T>
     static T* layer() {
-        zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-        if (!scene) return nullptr;
-        for (zen::Node* child : scene->getChildren())
-            if (auto* l = dynamic_cast<T*>(child)) return l;
-        return nullptr;
+        return zen::test::runningLayer<T>();
     }
     /// Presses a button and lets the scene change (if any) take place.
     bool press(const std::string& name) {

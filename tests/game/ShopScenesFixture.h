@@ -97,11 +97,7 @@ protected:
 
     template <class T>
     static T* layer() {
-        zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-        if (!scene) return nullptr;
-        for (zen::Node* child : scene->getChildren())
-            if (auto* l = dynamic_cast<T*>(child)) return l;
-        return nullptr;
+        return zen::test::runningLayer<T>();
     }
     Inventory* shop() const { return layer<Inventory>(); }
     EquipmentUpgrade* equipment() const { return layer<EquipmentUpgrade>(); }

@@ -48,8 +48,10 @@ protected:
         return Texture2D::createWithImage(image, 1.0f);
     }
 
-    // The scene drawn on the screen, or into a render target (clear, flipped projection), read back.
-    std::vector<uint8_t> frame(Node* root, bool cuts, double* fill, RenderTarget* target = nullptr) {
+    // The scene drawn on the screen, or into a render target (clear, flipped projection), read back;
+    // `fill` and `quads` from the batch log.
+    std::vector<uint8_t> frame(Node* root, bool cuts, double* fill, RenderTarget* target = nullptr,
+                               unsigned* quads = nullptr) {
         renderer().setHiddenSurfaceRemoval(cuts);
         std::vector<BatchRecord> log;
         renderer().setBatchLog(&log);
@@ -63,13 +65,25 @@ protected:
         renderer().setHiddenSurfaceRemoval(true);
         *fill = 0;
         for (const BatchRecord& r : log) *fill += r.screens;
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        if (quads) {
+            *quads = 0;
+            for (const BatchRecord& r : log) *quads += r.quads;
+        }
+        const int w = target ? target->getPixelsWide() : kSize, h = target ? target->getPixelsHigh() : kSize;
+        std::vector<uint8_t> pixels(size_t(w) * h * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         if (target) target->end();
         return pixels;
     }
 };
+
+// The biggest difference of a channel value between two pictures of the same size.
+int worstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
+}
 
 Sprite* placed(Texture2D* texture, float x, float y, float scale = 1, GLubyte opacity = 255) {
     Sprite* s = Sprite::createWithTexture(texture);
@@ -210,10 +224,7 @@ TEST_F(HiddenSurfaceTest, TheClearIsMadeOnlyWhereOpaquePicturesLeaveTheScreenUnc
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[cuts].data());
         }
-        int worst = 0;
-        for (size_t i = 0; i < pictures[0].size(); ++i)
-            worst = std::max(worst, std::abs(int(pictures[0][i]) - int(pictures[1][i])));
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(worstDifference(pictures[0], pictures[1]), 2);
         EXPECT_FALSE(near(pixel(0, 0), Pixel{255, 0, 255, 255}, 40));
     }
 }
@@ -239,19 +250,8 @@ TEST_F(HiddenSurfaceTest, CutsThatCostMoreThanTheySaveAreNotMade) {
     };
     const auto draw = [&](Node* root, bool cuts, const CutCost& cost) {
         renderer().setCutCost(cost);
-        renderer().setHiddenSurfaceRemoval(cuts);
-        std::vector<BatchRecord> log;
-        renderer().setBatchLog(&log);
-        target->begin();
-        target->visit(root);
         Drawn d;
-        d.pixels.resize(size_t(kTarget) * kTarget * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kTarget, kTarget, GL_RGBA, GL_UNSIGNED_BYTE, d.pixels.data());
-        target->end();
-        renderer().setBatchLog(nullptr);
-        renderer().setHiddenSurfaceRemoval(true);
-        for (const BatchRecord& r : log) d.fill += r.screens, d.quads += r.quads;
+        d.pixels = frame(root, cuts, &d.fill, target.get(), &d.quads);
         return d;
     };
     struct Result {
@@ -260,12 +260,7 @@ TEST_F(HiddenSurfaceTest, CutsThatCostMoreThanTheySaveAreNotMade) {
     const auto drawAllWays = [&](Node* root) {
         const CutCost costed{400, 600, 64};  // the mechanism, not the tuned default
         Result r{draw(root, false, costed), draw(root, true, costed), draw(root, true, CutCost{0, 0, 64})};
-        for (const Drawn* d : {&r.costed, &r.everywhere}) {
-            int worst = 0;
-            for (size_t i = 0; i < r.off.pixels.size(); ++i)
-                worst = std::max(worst, std::abs(int(r.off.pixels[i]) - int(d->pixels[i])));
-            EXPECT_LE(worst, 2);
-        }
+        for (const Drawn* d : {&r.costed, &r.everywhere}) EXPECT_LE(worstDifference(r.off.pixels, d->pixels), 2);
         return r;
     };
     {
