@@ -49,8 +49,10 @@ public:
     static constexpr float kDt = 1.0f / 60.0f;
 
     /// n sprites moving over a w × h pixel frame (one point per pixel); with fullScreen, n layers
-    /// each covering the whole frame with the atlas instead (the fill floor: one layer's cost).
-    BareQuadLoop(int n, int w, int h, bool fullScreen = false) : n_(n), w_(w), h_(h), fullScreen_(fullScreen) {
+    /// each covering the whole frame with the atlas instead (the fill floor: one layer's cost), or
+    /// with `picture`, a frame-sized picture drawn texel for pixel and opaque, as a background is.
+    BareQuadLoop(int n, int w, int h, bool fullScreen = false, bool picture = false)
+        : n_(n), w_(w), h_(h), fullScreen_(fullScreen), picture_(picture) {
         Lcg lcg;
         const auto next = [&lcg] { return lcg.next(); };
         movers_.resize(size_t(n));
@@ -64,7 +66,7 @@ public:
                       next() * 6.28f,
                       int(next() * 64) % 64};
         }
-        makeAtlas();
+        picture ? makePicture() : makeAtlas();
         vertices_.resize(size_t(n) * 4);
         std::vector<uint32_t> indices(size_t(n) * 6);
         for (uint32_t q = 0; q < uint32_t(n); ++q) {
@@ -130,7 +132,7 @@ public:
         glUseProgram(program->getHandle());
         glUniformMatrix4fv(program->getUniformLocation("u_MVPMatrix"), 1, GL_FALSE, mvp.m);
         glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
+        picture_ ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -171,8 +173,20 @@ private:
         atlas_ = uploadTexture(kAtlas, kAtlas, rgba);
     }
 
+    // No two texels alike, as big as the frame: each layer reads its texels from memory, where the
+    // atlas's stay in the cache.
+    void makePicture() {
+        std::vector<uint8_t> rgba(size_t(w_) * h_ * 4);
+        Lcg lcg;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = uint8_t(lcg.next() * 256), rgba[i + 1] = uint8_t(i >> 10), rgba[i + 2] = uint8_t(i >> 4);
+            rgba[i + 3] = 255;
+        }
+        atlas_ = uploadTexture(w_, h_, rgba);
+    }
+
     int n_, w_, h_;
-    bool fullScreen_;
+    bool fullScreen_, picture_;
     std::vector<Mover> movers_;
     std::vector<zen::QuadVertex> vertices_;
     GLuint vbo_ = 0, ibo_ = 0, atlas_ = 0;

@@ -10,6 +10,9 @@
 //   base_mb        resident memory after boot less the texture pixels alive then: code, libraries,
 //                  the frame buffers, the game's own data
 //   ratio          peak_mb / (base_mb + tex_peak_mb): what the peak holds beyond live pictures
+//   base_growth_mb what is resident beside the live pictures (VmRSS less their bytes, the lowest in
+//                  each theme), from theme 3 to the highest later: themes differ in picture bytes,
+//                  so growth_mb moves with the theme's sheets; this one moves only with a leak
 //
 // ZORVANE_CLIMB_FRAMES=N shortens the climb (quick checks); ZORVANE_CLIMB_BUCKETS=High runs one;
 // ZORVANE_CLIMB_BACKENDS=sdl only the windowed runs. ZORVANE_CLIMB_TRACE=FILE writes a line per frame
@@ -64,6 +67,12 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
     size_t texPeak = zen::Texture2D::liveBytes();
     double theme3 = 0;
     int themes = 1;
+    // Per theme from the third on: the least resident memory beside the live pictures.
+    std::vector<double> beside;
+    double besideNow = 1e9;
+    const auto sampleBeside = [&] {
+        besideNow = std::min(besideNow, statusMb("VmRSS") - mb(zen::Texture2D::liveBytes()));
+    };
     const int frames = climbFrames();
     FILE* trace = std::getenv("ZORVANE_CLIMB_TRACE") ? std::fopen(std::getenv("ZORVANE_CLIMB_TRACE"), "w") : nullptr;
     {
@@ -75,7 +84,12 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
             const auto t0 = std::chrono::steady_clock::now();
             game.frame();
             texPeak = std::max(texPeak, zen::Texture2D::liveBytes());
-            if (g->theme != theme && ++themes == 3) theme3 = statusMb("VmHWM");
+            if (g->theme != theme) {
+                if (themes >= 3) beside.push_back(besideNow);
+                besideNow = 1e9;
+                if (++themes == 3) theme3 = statusMb("VmHWM");
+            }
+            if (themes >= 3 && f % 30 == 0) sampleBeside();
             if (trace) {
                 const struct mallinfo2 heap = mallinfo2();
                 std::fprintf(trace, "%d %d %d %.1f %.1f %.1f %d %.2f %.2f %.2f\n", f, g->theme, g->backgroundIndex,
@@ -86,12 +100,15 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
             if (pending) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         }
     }
+    if (themes >= 3 && besideNow < 1e9) beside.push_back(besideNow);
+    double besideGrowth = 0;
+    for (double b : beside) besideGrowth = std::max(besideGrowth, b - beside.front());
     const double peak = statusMb("VmHWM");
     std::printf(
         "RESULT bucket=%s backend=%s frame=%dx%d frames=%d themes=%d peak_mb=%.0f theme3_mb=%.0f "
-        "growth_mb=%.1f tex_peak_mb=%.0f base_mb=%.0f ratio=%.2f\n",
+        "growth_mb=%.1f tex_peak_mb=%.0f base_mb=%.0f ratio=%.2f base_growth_mb=%.1f\n",
         bucket.c_str(), backend, w, h, frames, themes, peak, theme3, theme3 > 0 ? peak - theme3 : 0.0, mb(texPeak),
-        base, peak / (base + mb(texPeak)));
+        base, peak / (base + mb(texPeak)), besideGrowth);
     std::fflush(stdout);
     // Leave without tearing the game down: exit order is not what this measures.
     _exit(0);

@@ -18,6 +18,12 @@
 // on the same context: the slope between K = 1 and K = 2 is one layer; render_ms / layer_ms says
 // how many layers the game's frame costs.
 //
+// BM_PictureLayer is one frame of the bare loop drawing a single frame-sized picture, opaque and
+// texel for pixel, as the game's background is: its texels come from memory, where the atlas of
+// the layers above stays in the cache (a second layer of the same picture reads it from the cache
+// too, so this one is a whole frame, not a slope). render_ms / its frame_ms says how the game's
+// frame compares with a frame that only shows its background.
+//
 // The bare GLES 2 loop at 1,000 sprites (bare_quad_loop.h) runs on the same context and frame size
 // in the same process, so both figures come from the same machine load. Counters also carry the core
 // count and LP_NUM_THREADS (0 when unset: llvmpipe then picks its thread count itself).
@@ -346,8 +352,26 @@ void BM_FullScreenLayers(benchmark::State& state) {
     Director::getInstance()->getRenderer()->invalidateStateCache();
 }
 
+// One frame of a frame-sized opaque picture, texel for pixel, from the bare loop.
+void BM_PictureLayer(benchmark::State& state) {
+    GameEnv& env = GameEnv::get();
+    if (!env.ok()) {
+        state.SkipWithError(env.error().c_str());
+        return;
+    }
+    bench::BareQuadLoop loop(1, kFrameW, kFrameH, true, true);
+    loop.frame();
+    const auto start = Clock::now();
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    for (auto _ : state) loop.frame();
+    state.counters["frame_ms"] = msSince(start) / double(state.iterations());
+    state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
+    Director::getInstance()->getRenderer()->invalidateStateCache();
+}
+
 }  // namespace
 
+BENCHMARK(BM_PictureLayer)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenLayers)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareGLES2)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 
 #include "engine/audio/record/RecordingAudioBackend.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
+#include "engine/base/History.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -52,7 +53,7 @@ void AudioEngine::shutdown() {
 }
 
 void AudioEngine::record(AudioCall call) {
-    calls_.push_back(call);
+    appendToHistory(calls_, std::move(call));
     if (observer_) observer_(calls_.back());
 }
 

@@ -67,7 +67,8 @@ public:
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return effectsVolume_; }
 
-    /// Every call since init (kept by every backend), and a hook that sees each as it happens.
+    /// The calls since init, the newest few thousand (kept by every backend), and a hook that sees
+    /// each as it happens.
     const std::vector<AudioCall>& getCalls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     void setCallObserver(std::function<void(const AudioCall&)> observer) { observer_ = std::move(observer); }

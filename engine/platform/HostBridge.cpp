@@ -2,6 +2,7 @@
 // every call made through it.
 #include "engine/platform/HostBridge.h"
 
+#include "engine/base/History.h"
 #include "engine/base/Log.h"
 
 namespace zen {
@@ -34,7 +35,7 @@ HostValue HostBridge::call(const std::string& cls, const std::string& method, co
     auto it = methods_.find({cls, method, signature});
     record.handled = it != methods_.end();
     // Recorded before the method runs, so calls it makes in turn come after it.
-    calls_.push_back(record);
+    appendToHistory(calls_, record);
     if (observer_) observer_(record);
     if (!record.handled) {
         ZLOG_INFO(kTag, "%s.%s%s is not registered", cls.c_str(), method.c_str(), signature.c_str());

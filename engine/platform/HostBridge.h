@@ -35,7 +35,7 @@ public:
     std::string callString(const std::string& cls, const std::string& method, const std::string& signature,
                            const std::vector<HostValue>& args = {});
 
-    /// One call as made (registered or not), for traces and tests.
+    /// One call as made (registered or not), for traces and tests; the newest few thousand are kept.
     struct Call {
         std::string cls, method, signature;
         std::vector<HostValue> args;

@@ -6,6 +6,7 @@
 
 #include "ServicesTestSupport.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/History.h"
 #include "engine/storage/FileUtils.h"
 
 namespace zen::test {
@@ -138,6 +139,22 @@ TEST_F(AudioEngineTest, WithoutADeviceTheEngineRecordsAndSaysSoOnce) {
     EXPECT_EQ(log.countContaining("recorded but not played"), 1);
     EXPECT_NE(audio().playEffect("preview.wav"), 0u);
     EXPECT_EQ(audio().getCalls().size(), 1u);
+}
+
+TEST_F(AudioEngineTest, AnHourOfSoundsKeepsOnlyTheNewestCallsButTheObserverSeesThemAll) {
+    audio().init("record");
+    size_t observed = 0;
+    audio().setCallObserver([&observed](const AudioCall&) { ++observed; });
+    const unsigned calls = 5 * kHistoryKept + 7;
+    unsigned last = 0;
+    for (unsigned i = 0; i < calls; ++i) last = audio().playEffect("preview.wav", false, 1.0f + float(i) * 1e-4f);
+    audio().setCallObserver(nullptr);
+    EXPECT_EQ(observed, calls);
+    const std::vector<AudioCall>& kept = audio().getCalls();
+    EXPECT_GE(kept.size(), kHistoryKept);
+    EXPECT_LE(kept.size(), 2 * kHistoryKept);
+    EXPECT_EQ(kept.back().id, last);
+    for (size_t i = 1; i < kept.size(); ++i) ASSERT_LT(kept[i - 1].pitch, kept[i].pitch) << "in order, none lost";
 }
 
 }  // namespace
