@@ -118,6 +118,15 @@ bool reachNewGame(zen::test::AppDriver& driver) {
     // Keys the monkey pressed may have left the focus ring on a button that Enter would press.
     if (auto* view = zen::Director::getInstance()->getOpenGLView())
         if (auto* router = view->getInputRouter()) router->focus().clear();  // the pages wait for a blurred snapshot
+    // Back pressed while an alert is open stacks another, and each "No" takes one away: a monkey that
+    // pressed back a hundred times left a hundred alerts.
+    for (size_t open = driver.findNodes("alert").size(), presses = 0; open > 0 && presses < 1000; ++presses) {
+        driver.pressButton("no");
+        for (int i = 0; i < 2; ++i) driver.advance(kFrame);
+        const size_t now = driver.findNodes("alert").size();
+        if (now >= open) break;  // not a "No" that closes it: the cycle below tries the rest
+        open = now;
+    }
     static const char* buttons[] = {"no", "back", "Back.PNG", "Play.PNG", "yes", "resume", "retry", "home", "revive"};
     constexpr int kButtons = sizeof buttons / sizeof buttons[0];
     for (int tries = 0; tries < 64; ++tries) {
@@ -176,8 +185,8 @@ int monkey(unsigned seed, long frames) {
     bool keyDown[10] = {};
     Failures fail;
     double warmMB = 0, peakMB = 0;
-    // The first half warms up: the GL driver's caches fill over the first tens of thousands of drawn
-    // frames (about 2 GB with Mesa's software renderer), then stay.
+    // The first half warms up: the GL driver's shader variants and the scenes' sheets and caches
+    // fill as each scene and state is first met, then stay.
     const long warmUp = frames / 2, reachEvery = std::max(2000L, frames / 20);
     int reached = 0;
     for (long frame = 1; frame <= frames; ++frame) {
