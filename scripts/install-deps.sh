@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the asset generator and the tests need, when missing.
-# --peers adds what the reference kit's other frameworks need (make bench-peers): LÖVE, SFML, Xvfb.
+# --peers adds what the reference kit's other frameworks need (make bench-peers): LÖVE and SFML.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git clang-format
@@ -10,9 +10,9 @@ packages=(
   python3 python3-pil python3-numpy lame
   fonts-dejavu-core fonts-liberation fonts-lato
   desktop-file-utils appstream lintian file xz-utils
-  clang-14 libclang-rt-14-dev strace util-linux
+  clang-14 libclang-rt-14-dev strace util-linux xvfb xauth
 )
-[ "${1:-}" = "--peers" ] && packages+=(love libsfml-dev xvfb xauth)
+[ "${1:-}" = "--peers" ] && packages+=(love libsfml-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -63,16 +63,34 @@ int keyCodeFromSdl(SDL_Keycode key) {
 }
 
 SdlGLWindow::~SdlGLWindow() {
-    if (context_) {
-        forgetGLContext(context_);
-        SDL_GL_DeleteContext(context_);
-    }
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    closeWindow();
 }
 
 bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs,
                            Uint32 windowFlags, bool vsync) {
+    if (openWith(driver, options, attrs, windowFlags, vsync, true)) return true;
+    const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!current || SDL_strcmp(current, "x11") != 0) return false;
+    ZLOG_WARN(kTag, "no EGL context on X11 (%s); trying GLX", SDL_GetError());
+    closeWindow();
+    return openWith(driver, options, attrs, windowFlags, vsync, false);
+}
+
+void SdlGLWindow::closeWindow() {
+    if (context_) {
+        forgetGLContext(context_);
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    // The GL library SDL loaded for EGL is unloaded with video; the next window loads its own.
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInitialised_ = false;
+}
+
+bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs,
+                           Uint32 windowFlags, bool vsync, bool forceEgl) {
     if (driver) {
         // The driver is chosen when video starts; one started with another driver is restarted.
         const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -83,6 +101,10 @@ bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const
     // Fingers arrive as finger events; the mouse copies SDL makes of them would double every touch.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On X11 the context comes from EGL rather than GLX: only an EGL context lets the picture loader
+    // share it and upload on its own thread (with GLX every sheet waits, decoded whole, for the main
+    // thread to send it up in strips). SDL_VIDEO_X11_FORCE_EGL=0 in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, forceEgl ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ZLOG_ERROR(kTag, "cannot start SDL video%s%s: %s%s", driver ? " with driver " : "", driver ? driver : "",
                    SDL_GetError(), driver ? "" : " (no display? --headless runs without one)");

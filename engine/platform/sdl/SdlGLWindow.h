@@ -40,6 +40,9 @@ protected:
     SDL_Window* window_ = nullptr;
 
 private:
+    bool openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs, Uint32 windowFlags,
+                  bool vsync, bool forceEgl);
+    void closeWindow();
     void translate(const SDL_Event& event, InputSink& sink);
     Vec2 mousePixels(int x, int y) const;
     SDL_GLContext context_ = nullptr;

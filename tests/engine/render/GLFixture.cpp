@@ -26,13 +26,13 @@ void GLFixture::SetUp() {
     if (director->getOpenGLView()) director->reset();
     savedOptions_ = GLView::getDefaultOptions();
     ViewOptions options;
-    options.backend = "offscreen";
+    options.backend = backend;
     options.frameWidth = kSize;
     options.frameHeight = kSize;
     options.title = "render-tests";
     GLView::setDefaultOptions(options);
     GLView* view = GLView::create("render-tests");
-    ASSERT_NE(view, nullptr) << "the offscreen backend could not open a GLES 2 context";
+    ASSERT_NE(view, nullptr) << "the " << backend << " backend could not open a GLES 2 context";
     director->setOpenGLView(view);
     view->setDesignResolutionSize(kSize, kSize);  // one point per pixel
     director->setContentScaleFactor(1.0f);

@@ -39,6 +39,8 @@ protected:
     std::vector<std::string> logs;
     /// A fresh folder for files the test writes.
     std::string tempDir;
+    /// The window the view opens; a fixture may set another before SetUp.
+    std::string backend = "offscreen";
 
 private:
     Renderer* renderer_ = nullptr;  // the director's

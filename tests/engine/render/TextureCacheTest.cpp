@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "GLFixture.h"
@@ -332,6 +333,32 @@ TEST_F(TextureCacheTest, ByDefaultTheLoaderUploadsABigPictureOnItsOwnContext) {
 
 // The main thread's own uploads, as where the loader has no context of its own: a picture bigger
 // than a frame's budget goes up in strips of rows over several frames.
+// In a window on an X server (the Window.X11 check runs this under Xvfb) the context comes from
+// EGL, so the loader shares it and sends pictures up itself; under GLX the main thread would.
+class X11LoaderTest : public TextureCacheTest {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (!std::getenv("DISPLAY") || (driver && std::string(driver) != "x11"))
+            GTEST_SKIP() << "needs an X server and SDL_VIDEODRIVER=x11";
+        backend = "sdl";
+        TextureCacheTest::SetUp();
+    }
+};
+
+TEST_F(X11LoaderTest, PicturesGoUpOnTheLoadersOwnContext) {
+    const std::string path = writePicture("x11.png", 700, 600);
+    int calls = 0;
+    Texture2D* loaded = nullptr;
+    TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { ++calls, loaded = t; });
+    ASSERT_TRUE(waitForPosted(1));
+    ASSERT_TRUE(framesUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(holdsPicture(loaded, path));
+    EXPECT_EQ(TextureCache::instance().getAsyncUploadedBytes(), 0u) << "the main thread uploaded it";
+    EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
 class StripUploadTest : public TextureCacheTest {
 protected:
     void SetUp() override {
