@@ -313,60 +313,48 @@ void BM_GameplayFrame(benchmark::State& state) {
     }
 }
 
-// The reference on the game's own context and frame size.
-void BM_BareGLES2(benchmark::State& state) {
+// The game booted for the bare loop to borrow its context; false (the run skipped) when it is not.
+bool gameReady(benchmark::State& state) {
     GameEnv& env = GameEnv::get();
-    if (!env.ok()) {
-        state.SkipWithError(env.error().c_str());
-        return;
-    }
-    const int sprites = int(state.range(0));
-    bench::BareQuadLoop loop(sprites, kFrameW, kFrameH);
-    loop.frame();  // first upload
+    if (!env.ok()) state.SkipWithError(env.error().c_str());
+    return env.ok();
+}
+
+// Times the bare loop's frames after a first one (its upload): wall and whole-process CPU ms a frame.
+void timeBareLoop(benchmark::State& state, bench::BareQuadLoop& loop) {
+    loop.frame();
     const auto start = Clock::now();
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) loop.frame();
     state.counters["frame_ms"] = msSince(start) / double(state.iterations());
     state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
+    Director::getInstance()->getRenderer()->invalidateStateCache();
+}
+
+// The reference on the game's own context and frame size.
+void BM_BareGLES2(benchmark::State& state) {
+    if (!gameReady(state)) return;
+    const int sprites = int(state.range(0));
+    bench::BareQuadLoop loop(sprites, kFrameW, kFrameH);
+    timeBareLoop(state, loop);
     state.counters["draw_calls"] = 1;
     state.counters["sprites"] = sprites;
     addMachineCounters(state);
-    Director::getInstance()->getRenderer()->invalidateStateCache();
 }
 
 // K full-screen blended layers from the bare loop on the same context and frame size.
 void BM_FullScreenLayers(benchmark::State& state) {
-    GameEnv& env = GameEnv::get();
-    if (!env.ok()) {
-        state.SkipWithError(env.error().c_str());
-        return;
-    }
+    if (!gameReady(state)) return;
     bench::BareQuadLoop loop(int(state.range(0)), kFrameW, kFrameH, true);
-    loop.frame();
-    const auto start = Clock::now();
-    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    for (auto _ : state) loop.frame();
-    state.counters["frame_ms"] = msSince(start) / double(state.iterations());
-    state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
+    timeBareLoop(state, loop);
     state.counters["layers"] = double(state.range(0));
-    Director::getInstance()->getRenderer()->invalidateStateCache();
 }
 
 // One frame of a frame-sized opaque picture, texel for pixel, from the bare loop.
 void BM_PictureLayer(benchmark::State& state) {
-    GameEnv& env = GameEnv::get();
-    if (!env.ok()) {
-        state.SkipWithError(env.error().c_str());
-        return;
-    }
+    if (!gameReady(state)) return;
     bench::BareQuadLoop loop(1, kFrameW, kFrameH, true, true);
-    loop.frame();
-    const auto start = Clock::now();
-    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    for (auto _ : state) loop.frame();
-    state.counters["frame_ms"] = msSince(start) / double(state.iterations());
-    state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
-    Director::getInstance()->getRenderer()->invalidateStateCache();
+    timeBareLoop(state, loop);
 }
 
 }  // namespace
