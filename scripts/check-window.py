@@ -20,7 +20,9 @@ def run(build, work, name, extra_env):
     shot = os.path.join(work, name + ".png")
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", ZORVANE_LOG="info", XDG_DATA_HOME=os.path.join(work, name + "-data"), **extra_env)
     env.pop("SDL_VIDEODRIVER", None)  # the X11 driver, not the offscreen one the tests use
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", os.path.join(build, "zorvane"),
+    # -noreset: a desktop's X server stays up between clients; Xvfb would reset when the window falls
+    # back to GLX and reconnects.
+    cmd = ["xvfb-run", "-a", "-s", "-noreset -screen 0 1280x800x24", os.path.join(build, "zorvane"),
            "--frames", "240", "--dt", "0.0166667", "--window", "800x600", "--scene", "game",
            "--set", "FirstGame=1", "--screenshot", shot]
     done = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=300)

@@ -64,33 +64,32 @@ int keyCodeFromSdl(SDL_Keycode key) {
 
 SdlGLWindow::~SdlGLWindow() {
     closeWindow();
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs,
                            Uint32 windowFlags, bool vsync) {
-    if (openWith(driver, options, attrs, windowFlags, vsync, true)) return true;
-    const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (!current || SDL_strcmp(current, "x11") != 0) return false;
-    ZLOG_WARN(kTag, "no EGL context on X11 (%s); trying GLX", SDL_GetError());
-    closeWindow();
-    return openWith(driver, options, attrs, windowFlags, vsync, false);
-}
-
-void SdlGLWindow::closeWindow() {
-    if (context_) {
-        forgetGLContext(context_);
-        SDL_GL_DeleteContext(context_);
-        context_ = nullptr;
+    // On X11 the context comes from EGL rather than GLX: only an EGL context lets the picture loader
+    // share it and upload on its own thread (with GLX every sheet waits, decoded whole, for the main
+    // thread to send it up in strips). SDL_VIDEO_X11_FORCE_EGL=0 in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");  // read as video starts and as GL loads
+    if (!startVideo(driver)) return false;
+    std::string why;
+    if (openWindow(options, attrs, windowFlags, vsync, why)) return true;
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        ZLOG_WARN(kTag, "no EGL context on X11 (%s); trying GLX", why.c_str());
+        // SDL keeps to EGL once it has tried it: video starts again for GLX.
+        closeWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoInitialised_ = false;
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        if (startVideo(driver) && openWindow(options, attrs, windowFlags, vsync, why)) return true;
     }
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    // The GL library SDL loaded for EGL is unloaded with video; the next window loads its own.
-    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    videoInitialised_ = false;
+    ZLOG_ERROR(kTag, "%s", why.c_str());
+    return false;
 }
 
-bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs,
-                           Uint32 windowFlags, bool vsync, bool forceEgl) {
+bool SdlGLWindow::startVideo(const char* driver) {
     if (driver) {
         // The driver is chosen when video starts; one started with another driver is restarted.
         const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -101,16 +100,27 @@ bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const
     // Fingers arrive as finger events; the mouse copies SDL makes of them would double every touch.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // On X11 the context comes from EGL rather than GLX: only an EGL context lets the picture loader
-    // share it and upload on its own thread (with GLX every sheet waits, decoded whole, for the main
-    // thread to send it up in strips). SDL_VIDEO_X11_FORCE_EGL=0 in the environment still wins.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, forceEgl ? "1" : "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ZLOG_ERROR(kTag, "cannot start SDL video%s%s: %s%s", driver ? " with driver " : "", driver ? driver : "",
                    SDL_GetError(), driver ? "" : " (no display? --headless runs without one)");
         return false;
     }
     videoInitialised_ = true;
+    return true;
+}
+
+void SdlGLWindow::closeWindow() {
+    if (context_) {
+        forgetGLContext(context_);
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool SdlGLWindow::openWindow(const ViewOptions& options, const GLContextAttrs& attrs, Uint32 windowFlags, bool vsync,
+                             std::string& why) {
     setContextAttributes(attrs);
     const int w = options.frameWidth > 0 ? options.frameWidth : 1024;
     const int h = options.frameHeight > 0 ? options.frameHeight : 768;
@@ -118,18 +128,18 @@ bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
-        ZLOG_ERROR(kTag, "cannot create the window: %s", SDL_GetError());
+        why = std::string("cannot create the window: ") + SDL_GetError();
         return false;
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        ZLOG_ERROR(kTag, "cannot create a GLES 2.0 context (RGBA %d%d%d%d, depth %d, stencil %d): %s", attrs.redBits,
-                   attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits,
-                   SDL_GetError());
+        why = formatString("cannot create a GLES 2.0 context (RGBA %d%d%d%d, depth %d, stencil %d): %s", attrs.redBits,
+                           attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits,
+                           SDL_GetError());
         return false;
     }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-        ZLOG_ERROR(kTag, "cannot make the GL context current: %s", SDL_GetError());
+        why = std::string("cannot make the GL context current: ") + SDL_GetError();
         return false;
     }
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync)

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <string>
 
 #include "engine/platform/PlatformWindow.h"
 
@@ -40,8 +41,10 @@ protected:
     SDL_Window* window_ = nullptr;
 
 private:
-    bool openWith(const char* driver, const ViewOptions& options, const GLContextAttrs& attrs, Uint32 windowFlags,
-                  bool vsync, bool forceEgl);
+    bool startVideo(const char* driver);
+    /// The window and its context on started video; false with `why` said when either fails.
+    bool openWindow(const ViewOptions& options, const GLContextAttrs& attrs, Uint32 windowFlags, bool vsync,
+                    std::string& why);
     void closeWindow();
     void translate(const SDL_Event& event, InputSink& sink);
     Vec2 mousePixels(int x, int y) const;
