@@ -76,6 +76,21 @@ Pixel GLFixture::pixel(int x, int y) {
     return Pixel{p[0], p[1], p[2], p[3]};
 }
 
+Image pictureOf(int w, int h, const std::function<Color4(int, int)>& fill) {
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Color4 c = fill(x, y);
+            uint8_t* p = &image.rgba[(size_t(y) * w + x) * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    }
+    return image;
+}
+
 ::testing::AssertionResult near(const Pixel& a, const Pixel& e, int tolerance) {
     if (std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance &&
         std::abs(a.a - e.a) <= tolerance) {

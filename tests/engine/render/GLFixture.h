@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace zen {
 class Node;
@@ -46,6 +48,9 @@ private:
     Renderer* renderer_ = nullptr;  // the director's
     ViewOptions savedOptions_;
 };
+
+/// A w × h picture, not premultiplied, whose pixel (x, y) (from the top) is fill(x, y).
+Image pictureOf(int w, int h, const std::function<Color4(int, int)>& fill);
 
 /// Component-wise closeness for colours read back from GL (blending rounds).
 ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance = 3);

@@ -32,17 +32,7 @@ protected:
     // A w × h picture whose pixel (x, y) (from the top) is fill(x, y), with its alpha summed up as
     // the texture cache does for files.
     static Texture2D* picture(int w, int h, const std::function<Color4(int, int)>& fill) {
-        Image image;
-        image.width = w;
-        image.height = h;
-        image.rgba.resize(size_t(w) * h * 4);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const Color4 c = fill(x, y);
-                uint8_t* p = &image.rgba[(size_t(y) * w + x) * 4];
-                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-            }
-        }
+        Image image = pictureOf(w, h, fill);
         image.premultiply();
         image.classifyAlpha();
         return Texture2D::createWithImage(image, 1.0f);

@@ -26,16 +26,9 @@ protected:
     // An opaque picture whose pixels all differ (so a strip at the wrong rows shows), written to
     // the test's folder; returns its path.
     std::string writePicture(const std::string& name, int width, int height) {
-        Image image;
-        image.width = width;
-        image.height = height;
-        image.rgba.resize(size_t(width) * height * 4);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                uint8_t* p = &image.rgba[(size_t(y) * width + x) * 4];
-                p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t((x >> 8) << 4 | (y >> 8)), p[3] = 255;
-            }
-        }
+        Image image = pictureOf(width, height, [](int x, int y) {
+            return Color4{uint8_t(x), uint8_t(y), uint8_t((x >> 8) << 4 | (y >> 8)), 255};
+        });
         const std::string path = tempDir + name;
         EXPECT_TRUE(image.savePNG(path));
         pictures[path] = std::move(image);
