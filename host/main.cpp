@@ -14,6 +14,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBoxOverlay.h"
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/InputScript.h"
@@ -185,6 +186,12 @@ int main(int argc, char** argv) {
 
 #if ZORVANE_HAS_GAME
     if (options.printLeaderboard) {
+        zen::DataFolderLock lock;
+        if (lock.acquire(options.app.dataDir) == zen::DataFolderLock::Result::HeldByAnother) {
+            std::cerr << "zorvane: the game is already running with the data folder " << options.app.dataDir
+                      << "; close it first.\n";
+            return 1;
+        }
         if (!zen::SettingsStore::instance().open(options.app.dataDir + "settings.db")) return 1;
         const int rc = host::printLeaderboard(std::cout);
         zen::SettingsStore::instance().close();

@@ -261,17 +261,23 @@ TEST_F(SettingsStoreTest, AStoredValueBeyondWhatTheGameCountsWithIsClampedAndSai
     ASSERT_EQ(sqlite3_exec(store().database(),
                            "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 99999999999);"
                            "INSERT INTO settings VALUES ('Debt', 'integer', -99999999999);"
-                           "INSERT INTO settings VALUES ('PreviousBest', 'float', 1.0e39);",
+                           "INSERT INTO settings VALUES ('PreviousBest', 'float', 1.0e39);"
+                           "INSERT INTO settings VALUES ('TotalEarnedTezz', 'float', 1.0e30);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
+    store().close();
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
     LogRecorder log;
     for (int read = 0; read < 3; ++read) {
         EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), INT_MAX);
         EXPECT_EQ(store().getIntegerForKey("Debt"), INT_MIN);
         EXPECT_EQ(store().getFloatForKey("PreviousBest"), FLT_MAX);
+        EXPECT_EQ(store().getIntegerForKey("TotalEarnedTezz"), INT_MAX);
     }
-    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines.size(), 4u);
     EXPECT_EQ(log.countContaining("TotalEarnedCoins = 99999999999 is out of range"), 1);
+    // The value as stored, not as a 64-bit integer would hold it.
+    EXPECT_EQ(log.countContaining("TotalEarnedTezz = 1.0e+30 is out of range"), 1) << log.lines.back();
 }
 
 TEST_F(SettingsStoreTest, AnIndexThatLostARowIsRebuiltAndNothingIsLost) {
