@@ -242,7 +242,9 @@ bool SettingsStore::checkKeyConstraint(sqlite3* db, const std::string& path, std
         problem = unique.error();
         return false;
     }
-    if (sqlite3_column_int(unique.get(), 0) > 0) return true;
+    const bool keyed = sqlite3_column_int(unique.get(), 0) > 0;
+    sqlite3_reset(unique.get());  // a statement still running would lock the table it reads
+    if (keyed) return true;
     const bool rebuilt =
         execOk(db, "BEGIN IMMEDIATE") &&
         execOk(db,
@@ -350,9 +352,9 @@ bool SettingsStore::openReadOnlyCopy(const std::string& path) {
     };
     auto copyOf = [&](const std::string& file, const char* query) -> sqlite3* {
         sqlite3* ro = nullptr;
-        const std::string uri = fileUri(file, query);
+        const std::string uri = query ? fileUri(file, query) : file;
         const int flags = query ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
-        if (sqlite3_open_v2(query ? uri.c_str() : file.c_str(), &ro, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(uri.c_str(), &ro, flags, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(ro);
             return nullptr;
         }

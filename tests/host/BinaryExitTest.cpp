@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/services/ServicesTestSupport.h"
+#include "engine/storage/DataFolderLock.h"
 #include "rapidjson/document.h"
 
 namespace {
@@ -134,6 +135,38 @@ TEST(BinaryExit, ARelativeAssetFolderFindsEverySheet) {
                               "ZORVANE_ASSET_DIR=" + quoted(relative));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("unknown sprite frame"), std::string::npos) << r.output.substr(0, 600);
+}
+
+// A second copy on a folder another process owns: one line, a non-zero exit, and the folder as it was
+// (not even a --set reaches it). Once the owner is gone the folder is free again.
+TEST(BinaryExit, ASecondCopyOnTheSameDataFolderLeavesItAlone) {
+    TempDir dir;
+    const GameRun first = runGame({"--headless", "--frames", "2", "--data-dir", dir.path(), "--scene", "menu"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::string before = dir.read("settings.db");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    {
+        zen::DataFolderLock owner;  // this test process plays the copy that is already running
+        ASSERT_EQ(owner.acquire(dir.path()), zen::DataFolderLock::Result::Acquired);
+        const GameRun second = runGame({"--headless", "--frames", "2", "--data-dir", dir.path(), "--set",
+                                        "TotalEarnedCoins=1", "--scene", "menu"});
+        EXPECT_NE(second.exitCode, 0) << second.output;
+        size_t said = 0;
+        for (size_t at = 0; (at = second.output.find("already running with the data folder", at)) != std::string::npos;
+             ++at)
+            ++said;
+        EXPECT_EQ(said, 1u) << second.output;
+        const GameRun board = runGame({"--leaderboard", "--data-dir", dir.path()});
+        EXPECT_NE(board.exitCode, 0) << board.output;
+        EXPECT_NE(board.output.find("already running"), std::string::npos) << board.output;
+    }
+    EXPECT_EQ(dir.read("settings.db"), before);
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) after.push_back(e.path().filename());
+    EXPECT_EQ(after, names);
+    const GameRun third = runGame({"--headless", "--frames", "2", "--data-dir", dir.path(), "--scene", "menu"});
+    EXPECT_EQ(third.exitCode, 0) << third.output;
 }
 
 }  // namespace
