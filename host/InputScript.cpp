@@ -12,9 +12,9 @@
 namespace host {
 
 namespace {
-// The start of a bad line for an error message: at most 60 bytes, control bytes as \xNN.
-std::string quoteStart(const std::string& line) {
-    constexpr size_t kShown = 60;
+// The start of outside text for an error message: at most `kShown` bytes, control bytes (and the
+// quote and backslash) as \xNN, so a message never carries terminal codes or a whole huge line.
+std::string quoteStart(const std::string& line, size_t kShown = 60) {
     std::string out;
     for (size_t i = 0; i < line.size() && i < kShown; ++i) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
@@ -44,7 +44,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         InputEvent e;
         std::string word;
         auto bad = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why + " (\"" + quoteStart(line) + "\")";
+            error = "line " + std::to_string(number) + ": " + quoteStart(why, 120) + " (\"" + quoteStart(line) + "\")";
             events_.clear();
             return false;
         };
