@@ -56,6 +56,7 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
         const char* says;  // part of the message
     };
     const std::string data = dir.file("data");
+    const std::string played = dir.file("played");  // for the starts that get as far as playing
     const std::vector<Case> cases = {
         {{"--frames", "-1"}, "", "--frames"},
         {{"--frames", "0"}, "", "--frames"},
@@ -75,7 +76,24 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
          "ZORVANE_ASSET_DIR=" + dir.file("folder"),
          "pictures and sounds are missing"},
         {{"--scene", "nowhere", "--headless", "--frames", "2", "--data-dir", data}, "", "unknown scene"},
+        // A screenshot is written beside its name and renamed over it: only a regular file may be replaced.
+        {{"--headless", "--frames", "2", "--data-dir", played, "--screenshot", "/dev/full"}, "", "not a regular file"},
+        {{"--headless", "--frames", "2", "--data-dir", played, "--screenshot", dir.file("fifo")},
+         "",
+         "not a regular file"},
+        {{"--headless", "--frames", "2", "--data-dir", played, "--screenshot", dir.file("link.png")},
+         "",
+         "not a regular file"},
+        // Outputs that cannot be written fail the run.
+        {{"--headless", "--frames", "2", "--data-dir", played, "--trace", "/dev/full"}, "", "could not be written"},
+        {{"--headless", "--frames", "2", "--data-dir", played, "--frames-dir", dir.file("frames")},
+         "",
+         "cannot save frame 1"},
     };
+    mkfifo(dir.file("fifo").c_str(), 0644);
+    dir.write("target.png", "keep me");
+    std::filesystem::create_symlink(dir.file("target.png"), dir.file("link.png"));
+    std::filesystem::create_directories(dir.file("frames/frame-000001.png"));  // no picture fits there
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";
@@ -85,6 +103,8 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
         EXPECT_NE(r.exitCode, 124) << "hung: " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+    EXPECT_EQ(dir.read("target.png"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
     // Before any window: the missing-asset case never reached the game's launch.
     EXPECT_FALSE(std::filesystem::exists(data + "/settings.db"));
 }
