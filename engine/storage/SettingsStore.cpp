@@ -209,11 +209,10 @@ SettingsStore::~SettingsStore() {
 void SettingsStore::close() {
     if (open_ && depth_ == 0) {
         // One last attempt; a refusal now is not news for anyone watching.
-        std::function<void(bool)> observer;
-        observer.swap(savingObserver_);
+        savingObserver_ = nullptr;
         flushPending();
-        observer.swap(savingObserver_);
     }
+    savingObserver_ = nullptr;  // the session it watched is over (the game sets it at each launch)
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     open_ = false;

@@ -79,7 +79,7 @@ public:
     void setCommitObserver(std::function<void(const Entry&)> observer) { commitObserver_ = std::move(observer); }
     /// Called once after every commit that reached the file (a place to sync the file elsewhere).
     void setAfterCommitHook(std::function<void()> hook) { afterCommit_ = std::move(hook); }
-    /// Told when saving stops (false) and when it works again (true).
+    /// Told when saving stops (false) and when it works again (true); cleared by close().
     void setSavingObserver(std::function<void(bool saving)> observer) { savingObserver_ = std::move(observer); }
 
     /// The raw database, for game tables that live beside the keys (the local leaderboard).
