@@ -83,8 +83,11 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::string& fontFile, float poi
     if (fullPath.empty()) {
         // Looked for again each time (it may yet appear), but said once: a screen of labels would
         // otherwise repeat it for every one.
+        // Once per name and set of folders it was looked for in (a new search path looks anew).
         static std::set<std::string>* saidMissing = new std::set<std::string>();
-        if (saidMissing->insert(fontFile).second)
+        std::string where = fontFile;
+        for (const std::string& folder : FileUtils::instance().getSearchPaths()) where += "\n" + folder;
+        if (saidMissing->insert(where).second)
             ZLOG_ERROR(tag, "font file '%s' not found; its labels show no text", fontFile.c_str());
         return nullptr;
     }
