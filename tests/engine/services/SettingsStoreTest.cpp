@@ -460,6 +460,33 @@ TEST_F(SettingsStoreTest, AReadOnlyFolderWithALogButNoSharedMemoryFileShowsTheNe
     EXPECT_EQ(dir.read("settings.db-wal"), wal);
 }
 
+// Locked by another process already at launch: once the lock goes, the store opens the file for
+// writing and the session's changes land; a file someone changed meanwhile is left alone.
+TEST_F(SettingsStoreTest, AStoreLockedAtOpenIsWrittenOnceTheLockGoesUnlessItChangedMeanwhile) {
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "unchanged");
+        TempDir d;
+        storeCoins(d.file("settings.db"), 100);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(d.file("settings.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(store().open(d.file("settings.db")));
+        EXPECT_FALSE(store().isSaving());
+        store().addToInteger("TotalEarnedCoins", 50);
+        if (changedMeanwhile)
+            sqlite3_exec(other, "UPDATE settings SET value = 999 WHERE key = 'TotalEarnedCoins'", nullptr, nullptr,
+                         nullptr);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        store().retryPendingWrites();
+        EXPECT_EQ(store().isSaving(), !changedMeanwhile);
+        store().close();
+        EXPECT_EQ(inFile(d.file("settings.db"), "TotalEarnedCoins"), changedMeanwhile ? 999 : 150);
+    }
+}
+
 TEST(DataFolderLock, OneOwnerAtATime) {
     TempDir dir;
     DataFolderLock first, second;
