@@ -72,7 +72,7 @@ package: build
 # Each has a short form (CI runs `make reliability`) and a long form (`make reliability-long`).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-CRASH_KILLS ?= 1000
+CRASH_PURCHASES ?= 8
 MONKEY_FRAMES ?= 200000
 SOAK_SECONDS ?= 3600
 SEED ?=
@@ -94,12 +94,12 @@ fuzz-long: build fuzz-build
 	./scripts/reliability/fuzz.sh $(FUZZ_BUILD) $(BUILD)/assets $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 crash-check: build
-	python3 scripts/reliability/crash_consistency.py --game $(BUILD)/zorvane --kills 60 --workers 4 \
-	    --out $(BUILD)/crash $(seed_arg)
+	python3 scripts/reliability/crash_consistency.py --game $(BUILD)/zorvane --purchases 2 --workers 4 \
+	    --out $(BUILD)/crash
 
 crash-check-long: build
-	python3 scripts/reliability/crash_consistency.py --game $(BUILD)/zorvane --kills $(CRASH_KILLS) --workers 6 \
-	    --out $(BUILD)/crash $(seed_arg)
+	python3 scripts/reliability/crash_consistency.py --game $(BUILD)/zorvane --purchases $(CRASH_PURCHASES) \
+	    --workers 6 --out $(BUILD)/crash
 
 asset-sweep: build
 	python3 scripts/reliability/asset_sweep.py --game $(BUILD)/zorvane --assets $(BUILD)/assets \

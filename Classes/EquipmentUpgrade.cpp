@@ -273,20 +273,25 @@ void EquipmentUpgrade::onPurchase(Ref*) {
         showMessageBox("This item is not for sale right now.", "Failure");
         return;
     }
-    if (coins < *cost) {
+    // The item, its price and the selection are one transaction on what the store holds now.
+    const auto outcome = SettingsStore::instance().transact([&] {
+        coins = Keys::TotalEarnedCoins.get();
+        if (coins < *cost) return false;
+        coins -= *cost;
+        ownedKey().set(current, 1);
+        Keys::TotalEarnedCoins.set(coins);
+        selectedKey().set(current);
+        return true;
+    });
+    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    if (outcome == SettingsStore::Outcome::Declined) {
         ShopSupport::refusePurchase();
         return;
     }
-    coins -= *cost;
-    ownedKey().set(current, 1);
-    Keys::TotalEarnedCoins.set(coins);
-    HelloWorld::playEffectOnce("OnEquipmentEarned.mp3");
-    showMessageBox("Your purchase was successful.", "Success");
+    ShopSupport::confirmPurchase(outcome == SettingsStore::Outcome::Saved);
     if (priceLabel) priceLabel->setVisible(false);
     unlockButton->setVisible(false);
     markerSprite->setSpriteFrame("Select.PNG");
-    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
-    selectedKey().set(current);
     ParticleSystem* effect = ParticleSystem::create("power up buy.plist");
     effect->setAutoRemoveOnFinish(true);
     effect->setPosition(itemSprite->getPosition());

@@ -1,6 +1,7 @@
 // GB2ShapeCache — parsing of body-shape property lists into Box2D fixture definitions.
 #include "GB2ShapeCache-x.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -152,10 +153,12 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
     ptmRatio_ = ptm;
     ZLOG_DEBUG(kTag, "ptmRatio = %f", ptm);
     if (format != 1) assertFailed("Format not supported");
-    if (!(ptm > 0) || !std::isfinite(ptm)) {
-        // Every coordinate is divided by the ratio; a zero or missing one would make every body
-        // infinite, so the file is left out instead.
-        ZLOG_ERROR(kTag, "'%s' has no usable ptm_ratio; no shapes loaded", fileName.c_str());
+    if (!(ptm >= kMinPtmRatio && ptm <= kMaxPtmRatio)) {
+        // Every coordinate is divided by the ratio: a missing or absurd one would make every body
+        // infinite or too small to collide, so the file is left out and the ratio named.
+        ZLOG_ERROR(kTag, "'%s' has a ptm_ratio of %g (points per metre, %g to %g expected); no shapes loaded",
+                   fileName.c_str(), static_cast<double>(ptm), static_cast<double>(kMinPtmRatio),
+                   static_cast<double>(kMaxPtmRatio));
         return;
     }
 
@@ -165,8 +168,18 @@ void GB2ShapeCache::addShapesWithFile(const std::string& fileName) {
         return;
     }
 
-    for (const auto& [bodyName, bodyData] : bodies.asDict())
+    for (const auto& [bodyName, bodyData] : bodies.asDict()) {
+        // Far past any real body (tens of polygons): each one costs every physics step.
+        size_t polygons = 0;
+        const PlistValue& fixtures = bodyData["fixtures"];
+        for (size_t f = 0; f < fixtures.size(); ++f) polygons += std::max<size_t>(1, fixtures[f]["polygons"].size());
+        if (polygons > kMaxShapesPerBody) {
+            ZLOG_ERROR(kTag, "'%s', body '%s': %zu shapes, more than the %zu a body may have; body not loaded",
+                       fileName.c_str(), bodyName.c_str(), polygons, kMaxShapesPerBody);
+            continue;
+        }
         bodies_[bodyName] = readBody(fileName, bodyName, bodyData, ptm);
+    }
 }
 
 std::unique_ptr<GB2ShapeCache::BodyDef> GB2ShapeCache::readBody(const std::string& fileName,

@@ -21,6 +21,9 @@ class PlistValue;
 
 class GB2ShapeCache {
 public:
+    /// Limits no real shape file comes near (32 points per metre, a few dozen polygons a body).
+    static constexpr float kMinPtmRatio = 1, kMaxPtmRatio = 4096;
+    static constexpr size_t kMaxShapesPerBody = 1024;
     /// One fixture of a body definition; owns its shape and the rest of its list.
     struct FixtureDef {
         FixtureDef() = default;

@@ -32,11 +32,6 @@ std::function<zen::Scene*()>& startSceneFactory() {
     return factory;
 }
 
-/// Adds to a stored counter without wrapping past the largest int.
-void addToCounter(const Keys::IntKey& key, int amount) {
-    key.set(addSaturated(key.get(), amount));
-}
-
 }  // namespace
 
 GameApp::~GameApp() = default;
@@ -108,6 +103,7 @@ bool GameApp::onLaunched() {
 
     // 7–11. Stored defaults and grants.
     applyStoredDefaults(bucket.word, localTime());
+    watchSaving();
 
     // 12. The external asset folder, searched after the packaged assets.
     zen::FileUtils::instance().addSearchPath(externalAssetFolder());
@@ -146,27 +142,51 @@ void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& 
 }
 
 bool GameApp::grantDailyCoins(const std::tm& now) {
-    const int lastYear = Keys::LastYear.get();
-    const int lastDay = Keys::LastDay.get();
-    const bool due = lastYear < now.tm_year || (lastYear == now.tm_year && lastDay < now.tm_yday);
-    if (!due) return false;
-    addToCounter(Keys::TotalEarnedCoins, kDailyCoins);
-    Keys::LastDay.set(now.tm_yday);
-    Keys::LastYear.set(now.tm_year);
+    // The coins and the day they were granted on land together: a crash between them never pays twice.
+    const auto outcome = zen::SettingsStore::instance().transact([&] {
+        const int lastYear = Keys::LastYear.get();
+        const int lastDay = Keys::LastDay.get();
+        const bool due = lastYear < now.tm_year || (lastYear == now.tm_year && lastDay < now.tm_yday);
+        if (!due) return false;
+        Keys::TotalEarnedCoins.add(kDailyCoins);
+        Keys::LastDay.set(now.tm_yday);
+        Keys::LastYear.set(now.tm_year);
+        return true;
+    });
+    if (outcome == zen::SettingsStore::Outcome::Declined) return false;
     zen::showMessageBox("You just earned 100000 coins of the day.", "Daily Coins");
     return true;
 }
 
 bool GameApp::grantFirstLaunch() {
-    if (Keys::FirstLaunch.get() != 0) return false;
-    Keys::TotalEarnedRevivals.set(3);
-    Keys::TotalEarnedMagnets.set(3);
-    Keys::TotalEarnedTezz.set(2);
-    Keys::FirstLaunch.set(1);
-    Keys::Ball.set(1, 1);
-    Keys::Board.set(1, 1);
-    Keys::TotalEarnedCoins.set(5000);
-    return true;
+    // One transaction with its marker: killed half-way, the next launch grants it all again.
+    const auto outcome = zen::SettingsStore::instance().transact([] {
+        if (Keys::FirstLaunch.get() != 0) return false;
+        Keys::TotalEarnedRevivals.set(3);
+        Keys::TotalEarnedMagnets.set(3);
+        Keys::TotalEarnedTezz.set(2);
+        Keys::FirstLaunch.set(1);
+        Keys::Ball.set(1, 1);
+        Keys::Board.set(1, 1);
+        Keys::TotalEarnedCoins.set(5000);
+        return true;
+    });
+    return outcome != zen::SettingsStore::Outcome::Declined;
+}
+
+void GameApp::watchSaving() {
+    // Said once a launch, in the game: the log line alone never reaches a player.
+    static bool told = false;
+    told = false;
+    auto tell = [](bool saving) {
+        if (saving || told) return;
+        told = true;
+        zen::showMessageBox(
+            "Your progress cannot be saved right now. The game keeps it and saves it as soon as it can.", "Not Saved");
+    };
+    zen::SettingsStore& store = zen::SettingsStore::instance();
+    store.setSavingObserver(tell);
+    if (!store.isSaving()) tell(false);
 }
 
 std::string GameApp::externalAssetFolder() {

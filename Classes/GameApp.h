@@ -63,6 +63,8 @@ public:
     static bool grantDailyCoins(const std::tm& now);
     /// First launch: starting stock, owned ball and board, 5000 coins. True when it ran.
     static bool grantFirstLaunch();
+    /// Shows once, in the game, that progress is not being saved while the store cannot write it.
+    static void watchSaving();
     /// Host external storage root + "/Android/data/<package>/assets".
     static std::string externalAssetFolder();
 

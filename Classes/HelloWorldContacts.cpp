@@ -156,8 +156,7 @@ void HelloWorld::ballMeetsSensor(b2Fixture* a, b2Fixture* b) {
         const int n = name == "bag" ? 200 : 500;
         earnedCoins = addSaturated(earnedCoins, n);
         animateEarnedCoinWithAmout(n, at);
-        coinTotal = addSaturated(coinTotal, n);
-        Keys::TotalEarnedCoins.set(coinTotal);
+        coinTotal = Keys::TotalEarnedCoins.add(n);
         burst("coin bag suitcase collection.plist");
         playEffectOnce("IconSpawn.mp3");
     } else if (name == "magnet") {

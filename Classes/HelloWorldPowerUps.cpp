@@ -25,10 +25,12 @@ void HelloWorld::onMagnetIconClicked() {
         hideTutorialPictures();
         playEnabled = true;
     }
-    magnet();
-    --magnetCount;
+    // Spent from what the store holds now (another scene may have changed it since this one began).
+    const std::optional<int> left = Keys::TotalEarnedMagnets.take(1);
+    magnetCount = left.value_or(0);
     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
-    Keys::TotalEarnedMagnets.set(magnetCount);
+    if (!left) return;
+    magnet();
     pulseForever(magnetButton);
     playEffectOnce("manually power activate in game play.mp3");
 }
@@ -42,10 +44,11 @@ void HelloWorld::onTezzIconClicked() {
         hideTutorialPictures();
         playEnabled = true;
     }
-    powerUpRequested = true;
-    --tezzCount;
+    const std::optional<int> left = Keys::TotalEarnedTezz.take(1);
+    tezzCount = left.value_or(0);
     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
-    Keys::TotalEarnedTezz.set(tezzCount);
+    if (!left) return;
+    powerUpRequested = true;
     pulseForever(tezzButton);
     playEffectOnce("manually power activate in game play.mp3");
 }

@@ -12,6 +12,7 @@
 #include "GameContactListener.h"
 #include "GameScenes.h"
 #include "GameSharing.h"
+#include "MagicWallCheck.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
@@ -355,6 +356,7 @@ void HelloWorld::resetPlayState() {
 
 void HelloWorld::connectDataAndServices() {
     magicWallDoc = loadJsonDocument("MagicWall.json");
+    if (magicWallDoc && magicWallDoc->IsObject()) MagicWallCheck::check(*magicWallDoc, "MagicWall.json");
 
     // Services listen to this scene.
     PluginServices::facebook().setListener(this);

@@ -101,21 +101,17 @@ void HelloWorld::unhitWallCounter() {
                 if (type == "Coin") {
                     earnedCoins = addSaturated(earnedCoins, value);
                     animateEarnedCoinWithAmout(value, Vec2(w / 2, h / 2));
-                    coinTotal = addSaturated(coinTotal, value);
-                    Keys::TotalEarnedCoins.set(coinTotal);
+                    coinTotal = Keys::TotalEarnedCoins.add(value);
                 } else if (type == "Magnet") {
-                    magnetCount = addSaturated(magnetCount, value);
-                    Keys::TotalEarnedMagnets.set(magnetCount);
+                    magnetCount = Keys::TotalEarnedMagnets.add(value);
                     if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
                     pulse(magnetCountLabel);
                 } else if (type == "Ironman") {
-                    tezzCount = addSaturated(tezzCount, value);
-                    Keys::TotalEarnedTezz.set(tezzCount);
+                    tezzCount = Keys::TotalEarnedTezz.add(value);
                     if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
                     pulse(tezzCountLabel);
                 } else if (type == "Revival") {
-                    revivalCount = addSaturated(revivalCount, value);
-                    Keys::TotalEarnedRevivals.set(revivalCount);
+                    revivalCount = Keys::TotalEarnedRevivals.add(value);
                 }
             }
         }

@@ -58,16 +58,10 @@ void HelloWorld::startTutorial() {
     addChild(instructionBalloonSprite, Game::Z::Overlay);
     instructionStep = 1;
 
-    if (Keys::TotalEarnedMagnets.get() < 3) {
-        Keys::TotalEarnedMagnets.set(3);
-        magnetCount = 3;
-        if (magnetCountLabel) magnetCountLabel->setString("3");
-    }
-    if (Keys::TotalEarnedTezz.get() < 2) {
-        Keys::TotalEarnedTezz.set(2);
-        tezzCount = 2;
-        if (tezzCountLabel) tezzCountLabel->setString("2");
-    }
+    magnetCount = Keys::TotalEarnedMagnets.raiseTo(3);
+    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+    tezzCount = Keys::TotalEarnedTezz.raiseTo(2);
+    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
     runAction(Sequence::create({DelayTime::create(2.5f), CallFunc::create([this] { executeNextIntruction(); })}));
     ballBody->SetLinearVelocity(b2Vec2(0, 0));
     ballBody->SetAwake(false);

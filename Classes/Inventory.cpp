@@ -250,18 +250,25 @@ void Inventory::onPurchase(Ref* sender) {
         showMessageBox("This pack is not for sale right now.", "Failure");
         return;
     }
-    if (coins < *price) {
+    // The pack and its price are one transaction on what the store holds now: all of it or none.
+    int count = 0;
+    const auto outcome = SettingsStore::instance().transact([&] {
+        coins = Keys::TotalEarnedCoins.get();
+        if (coins < *price) return false;
+        count = ShopSupport::addSaturating(pack->countKey->get(), pack->adds);
+        coins -= *price;
+        pack->countKey->set(count);
+        Keys::TotalEarnedCoins.set(coins);
+        return true;
+    });
+    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    if (outcome == SettingsStore::Outcome::Declined) {
         ShopSupport::refusePurchase();
         return;
     }
-    const int count = ShopSupport::addSaturating(pack->countKey->get(), pack->adds);
-    coins -= *price;
-    pack->countKey->set(count);
-    Keys::TotalEarnedCoins.set(coins);
     Label* badge = pack->countKey == &Keys::TotalEarnedMagnets ? magnetCountLabel : tezzCountLabel;
     if (badge) badge->setString(HelloWorld::badgeText(count));
-    ShopSupport::confirmPurchase();
-    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    ShopSupport::confirmPurchase(outcome == SettingsStore::Outcome::Saved);
 
     ParticleSystem* effect = ParticleSystem::create("power up buy.plist");
     effect->setAutoRemoveOnFinish(true);

@@ -35,8 +35,11 @@ void refusePurchase() {
                    "Failure");
 }
 
-void confirmPurchase() {
-    showMessageBox("Your purchase was successful.", "Success");
+void confirmPurchase(bool saved) {
+    if (saved)
+        showMessageBox("Your purchase was successful.", "Success");
+    else  // the session has it, the file not yet: never a plain "Success"
+        showMessageBox("Your purchase is made but not saved yet: the game saves it as soon as it can.", "Not Saved");
     HelloWorld::playEffectOnce("OnEquipmentEarned.mp3");
 }
 

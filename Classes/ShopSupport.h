@@ -25,8 +25,9 @@ void clickSound();
 void startMenuMusic();
 /// The refusal of a purchase the balance does not cover: sound and "Failure" message.
 void refusePurchase();
-/// The answer to a purchase that went through: "Success" message and sound.
-void confirmPurchase();
+/// The answer to a purchase that went through: "Success" when it is saved, else a box that says
+/// it is not saved yet; and the sound.
+void confirmPurchase(bool saved);
 /// Coin balance as shown after a purchase: "%d", or "99999999+" above 99999999.
 std::string coinText(int coins);
 /// a + b without wrapping past the largest int.

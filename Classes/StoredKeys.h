@@ -1,15 +1,17 @@
 // StoredKeys — every persistent value of the game, named once, with its type.
 //
 //     int coins = Keys::TotalEarnedCoins.get();
-//     Keys::TotalEarnedCoins.set(coins);
+//     coins = Keys::TotalEarnedCoins.add(200);   // a counter changes by what it gains, never by a copy
 //     if (Keys::Music.isOn()) ...
 //     bool owned = Keys::Ball.get(3) != 0;      // "Ball_3"
 //
 // An absent key reads 0, 0.0 or "" (as the store does). `launchDefault` is what the launch writes
 // when the key reads 0 or "" (GameApp::applyStoredDefaults); keys without one have none.
-// Every accessor takes the store, by default the process's one.
+// Every accessor takes the store, by default the process's one. Writes that belong together
+// (a purchase, a grant with its marker) go in one `zen::SettingsStore::transact`.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -26,6 +28,31 @@ struct IntKey {
     int launchDefault = 0;
     int get(zen::SettingsStore& store = defaultStore()) const { return store.getIntegerForKey(name); }
     void set(int value, zen::SettingsStore& store = defaultStore()) const { store.setIntegerForKey(name, value); }
+    /// Adds to what the store holds now, stopping at the int limits; the new value.
+    int add(int delta, zen::SettingsStore& store = defaultStore()) const { return store.addToInteger(name, delta); }
+    /// Takes n when the store holds at least that many: the count left, or nothing when short.
+    std::optional<int> take(int n, zen::SettingsStore& store = defaultStore()) const {
+        std::optional<int> left;
+        store.transact([&] {
+            const int now = get(store);
+            if (now < n) return false;
+            set(now - n, store);
+            left = now - n;
+            return true;
+        });
+        return left;
+    }
+    /// Raises the stored value to `least` when it is below; the value held afterwards.
+    int raiseTo(int least, zen::SettingsStore& store = defaultStore()) const {
+        int held = least;
+        store.transact([&] {
+            held = get(store);
+            if (held >= least) return false;
+            set(held = least, store);
+            return true;
+        });
+        return held;
+    }
 };
 
 struct FloatKey {

@@ -1,6 +1,8 @@
 // InputScript — parsing and injecting scripted input.
 #include "host/InputScript.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,8 +11,28 @@
 
 namespace host {
 
+namespace {
+// The start of outside text for an error message: at most `kShown` bytes, control bytes (and the
+// quote and backslash) as \xNN, so a message never carries terminal codes or a whole huge line.
+std::string quoteStart(const std::string& line, size_t kShown = 60) {
+    std::string out;
+    for (size_t i = 0; i < line.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return line.size() > kShown ? out + "..." : out;
+}
+}  // namespace
+
 bool InputScript::parse(const std::string& text, std::string& error) {
     events_.clear();
+    byFrame_.clear();
     // A byte-order mark some editors put at the start of a UTF-8 file is not part of the first line.
     const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::istringstream lines(bom ? text.substr(3) : text);
@@ -22,10 +44,12 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         InputEvent e;
         std::string word;
         auto bad = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why + " (\"" + line + "\")";
+            error = "line " + std::to_string(number) + ": " + quoteStart(why, 120) + " (\"" + quoteStart(line) + "\")";
             events_.clear();
             return false;
         };
+        if (line.size() > kMaxLineBytes)
+            return bad("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
         if (!(in >> e.frame) || e.frame < 1) return bad("a frame number of 1 or more comes first");
         if (!(in >> word)) return bad("an event follows the frame");
         if (word == "key") {
@@ -61,6 +85,10 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         if (in >> extra) return bad("unexpected " + extra);
         events_.push_back(e);
     }
+    byFrame_.resize(events_.size());
+    for (size_t i = 0; i < byFrame_.size(); ++i) byFrame_[i] = i;
+    std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                     [this](size_t a, size_t b) { return events_[a].frame < events_[b].frame; });
     return true;
 }
 
@@ -75,13 +103,23 @@ bool InputScript::load(const std::string& path, std::string& error) {
         error = "cannot read " + path;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read in pieces up to the limit: a device without end (/dev/zero) or a huge file is refused
+    // before it fills the memory.
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxFileBytes) {
+            error = path + " is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                    " MB; an input script may be at most that";
+            return false;
+        }
+    }
     if (in.bad()) {
         error = "cannot read " + path;
         return false;
     }
-    if (!parse(text.str(), error)) {
+    if (!parse(text, error)) {
         error = path + " " + error;
         return false;
     }
@@ -89,8 +127,10 @@ bool InputScript::load(const std::string& path, std::string& error) {
 }
 
 void InputScript::inject(long frame, zen::InputRouter& router) const {
-    for (const InputEvent& e : events_) {
-        if (e.frame != frame) continue;
+    auto first = std::lower_bound(byFrame_.begin(), byFrame_.end(), frame,
+                                  [this](size_t i, long f) { return events_[i].frame < f; });
+    for (auto it = first; it != byFrame_.end() && events_[*it].frame == frame; ++it) {
+        const InputEvent& e = events_[*it];
         switch (e.kind) {
             case InputEvent::Kind::TouchDown:
                 router.touchDownAt(e.id, e.point);

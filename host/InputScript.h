@@ -35,16 +35,21 @@ struct InputEvent {
 
 class InputScript {
 public:
+    /// Limits far beyond any real script: a longer line or a bigger file is refused, not read on.
+    static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+
     /// Parses script text; false with `error` naming the line when a line is malformed.
     bool parse(const std::string& text, std::string& error);
     /// Reads and parses a file.
     bool load(const std::string& path, std::string& error);
-    /// Injects the events of `frame` in file order.
+    /// Injects the events of `frame` in file order (looked up, not searched for).
     void inject(long frame, zen::InputRouter& router) const;
     const std::vector<InputEvent>& events() const { return events_; }
 
 private:
     std::vector<InputEvent> events_;
+    std::vector<size_t> byFrame_;  // indexes into events_, by frame, file order within a frame
 };
 
 }  // namespace host

@@ -4,7 +4,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -32,6 +34,8 @@ Trace::~Trace() {
 
 bool Trace::open(const std::string& path, std::function<long()> frame) {
     close();
+    path_ = path;
+    failed_ = false;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
         ZLOG_ERROR("host", "cannot write the trace %s", path.c_str());
@@ -131,14 +135,17 @@ bool Trace::open(const std::string& path, std::function<long()> frame) {
     return true;
 }
 
-void Trace::close() {
-    if (!file_) return;
+bool Trace::close() {
+    if (!file_) return !failed_;
     zen::SettingsStore::instance().setCommitObserver(nullptr);
     zen::AudioEngine::instance().setCallObserver(nullptr);
     zen::setMessageBoxObserver(nullptr);
     zen::HostBridge::instance().setCallObserver(nullptr);
-    std::fclose(file_);
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    if (!closed && !failed_) ZLOG_ERROR("host", "the trace %s could not be written", path_.c_str());
+    failed_ = failed_ || !closed;
+    return !failed_;
 }
 
 void Trace::checkScene(bool force) {
@@ -165,7 +172,11 @@ void Trace::writeLine(const std::string& json) {
     if (!file_) return;
     std::fputs(json.c_str(), file_);
     std::fputc('\n', file_);
-    std::fflush(file_);  // a crash still leaves everything before it
+    // Flushed at once, so a crash still leaves everything before it; a refusal fails the run.
+    if ((std::fflush(file_) != 0 || std::ferror(file_)) && !failed_) {
+        failed_ = true;
+        ZLOG_ERROR("host", "the trace %s could not be written (%s)", path_.c_str(), std::strerror(errno));
+    }
 }
 
 }  // namespace host

@@ -19,7 +19,8 @@ public:
     /// `frame` tells the current frame number. False (logged) when the file cannot be written.
     bool open(const std::string& path, std::function<long()> frame);
     /// Stops observing and closes the file.
-    void close();
+    /// Closes the file; false when any line could not be written (a full disk), said once.
+    bool close();
     /// Notes the running scene; writes a line when it differs from the last one seen (`force`: always).
     void checkScene(bool force);
     /// One raw JSON object as a line (tests and other observers).
@@ -27,6 +28,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;  // a line did not reach the file
     std::function<long()> frame_;
     const zen::Scene* lastScene_ = nullptr;
 };

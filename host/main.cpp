@@ -14,6 +14,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBoxOverlay.h"
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/InputScript.h"
@@ -98,12 +99,18 @@ bool hasAssets(const std::string& dir) {
     return false;
 }
 
-// An output file can be made: its folder exists and takes new files, and the name is not a folder.
-bool canWriteFile(const std::string& path, std::string& why) {
+// An output file can be made: its folder exists and takes new files, and the name is not a folder
+// (nor, for a file written beside and renamed over its name, anything but a regular file).
+bool canWriteFile(const std::string& path, bool replaced, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         why = "it is a folder";
+        return false;
+    }
+    const fs::file_status kind = fs::symlink_status(path, ec);
+    if (replaced && fs::exists(kind) && !fs::is_regular_file(kind)) {
+        why = "it is not a regular file (it would be replaced by one)";
         return false;
     }
     const fs::path parent = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
@@ -165,7 +172,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string* out : {&options.dumpFile, &options.screenshotFile, &options.traceFile}) {
         std::string why;
-        if (!out->empty() && !canWriteFile(*out, why)) {
+        if (!out->empty() && !canWriteFile(*out, out == &options.screenshotFile, why)) {
             std::cerr << "zorvane: cannot write " << *out << ": " << why << "\n";
             return 2;
         }
@@ -185,6 +192,12 @@ int main(int argc, char** argv) {
 
 #if ZORVANE_HAS_GAME
     if (options.printLeaderboard) {
+        zen::DataFolderLock lock;
+        if (lock.acquire(options.app.dataDir) == zen::DataFolderLock::Result::HeldByAnother) {
+            std::cerr << "zorvane: the game is already running with the data folder " << options.app.dataDir
+                      << "; close it first.\n";
+            return 1;
+        }
         if (!zen::SettingsStore::instance().open(options.app.dataDir + "settings.db")) return 1;
         const int rc = host::printLeaderboard(std::cout);
         zen::SettingsStore::instance().close();
@@ -262,10 +275,12 @@ int main(int argc, char** argv) {
     app->setHooks(hooks);
 
     int rc = app->run(options.app);
-    trace.close();
+    // An output that could not be written fails the run, whichever it is.
+    const bool traced = trace.close();
     if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
     SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
     if (!dumped && rc == 0) rc = 1;
+    if ((!traced || frameSaveFailed) && rc == 0) rc = 1;
     return rc;
 }

@@ -198,6 +198,15 @@ bool ParticleSystem::loadConfig(const std::string& particleFile, EmitterConfig& 
         ZLOG_ERROR(kTag, "particle file '%s': %s; empty effect", particleFile.c_str(), r.error().c_str());
         return false;
     }
+    // Every key has a default, but a file with none of them is not a particle file at all.
+    bool anyKey = false;
+    for (const char* key : {"format", "maxParticles", "emissionRate", "life", "duration", "startSize", "startColor",
+                            "endColor", "angle", "speed", "gravityX", "gravityY", "texture", "mode", "blend"})
+        anyKey = anyKey || root.has(key);
+    if (!anyKey) {
+        ZLOG_ERROR(kTag, "particle file '%s' holds none of an emitter's keys; empty effect", particleFile.c_str());
+        return false;
+    }
     out = c;
     return true;
 }

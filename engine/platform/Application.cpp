@@ -88,6 +88,16 @@ bool Application::boot(const AppOptions& options) {
     if (options_.view.title.empty()) options_.view.title = description_.title();
     dataDir_ = absoluteDir(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
     FileUtils& files = FileUtils::instance();
+    FileUtils::createDirectories(dataDir_);
+    if (folderLock_.acquire(dataDir_) == DataFolderLock::Result::HeldByAnother) {
+        // Two copies on one folder would each write their own view of the progress over the other's.
+        const std::string line =
+            description_.title() + " is already running with the data folder " + dataDir_ + "; close it first.";
+        ZLOG_ERROR(kTag, "%s", line.c_str());
+        if (options.view.backend != "offscreen")
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, description_.title().c_str(), line.c_str(), nullptr);
+        return false;
+    }
     files.setWritablePath(dataDir_);
     SettingsStore::instance().open(dataDir_ + "settings.db");
 
@@ -144,6 +154,7 @@ void Application::stepFrame(float dt) {
     GLView* view = director->getOpenGLView();
     if (view && !view->pollEvents()) director->end();
     director->drawFrame(dt);
+    SettingsStore::instance().retryPendingWrites();  // what the file refused earlier, without waiting
     if (hooks_.afterDraw) hooks_.afterDraw(frame_);
     if (view && director->isRenderingEnabled() && director->isAnimating()) view->swapBuffers();
 }
@@ -183,6 +194,7 @@ void Application::shutdown() {
     Director::getInstance()->reset();
     AudioEngine::instance().shutdown();
     SettingsStore::instance().close();
+    folderLock_.release();
 }
 
 }  // namespace zen

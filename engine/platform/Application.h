@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/platform/GLView.h"
+#include "engine/storage/DataFolderLock.h"
 
 namespace zen {
 
@@ -88,6 +89,7 @@ private:
     AppOptions options_;
     Hooks hooks_;
     std::string dataDir_;
+    DataFolderLock folderLock_;  // held from boot to shutdown: one process per data folder
     long frame_ = 0;
     bool booted_ = false;
     bool inBackground_ = false;

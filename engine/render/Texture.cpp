@@ -29,6 +29,14 @@ bool Image::decodePNG(const std::vector<uint8_t>& bytes, const std::string& sour
         png_image_free(&image);
         return false;
     }
+    if (image.width > kMaxPictureSide || image.height > kMaxPictureSide || bytes.size() > kMaxPictureFileBytes) {
+        // A few compressed bytes can claim a picture of gigabytes: judged by its header, not decoded.
+        ZLOG_ERROR("Image", "'%s' is %u x %u pixels in %zu bytes; pictures may be at most %u on a side and %zu MB",
+                   sourceName.c_str(), image.width, image.height, bytes.size(), kMaxPictureSide,
+                   kMaxPictureFileBytes >> 20);
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
@@ -335,7 +343,7 @@ unsigned streamRows(PngRowReader& r, Image& summary, std::vector<uint8_t>& strip
     const bool plain = depth == 8 && (colour == PNG_COLOR_TYPE_RGBA || colour == PNG_COLOR_TYPE_RGB) &&
                        interlace == PNG_INTERLACE_NONE && std::abs(gamma - kSrgbGamma) < 2000 &&
                        !png_get_valid(r.png, r.info, PNG_INFO_iCCP) && !png_get_valid(r.png, r.info, PNG_INFO_tRNS);
-    if (!plain || w == 0 || h == 0 || w > 16384 || h > 16384) return 0;
+    if (!plain || w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return 0;  // whole: it says why
     if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(r.png, r.info);
     const size_t rowBytes = size_t(w) * 4;

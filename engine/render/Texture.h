@@ -24,6 +24,11 @@ constexpr int kAlphaBlock = 8;
 /// What every pixel a block's drawing can sample has: alpha 0, alpha 255, or anything else.
 enum AlphaBlock : uint8_t { kBlockClear = 0, kBlockSolid = 1, kBlockMixed = 2 };
 
+/// Pictures beyond these are refused before decoding (one line naming the file): the largest
+/// window is 8192 pixels wide, and no asset comes near either bound.
+constexpr unsigned kMaxPictureSide = 8192;
+constexpr size_t kMaxPictureFileBytes = size_t(64) << 20;
+
 /// Decoded RGBA8 pixels, rows top to bottom.
 struct Image {
     int width = 0, height = 0;

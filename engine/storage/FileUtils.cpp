@@ -95,7 +95,14 @@ bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::str
         ZLOG_ERROR("FileUtils", "cannot create the folder of %s", fullPath.c_str());
         return false;
     }
-    // Write beside the target and rename, so a failed write never leaves half a file in its place.
+    // Written beside the target and renamed over it, which would replace whatever the name is: only a
+    // regular file (or a new name) is ours to replace, never a device, a pipe, a link or a folder.
+    std::error_code kindEc;
+    const fs::file_status kind = fs::symlink_status(target, kindEc);
+    if (fs::exists(kind) && !fs::is_regular_file(kind)) {
+        ZLOG_ERROR("FileUtils", "will not write %s: it is not a regular file", fullPath.c_str());
+        return false;
+    }
     const std::string temp = fullPath + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -1,21 +1,29 @@
 // SettingsStore — the persistent key-value store, one SQLite file in the writable directory.
 //
-// Table settings(key, type, value): type is "integer", "float" or "string"; value keeps SQLite's own
-// type so reads convert the way SQLite does. Each write is its own statement in autocommit mode, so
-// it is on disk when the call returns. Every statement binds its parameters; no text is spliced
-// into SQL. A file that cannot be opened or fails its check is renamed aside, never emptied.
+// Table settings(key PRIMARY KEY, type, value): type is "integer", "float" or "string"; value keeps
+// SQLite's own type, and reads convert it the way SQLite does. The session reads from the values
+// it holds; each group of writes is one BEGIN IMMEDIATE ... COMMIT, with no busy wait: a refused one
+// stays pending and is tried again, all pending changes together. Every statement binds its
+// parameters; no text is spliced into SQL. A file that cannot be opened or fails its check is
+// renamed aside, never emptied.
 #include "engine/storage/SettingsStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -131,7 +139,10 @@ sqlite3* copyToMemory(sqlite3* from, int* rcOut) {
     return mem;
 }
 
-constexpr int kBusyRetryMs = 1500;
+// At open a lock may be waited on briefly (launch, not a frame); later writes never wait.
+constexpr int kOpenBusyMs = 200;
+constexpr auto kRetryEvery = std::chrono::milliseconds(250);
+constexpr auto kReopenEvery = std::chrono::seconds(1);
 
 // PRAGMA integrity_check: false when it could not run (rc says why); `findings` empty when healthy.
 bool integrityCheck(sqlite3* db, std::vector<std::string>& findings, int& rc) {
@@ -149,6 +160,41 @@ bool integrityCheck(sqlite3* db, std::vector<std::string>& findings, int& rc) {
     return rc == SQLITE_DONE;
 }
 
+bool execOk(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// "%!.15g" as SQLite renders a REAL: always with a point or an exponent.
+std::string realText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string text = buf;
+    if (std::isfinite(v) && text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+// SQLite's conversion of a REAL to an integer: towards zero, held within 64 bits.
+long long realToInteger(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2233720368547758e18) return LLONG_MAX;
+    if (v <= -9.2233720368547758e18) return LLONG_MIN;
+    return static_cast<long long>(v);
+}
+
+bool sameValue(const SettingsStore::Entry& a, const SettingsStore::Entry& b) {
+    return a.type == b.type && a.integer == b.integer && a.text == b.text &&
+           (a.real == b.real || (std::isnan(a.real) && std::isnan(b.real)));
+}
+
+// A private folder under $TMPDIR (or /tmp); empty when none could be made.
+std::string makeTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zen-store-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -161,16 +207,66 @@ SettingsStore::~SettingsStore() {
 }
 
 void SettingsStore::close() {
+    if (open_ && depth_ == 0) {
+        // One last attempt; a refusal now is not news for anyone watching.
+        savingObserver_ = nullptr;
+        flushPending();
+    }
+    savingObserver_ = nullptr;  // the session it watched is over (the game sets it at each launch)
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-    saving_ = false;
-    warnedNotSaved_ = false;
+    open_ = false;
+    fileBacked_ = false;
+    mayReopen_ = false;
+    reportedNotSaved_ = false;
+    lastSaving_ = false;
+    values_.clear();
+    pending_.clear();
+    loadedFromCopy_.clear();
+    undo_.clear();
+    touched_.clear();
+    depth_ = 0;
+    nextRetry_ = {};
     outOfRangeLogged_.clear();
+}
+
+// A table made or edited by another tool may have lost the key's uniqueness: every write would then
+// add a row and reads find the oldest. Rebuilt with the newest row of each key; false when that failed.
+bool SettingsStore::checkKeyConstraint(sqlite3* db, const std::string& path, std::string& problem) {
+    Statement unique(db,
+                     "SELECT count(*) FROM pragma_index_list('settings') AS il WHERE il.\"unique\" = 1 "
+                     "AND (SELECT count(*) FROM pragma_index_info(il.name)) = 1 "
+                     "AND (SELECT name FROM pragma_index_info(il.name)) = 'key'");
+    if (!unique.ok() || sqlite3_step(unique.get()) != SQLITE_ROW) {
+        problem = unique.error();
+        return false;
+    }
+    const bool keyed = sqlite3_column_int(unique.get(), 0) > 0;
+    sqlite3_reset(unique.get());  // a statement still running would lock the table it reads
+    if (keyed) return true;
+    const bool rebuilt =
+        execOk(db, "BEGIN IMMEDIATE") &&
+        execOk(db,
+               "CREATE TABLE settings_rebuilt (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+               "INSERT INTO settings_rebuilt SELECT key, coalesce(type, 'string'), value FROM settings "
+               "WHERE rowid IN (SELECT max(rowid) FROM settings WHERE key IS NOT NULL GROUP BY key);"
+               "DROP TABLE settings; ALTER TABLE settings_rebuilt RENAME TO settings;") &&
+        execOk(db, "COMMIT");
+    if (!rebuilt) {
+        problem = std::string("the settings table has no unique key and could not be rebuilt: ") + sqlite3_errmsg(db);
+        execOk(db, "ROLLBACK");
+        return false;
+    }
+    ZLOG_WARN(kTag,
+              "%s had no unique key (made or edited by another tool); rebuilt it, keeping the newest value "
+              "of each key",
+              path.c_str());
+    return true;
 }
 
 // Opens the file and checks that it is a healthy store of ours; closes it again when not, and says
 // whether the bytes were bad (the file may go aside) or only out of reach for now.
-SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
+SettingsStore::OpenResult SettingsStore::openAt(const std::string& path, int busyMs) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string problem;
@@ -186,9 +282,9 @@ SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
         fail(SQLITE_READONLY, "the file is read-only");
     } else {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyRetryMs);
-        // Write-ahead log with normal sync: each write is still its own committed transaction and
-        // survives the game crashing, but a coin pickup no longer waits on an fsync mid-frame.
+        sqlite3_busy_timeout(db, busyMs);
+        // Write-ahead log with normal sync: each commit survives the game crashing, and a coin
+        // pickup does not wait on an fsync mid-frame.
         {
             Statement wal(db, "PRAGMA journal_mode=WAL");
             if (!wal.ok()) {
@@ -198,7 +294,7 @@ SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, sqlite3_errmsg(db));
             }
         }
-        if (problem.empty()) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (problem.empty()) execOk(db, "PRAGMA synchronous=NORMAL");
         // The full check (the quick one misses an index that lost rows, after which a write could
         // add a second row for a key). Damage to indexes alone is repaired: the rows are intact.
         std::vector<std::string> findings;
@@ -207,8 +303,7 @@ SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
             bool onlyIndexes = true;
             for (const std::string& f : findings) onlyIndexes = onlyIndexes && f.find("index") != std::string::npos;
             std::vector<std::string> after;
-            if (onlyIndexes && sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                integrityCheck(db, after, rc) && after.empty()) {
+            if (onlyIndexes && execOk(db, "REINDEX") && integrityCheck(db, after, rc) && after.empty()) {
                 ZLOG_WARN(kTag, "%s had a damaged index (%s); rebuilt it, no setting lost", path.c_str(),
                           findings.front().c_str());
             } else {
@@ -229,6 +324,9 @@ SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
             // A table of that name with other columns: a file of someone else's, not ours to use.
             if (!probe.ok()) fail(SQLITE_NOTADB, probe.error());
         }
+        std::string keyProblem;
+        if (problem.empty() && !checkKeyConstraint(db, path, keyProblem)) fail(SQLITE_NOTADB, keyProblem);
+        sqlite3_busy_timeout(db, 0);
     }
     if (!problem.empty()) {
         lastProblem_ = problem;
@@ -241,69 +339,133 @@ SettingsStore::OpenResult SettingsStore::openAt(const std::string& path) {
 
 // The stored progress as it stands, copied into memory without writing to the file. Without a
 // write-ahead log beside it the file alone is complete and is read as immutable (no lock, nothing
-// created beside it); with one, an ordinary read-only connection sees the log's commits too.
+// created beside it). With one, a read-only connection sees the log's commits too; where that
+// cannot work (no -shm beside the log, and a folder that takes no new file) the two files are read
+// from a private copy. Only when both fail is the file read alone, and that is said.
 bool SettingsStore::openReadOnlyCopy(const std::string& path) {
     std::error_code ec;
     const bool walHoldsData = fs::file_size(path + "-wal", ec) > 0 && !ec;
-    const char* const withLog[] = {"mode=ro", "immutable=1"};
-    const char* const fileAlone[] = {"immutable=1", "mode=ro"};
-    for (const char* query : walHoldsData ? withLog : fileAlone) {
+    auto usable = [](sqlite3* mem) {
+        Statement probe(mem, "SELECT key, type, value FROM settings LIMIT 1");
+        return probe.ok();
+    };
+    auto copyOf = [&](const std::string& file, const char* query) -> sqlite3* {
         sqlite3* ro = nullptr;
-        const std::string uri = fileUri(path, query);
-        if (sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const std::string uri = query ? fileUri(file, query) : file;
+        const int flags = query ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+        if (sqlite3_open_v2(uri.c_str(), &ro, flags, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(ro);
-            continue;
+            return nullptr;
         }
-        sqlite3_busy_timeout(ro, kBusyRetryMs / 3);
+        sqlite3_busy_timeout(ro, kOpenBusyMs);
         sqlite3* mem = copyToMemory(ro, nullptr);
         sqlite3_close_v2(ro);
-        if (!mem) continue;
-        Statement probe(mem, "SELECT key, type, value FROM settings LIMIT 1");
-        if (!probe.ok()) {
+        if (mem && !usable(mem)) {
             sqlite3_close_v2(mem);
-            continue;
+            mem = nullptr;
         }
-        db_ = mem;
-        return true;
+        return mem;
+    };
+    sqlite3* mem = copyOf(path, walHoldsData ? "mode=ro" : "immutable=1");
+    if (!mem && walHoldsData) {
+        const std::string folder = makeTempFolder();
+        if (!folder.empty()) {
+            const std::string copy = folder + "/settings.db";
+            fs::copy_file(path, copy, ec);
+            if (!ec) fs::copy_file(path + "-wal", copy + "-wal", ec);
+            if (!ec) mem = copyOf(copy, nullptr);
+            fs::remove_all(folder, ec);
+        }
+        if (!mem) {
+            mem = copyOf(path, "immutable=1");
+            if (mem)
+                ZLOG_ERROR(kTag, "the newest progress in %s-wal cannot be read; showing what %s alone holds",
+                           path.c_str(), path.c_str());
+        }
     }
-    return false;
+    if (!mem) mem = copyOf(path, walHoldsData ? "immutable=1" : "mode=ro");
+    if (!mem) return false;
+    db_ = mem;
+    return true;
 }
 
 void SettingsStore::useEmptyMemoryStore() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-    openAt(":memory:");
+    openAt(":memory:", 0);
+}
+
+SettingsStore::Values SettingsStore::load(sqlite3* db) {
+    Values values;
+    Statement q(db, "SELECT key, type, value FROM settings ORDER BY key");
+    if (!q.ok()) return values;
+    while (sqlite3_step(q.get()) == SQLITE_ROW) {
+        Stored s;
+        const unsigned char* key = sqlite3_column_text(q.get(), 0);
+        const unsigned char* type = sqlite3_column_text(q.get(), 1);
+        s.entry.key = key ? reinterpret_cast<const char*>(key) : "";
+        const std::string t = type ? reinterpret_cast<const char*>(type) : "";
+        s.isReal = sqlite3_column_type(q.get(), 2) == SQLITE_FLOAT;
+        s.asInteger = sqlite3_column_int64(q.get(), 2);
+        s.asReal = sqlite3_column_double(q.get(), 2);
+        const unsigned char* text = sqlite3_column_text(q.get(), 2);
+        s.asText = text ? std::string(reinterpret_cast<const char*>(text),
+                                      static_cast<size_t>(sqlite3_column_bytes(q.get(), 2)))
+                        : "";
+        if (t == "integer") {
+            s.entry.type = Entry::Type::Integer;
+            s.entry.integer = s.asInteger;
+        } else if (t == "float") {
+            s.entry.type = Entry::Type::Float;
+            s.entry.real = s.asReal;
+        } else {
+            s.entry.type = Entry::Type::String;
+            s.entry.text = s.asText;
+        }
+        values[s.entry.key] = std::move(s);
+    }
+    return values;
 }
 
 bool SettingsStore::open(const std::string& path) {
     close();
     path_ = path;
+    open_ = true;
     const fs::path p(path);
     if (p.has_parent_path()) FileUtils::createDirectories(p.parent_path().string());
-    OpenResult result = openAt(path);
+    std::error_code ec;
+    const bool hadFile = fs::file_size(path, ec) > 0 && !ec;
+    OpenResult result = openAt(path, kOpenBusyMs);
     if (result == OpenResult::Ok) {
-        saving_ = true;
+        fileBacked_ = lastSaving_ = true;
+        values_ = load(db_);
         return true;
     }
 
     const std::string why = lastProblem_;
     if (result == OpenResult::Unavailable) {
-        // Locked by someone else, read-only, or unreachable: the file is left exactly as it is.
-        warnedNotSaved_ = true;
-        if (exists(path) && openReadOnlyCopy(path)) {
+        // Locked by someone else, read-only, full or unreachable: the file is left exactly as it is,
+        // and tried again now and then.
+        reportedNotSaved_ = true;
+        if (hadFile && openReadOnlyCopy(path)) {
             ZLOG_ERROR(kTag,
                        "%s cannot be written (%s); showing the stored progress, but progress is not saved "
-                       "this session",
+                       "until it can be written",
                        path.c_str(), why.c_str());
+            values_ = loadedFromCopy_ = load(db_);
+            mayReopen_ = true;
             return true;
         }
-        if (exists(path)) {
+        if (hadFile) {
             ZLOG_ERROR(kTag,
                        "%s cannot be read (%s); the file is left untouched and progress is not saved this "
                        "session",
                        path.c_str(), why.c_str());
         } else {
-            ZLOG_ERROR(kTag, "cannot create %s (%s); progress is not saved this session", path.c_str(), why.c_str());
+            // Nothing stored yet: what this session makes is all there is, and may be written later.
+            if (fs::exists(path, ec) && fs::file_size(path, ec) == 0) fs::remove(path, ec);
+            ZLOG_ERROR(kTag, "cannot create %s (%s); progress is not saved until it can be", path.c_str(), why.c_str());
+            mayReopen_ = true;
         }
         useEmptyMemoryStore();
         return false;
@@ -313,159 +475,268 @@ bool SettingsStore::open(const std::string& path) {
     if (aside.empty()) {
         ZLOG_ERROR(kTag, "%s could not be used (%s) nor moved aside; progress is not saved this session", path.c_str(),
                    why.c_str());
-        warnedNotSaved_ = true;
+        reportedNotSaved_ = true;
         useEmptyMemoryStore();
         return false;
     }
     ZLOG_ERROR(kTag, "%s could not be used (%s); kept as %s and started a fresh store", path.c_str(), why.c_str(),
                aside.c_str());
-    if (openAt(path) == OpenResult::Ok) {
-        saving_ = true;
+    if (openAt(path, kOpenBusyMs) == OpenResult::Ok) {
+        fileBacked_ = lastSaving_ = true;
+        values_ = load(db_);
         return true;
     }
     ZLOG_ERROR(kTag, "cannot create %s (%s); progress is not saved this session", path.c_str(), lastProblem_.c_str());
-    warnedNotSaved_ = true;
+    reportedNotSaved_ = true;
     useEmptyMemoryStore();
     return false;
 }
 
-// A write the file refused (disk full, folder made read-only, I/O error): the session goes on in a
-// copy in memory, so the game sees its own changes, and the file keeps what it already holds.
-void SettingsStore::writeFailed(const std::string& key, int rc) {
-    const std::string why = sqlite3_errstr(rc);
-    if (saving_) {
-        int copyRc = SQLITE_OK;
-        sqlite3* mem = copyToMemory(db_, &copyRc);
-        if (mem) {
-            sqlite3_close_v2(db_);
-            db_ = mem;
+// One transaction of every given value; SQLITE_OK when it is committed, else nothing of it is.
+int SettingsStore::writeToFile(const Values& values) {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    for (const auto& [key, stored] : values) {
+        const Entry& e = stored.entry;
+        Statement q(db_, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)");
+        if (!q.ok()) {
+            rc = sqlite3_errcode(db_);
+            break;
         }
-        saving_ = false;
+        q.bindText(1, key);
+        sqlite3_bind_text(q.get(), 2, typeName(e.type), -1, SQLITE_STATIC);
+        if (e.type == Entry::Type::Integer)
+            sqlite3_bind_int64(q.get(), 3, e.integer);
+        else if (e.type == Entry::Type::Float)
+            sqlite3_bind_double(q.get(), 3, e.real);
+        else
+            q.bindText(3, e.text);
+        rc = sqlite3_step(q.get());
+        if (rc != SQLITE_DONE) break;
+        rc = SQLITE_OK;
     }
-    if (!warnedNotSaved_) {
-        warnedNotSaved_ = true;
-        ZLOG_ERROR(kTag, "cannot store %s (%s); progress is not saved this session", key.c_str(), why.c_str());
-    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) execOk(db_, "ROLLBACK");
+    return rc == SQLITE_OK ? SQLITE_OK : (rc == SQLITE_DONE ? SQLITE_ERROR : rc);
 }
 
-bool SettingsStore::execWrite(const Entry& entry) {
-    const std::string& key = entry.key;
-    const char* type = typeName(entry.type);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        Statement q(db_, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)");
-        int rc = SQLITE_ERROR;
-        if (q.ok()) {
-            q.bindText(1, key);
-            sqlite3_bind_text(q.get(), 2, type, -1, SQLITE_STATIC);
-            if (entry.type == Entry::Type::Integer)
-                sqlite3_bind_int64(q.get(), 3, entry.integer);
-            else if (entry.type == Entry::Type::Float)
-                sqlite3_bind_double(q.get(), 3, entry.real);
-            else
-                q.bindText(3, entry.text);
-            rc = sqlite3_step(q.get());
-            if (rc == SQLITE_DONE) {
-                if (saving_ && commitObserver_) commitObserver_(entry);
-                return true;
-            }
-        } else {
-            rc = sqlite3_errcode(db_);
-        }
-        if (!db_ || !saving_) {
-            if (!warnedNotSaved_) {
-                warnedNotSaved_ = true;
-                ZLOG_ERROR(kTag, "cannot store %s: %s", key.c_str(), db_ ? sqlite3_errmsg(db_) : "no store");
-            }
-            return false;
-        }
-        writeFailed(key, rc);  // then once more, in memory
+void SettingsStore::setSaving(bool saving, const std::string& why) {
+    if (!saving && !reportedNotSaved_) {
+        reportedNotSaved_ = true;
+        ZLOG_ERROR(kTag, "cannot store progress in %s (%s); progress is not saved until the file takes it again",
+                   path_.c_str(), why.c_str());
     }
-    return false;
+    if (saving && !lastSaving_) ZLOG_INFO(kTag, "%s takes writes again; progress is saved", path_.c_str());
+    if (saving == lastSaving_) return;
+    lastSaving_ = saving;
+    if (savingObserver_) savingObserver_(saving);
+}
+
+// Writes every pending change in one transaction. True when nothing is left pending.
+bool SettingsStore::flushPending() {
+    if (pending_.empty()) return true;
+    if (!fileBacked_) {
+        setSaving(false, lastProblem_);
+        return false;
+    }
+    const int rc = writeToFile(pending_);
+    if (rc != SQLITE_OK) {
+        nextRetry_ = std::chrono::steady_clock::now() + kRetryEvery;
+        setSaving(false, sqlite3_errstr(rc));
+        return false;
+    }
+    Values written;
+    written.swap(pending_);
+    if (commitObserver_)
+        for (const auto& [key, stored] : written) commitObserver_(stored.entry);
+    if (afterCommit_) afterCommit_();
+    setSaving(true, "");
+    return true;
+}
+
+// The file could not be written at open: try it again, and use it only when it still holds what
+// the session was shown (else the session's changes would overwrite someone else's).
+bool SettingsStore::tryReopen() {
+    sqlite3* copy = db_;
+    db_ = nullptr;
+    if (openAt(path_, 0) != OpenResult::Ok) {
+        db_ = copy;
+        std::error_code ec;  // an empty file the attempt made (a full disk) is not left behind
+        if (loadedFromCopy_.empty() && fs::exists(path_, ec) && fs::file_size(path_, ec) == 0) fs::remove(path_, ec);
+        return false;
+    }
+    const Values now = load(db_);
+    bool same = now.size() == loadedFromCopy_.size();
+    for (auto a = now.begin(), b = std::as_const(loadedFromCopy_).begin(); same && a != now.end(); ++a, ++b)
+        same = a->first == b->first && sameValue(a->second.entry, b->second.entry);
+    if (!same) {
+        sqlite3_close_v2(db_);
+        db_ = copy;
+        mayReopen_ = false;
+        ZLOG_WARN(kTag,
+                  "%s changed while it could not be written; it is left as it is and this session's "
+                  "changes stay in memory",
+                  path_.c_str());
+        return false;
+    }
+    if (copy) sqlite3_close_v2(copy);
+    fileBacked_ = true;
+    mayReopen_ = false;
+    loadedFromCopy_.clear();
+    return true;
+}
+
+void SettingsStore::retryPendingWrites() {
+    if (!open_ || depth_ > 0) return;
+    const bool reopen = !fileBacked_ && mayReopen_;
+    if (pending_.empty() && !reopen) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRetry_) return;
+    nextRetry_ = now + (reopen ? kReopenEvery : kRetryEvery);
+    if (reopen && !tryReopen()) return;
+    if (!flushPending()) return;
+    setSaving(true, "");
+}
+
+const SettingsStore::Stored* SettingsStore::find(const std::string& key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+bool SettingsStore::write(Stored value) {
+    if (!open_) {
+        ZLOG_ERROR(kTag, "cannot store %s: the store is not open", value.entry.key.c_str());
+        return false;
+    }
+    const std::string key = value.entry.key;
+    if (depth_ > 0) {
+        if (std::find(touched_.begin(), touched_.end(), key) == touched_.end()) {
+            const Stored* before = find(key);
+            undo_.emplace_back(key, before ? std::optional<Stored>(*before) : std::nullopt);
+            touched_.push_back(key);
+        }
+        values_[key] = std::move(value);
+        return true;
+    }
+    values_[key] = value;
+    pending_[key] = std::move(value);
+    return flushPending();
+}
+
+SettingsStore::Outcome SettingsStore::transact(const std::function<bool()>& body) {
+    if (!open_) {
+        ZLOG_ERROR(kTag, "cannot store anything: the store is not open");
+        return Outcome::Declined;
+    }
+    const size_t mark = undo_.size();
+    ++depth_;
+    const bool keep = body();
+    --depth_;
+    if (!keep) {
+        while (undo_.size() > mark) {
+            auto& [key, before] = undo_.back();
+            if (before)
+                values_[key] = *before;
+            else
+                values_.erase(key);
+            undo_.pop_back();
+            touched_.pop_back();
+        }
+        return Outcome::Declined;
+    }
+    if (depth_ > 0) return Outcome::Saved;  // the outermost transaction decides
+    for (const std::string& key : touched_) pending_[key] = values_[key];
+    const bool wrote = !touched_.empty();
+    undo_.clear();
+    touched_.clear();
+    if (!wrote) return Outcome::Saved;
+    return flushPending() ? Outcome::Saved : Outcome::KeptInMemory;
 }
 
 int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
-    Statement q(db_, "SELECT value FROM settings WHERE key = ?1");
-    if (!q.ok()) return defaultValue;
-    q.bindText(1, key);
-    if (sqlite3_step(q.get()) != SQLITE_ROW) return defaultValue;
-    const long long stored = sqlite3_column_int64(q.get(), 0);
-    if (stored >= INT_MIN && stored <= INT_MAX) return static_cast<int>(stored);
+    const Stored* s = find(key);
+    if (!s) return defaultValue;
+    if (s->isReal ? (s->asReal >= INT_MIN && s->asReal <= INT_MAX)
+                  : (s->asInteger >= INT_MIN && s->asInteger <= INT_MAX))
+        return s->isReal ? static_cast<int>(s->asReal) : static_cast<int>(s->asInteger);
     // Written by something else (or by hand): the nearest value the game can count with.
-    const int clamped = stored > 0 ? INT_MAX : INT_MIN;
+    const bool positive = s->isReal ? s->asReal > 0 : s->asInteger > 0;
+    const int clamped = s->isReal && std::isnan(s->asReal) ? 0 : (positive ? INT_MAX : INT_MIN);
     if (outOfRangeLogged_.insert(key).second)
-        ZLOG_ERROR(kTag, "stored %s = %lld is out of range; reading it as %d", key.c_str(), stored, clamped);
+        ZLOG_ERROR(kTag, "stored %s = %s is out of range; reading it as %d", key.c_str(), s->asText.c_str(), clamped);
     return clamped;
 }
 
 float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) const {
-    Statement q(db_, "SELECT value FROM settings WHERE key = ?1");
-    if (!q.ok()) return defaultValue;
-    q.bindText(1, key);
-    if (sqlite3_step(q.get()) != SQLITE_ROW) return defaultValue;
-    const double stored = sqlite3_column_double(q.get(), 0);
+    const Stored* s = find(key);
+    if (!s) return defaultValue;
+    const double stored = s->asReal;
     if (std::fabs(stored) <= FLT_MAX) return static_cast<float>(stored);
     const float clamped = std::isnan(stored) ? defaultValue : (stored > 0 ? FLT_MAX : -FLT_MAX);
     if (outOfRangeLogged_.insert(key).second)
-        ZLOG_ERROR(kTag, "stored %s = %g is out of range; reading it as %g", key.c_str(), stored,
+        ZLOG_ERROR(kTag, "stored %s = %s is out of range; reading it as %g", key.c_str(), s->asText.c_str(),
                    static_cast<double>(clamped));
     return clamped;
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
-    Statement q(db_, "SELECT value FROM settings WHERE key = ?1");
-    if (!q.ok()) return defaultValue;
-    q.bindText(1, key);
-    if (sqlite3_step(q.get()) != SQLITE_ROW) return defaultValue;
-    const unsigned char* text = sqlite3_column_text(q.get(), 0);
-    if (!text) return "";
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(q.get(), 0)));
+    const Stored* s = find(key);
+    return s ? s->asText : defaultValue;
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
-    Statement q(db_, "SELECT 1 FROM settings WHERE key = ?1");
-    if (!q.ok()) return false;
-    q.bindText(1, key);
-    return sqlite3_step(q.get()) == SQLITE_ROW;
+    return find(key) != nullptr;
 }
 
-void SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    Entry e{key, Entry::Type::Integer, value, 0, {}};
-    execWrite(e);
+bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    Stored s;
+    s.entry = Entry{key, Entry::Type::Integer, value, 0, {}};
+    s.asInteger = value;
+    s.asReal = value;
+    s.asText = std::to_string(value);
+    return write(std::move(s));
 }
 
-void SettingsStore::setFloatForKey(const std::string& key, float value) {
-    Entry e{key, Entry::Type::Float, 0, value, {}};
-    execWrite(e);
+bool SettingsStore::setFloatForKey(const std::string& key, float value) {
+    Stored s;
+    s.entry = Entry{key, Entry::Type::Float, 0, value, {}};
+    s.isReal = true;
+    s.asReal = value;
+    s.asInteger = realToInteger(value);
+    s.asText = realText(value);
+    return write(std::move(s));
 }
 
-void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
-    Entry e{key, Entry::Type::String, 0, 0, value};
-    execWrite(e);
+bool SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    Stored s;
+    s.entry = Entry{key, Entry::Type::String, 0, 0, value};
+    s.asText = value;
+    // As SQLite reads a text as a number: its leading numeric part, else 0.
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    s.asReal = std::strtod(begin, &end);
+    if (end == begin) s.asReal = 0;
+    const long long whole = std::strtoll(begin, &end, 10);
+    s.asInteger = (end != begin && *end != '.' && *end != 'e' && *end != 'E') ? whole : realToInteger(s.asReal);
+    return write(std::move(s));
+}
+
+int SettingsStore::addToInteger(const std::string& key, int delta) {
+    int result = 0;
+    transact([&] {
+        const long long now = getIntegerForKey(key);
+        const long long sum = now + delta;
+        result = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+        setIntegerForKey(key, result);
+        return true;
+    });
+    return result;
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::allEntries() const {
     std::vector<Entry> entries;
-    Statement q(db_, "SELECT key, type, value FROM settings ORDER BY key");
-    if (!q.ok()) return entries;
-    while (sqlite3_step(q.get()) == SQLITE_ROW) {
-        Entry e;
-        const unsigned char* key = sqlite3_column_text(q.get(), 0);
-        const unsigned char* type = sqlite3_column_text(q.get(), 1);
-        e.key = key ? reinterpret_cast<const char*>(key) : "";
-        const std::string t = type ? reinterpret_cast<const char*>(type) : "";
-        if (t == "integer") {
-            e.type = Entry::Type::Integer;
-            e.integer = sqlite3_column_int64(q.get(), 2);
-        } else if (t == "float") {
-            e.type = Entry::Type::Float;
-            e.real = sqlite3_column_double(q.get(), 2);
-        } else {
-            e.type = Entry::Type::String;
-            const unsigned char* text = sqlite3_column_text(q.get(), 2);
-            e.text = text ? reinterpret_cast<const char*>(text) : "";
-        }
-        entries.push_back(std::move(e));
-    }
+    entries.reserve(values_.size());
+    for (const auto& [key, stored] : values_) entries.push_back(stored.entry);
     return entries;
 }
 

@@ -81,7 +81,14 @@ std::shared_ptr<FontAtlas> FontAtlas::get(const std::string& fontFile, float poi
     }
     std::string fullPath = FileUtils::instance().fullPathForFilename(fontFile);
     if (fullPath.empty()) {
-        ZLOG_ERROR(tag, "font file '%s' not found", fontFile.c_str());
+        // Looked for again each time (it may yet appear), but said once: a screen of labels would
+        // otherwise repeat it for every one.
+        // Once per name and set of folders it was looked for in (a new search path looks anew).
+        static std::set<std::string>* saidMissing = new std::set<std::string>();
+        std::string where = fontFile;
+        for (const std::string& folder : FileUtils::instance().getSearchPaths()) where += "\n" + folder;
+        if (saidMissing->insert(where).second)
+            ZLOG_ERROR(tag, "font file '%s' not found; its labels show no text", fontFile.c_str());
         return nullptr;
     }
     float pixelSize = pointSize * contentScale;

@@ -1,7 +1,9 @@
 // DesktopPlugins — what sharing, rewarded video and the rating prompt do on a desktop.
 #include "host/plugins/DesktopPlugins.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
@@ -34,6 +36,24 @@ std::string timestamp() {
     return text;
 }
 
+// Keeps the newest `keep` kept pictures in `folder` (by time written, then name) and removes the rest,
+// so sharing in a long run does not pile pictures up in the data folder.
+void pruneKeptPictures(const std::string& folder, size_t keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> kept;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("zorvane-", 0) != 0 || it->path().extension() != ".png" || !it->is_regular_file(ec)) continue;
+        kept.emplace_back(it->last_write_time(ec), it->path());
+    }
+    if (kept.size() <= keep) return;
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    for (size_t i = keep; i < kept.size(); ++i) fs::remove(kept[i].second, ec);
+}
+
 }  // namespace
 
 void installPlugins(bool demoAds) {
@@ -63,6 +83,7 @@ void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string
         kept = base + ".png";
         for (int n = 2; files.isFileExist(kept); ++n) kept = base + "-" + std::to_string(n) + ".png";
         if (!files.writeDataToFile(data, kept)) kept.clear();
+        if (!kept.empty()) pruneKeptPictures(files.getWritablePath() + "shared", kKeptPictures);
     }
     if (!kept.empty()) {
         lastKept_ = kept;

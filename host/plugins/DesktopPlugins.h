@@ -26,6 +26,8 @@ public:
     void sharePhoto(const std::string& photoPath, const std::string& title, const std::string& text) override;
     /// Where the last shared picture was kept (empty when none).
     const std::string& lastKeptPhoto() const { return lastKept_; }
+    /// How many shared pictures stay in the data folder's "shared" folder (the newest).
+    static constexpr size_t kKeptPictures = 10;
 
 private:
     std::string lastKept_;

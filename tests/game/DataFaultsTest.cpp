@@ -126,7 +126,7 @@ TEST_F(DataFaultsGameTest, ACoinRewardAtTheTopOfTheRangeStopsThere) {
     ASSERT_NE(g, nullptr);
     clearCourse(g);
     g->magicWallDoc = HelloWorld::loadJsonDocument(std::string(ZORVANE_FIXTURE_DIR) + "/game/MagicWallRewards.json");
-    g->coinTotal = 2147483600;
+    store().setIntegerForKey("TotalEarnedCoins", 2147483600);  // the store is what a gain adds to
     g->wallHitActive = true;
     g->wallHitCount = 46;
     g->unhitWallCounter();

@@ -111,6 +111,17 @@ TEST_F(DesktopHostTest, DesktopSharingKeepsThePictureAndReportsTheMissingApp) {
     PluginServices::facebook().sharePhoto(photo + ".missing", "t", "x");
     zen::MainThreadQueue::instance().drain();
     EXPECT_EQ(listener.failures.size(), 2u);
+
+    // Sharing again and again keeps only the newest few pictures, the last one among them.
+    for (size_t i = 0; i < host::DesktopFacebook::kKeptPictures + 3; ++i) {
+        PluginServices::facebook().sharePhoto(photo, "t", "x");
+        zen::MainThreadQueue::instance().drain();
+    }
+    size_t pictures = 0;
+    for (const auto& e : std::filesystem::directory_iterator(zen::FileUtils::instance().getWritablePath() + "shared"))
+        pictures += e.path().extension() == ".png";
+    EXPECT_EQ(pictures, host::DesktopFacebook::kKeptPictures);
+    EXPECT_TRUE(std::filesystem::exists(backend->lastKeptPhoto()));
 }
 
 struct RecordingVungle : VungleListener {

@@ -11,6 +11,7 @@
 
 #include "GameTestSupport.h"
 #include "InventoryData.h"
+#include "MagicWallCheck.h"
 #include "engine/storage/FileUtils.h"
 
 namespace {
@@ -178,6 +179,55 @@ TEST(InventoryDataTest, AMissingFileIsOneLineAndNothingForSale) {
     EXPECT_NE(lines[0].find("no-such-inventory.json"), std::string::npos);
     EXPECT_EQ(data.packPrice("tezz5"), std::nullopt);
     EXPECT_EQ(data.ballPrice(1), std::nullopt);
+}
+
+// Every member of the wrong type, or none of them: still one line for the file, with the count.
+TEST(InventoryDataTest, ManySpoiltMembersAreOneLineForTheFile) {
+    Members m = soundMembers();
+    for (auto& [key, value] : m) value = "\"wrong\"";
+    for (const std::string& text : {toJson(m), std::string("{}")}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        gametest::LogCapture log;
+        const InventoryData data = InventoryData::parse(text, "inventory.json");
+        ASSERT_EQ(errors(log).size(), 1u);
+        EXPECT_NE(errors(log)[0].find("inventory.json: 81 members missing or malformed"), std::string::npos)
+            << errors(log)[0];
+        EXPECT_EQ(data.packPrice("magnets5"), std::nullopt);
+        EXPECT_EQ(data.boardPrice(1), std::nullopt);
+    }
+}
+
+// The layout file: the shipped one is sound; every value of the wrong type, or none of the members
+// the course reads, is said in one line for the file.
+TEST(MagicWallCheckTest, WrongTypesOrNoMembersAreOneLineForTheFile) {
+    struct Case {
+        const char* json;
+        const char* says;  // empty: sound
+    };
+    const Case cases[] = {
+        {R"({"Wall1_Count":1,"Wall1_1_X":10,"Wall1_1_Y":20,"Wall1_1_Angle":12.5,"Tezz1_1_Type":"Coin"})", ""},
+        {R"({"Wall1_Count":"1","Wall1_1_X":1.5,"Wall1_1_Angle":"steep","Tezz1_1_Type":7,"Ring1_Y":null})",
+         "5 of 5 members of the wrong type (\"Wall1_Count\" is not a 32-bit integer"},
+        {R"({"colour":"blue","walls":[]})", "none of the layout or reward members"},
+        {"[1,2]", "the top level is not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        rapidjson::Document doc;
+        doc.Parse(c.json);
+        const std::string line = MagicWallCheck::faults(doc);
+        if (!*c.says) {
+            EXPECT_EQ(line, "");
+        } else {
+            EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        }
+    }
+    std::ifstream shipped(std::string(ZORVANE_ASSET_DIR) + "/MagicWall.json");
+    std::stringstream text;
+    text << shipped.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    EXPECT_EQ(MagicWallCheck::faults(doc), "");
 }
 
 }  // namespace

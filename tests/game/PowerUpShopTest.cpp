@@ -2,6 +2,10 @@
 // a refusal changes nothing), the badge and coin displays, click sounds, the back key, and packs the
 // data file does not price.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 #include "ShopScenesFixture.h"
 #include "engine/particle/ParticleSystem.h"
@@ -80,6 +84,50 @@ TEST_F(PowerUpShopTest, BuyingWithExactlyThePriceLeavesNoCoinsAndAddsThePack) {
               "You do not have sufficient amount of coins to make this purchase. Try buying coins first.");
     EXPECT_EQ(effectCount("InSufficientCoins.mp3"), 1);
     EXPECT_EQ(effectCount("OnEquipmentEarned.mp3"), 0);
+}
+
+// Another process holds the file's write lock: the purchase is made for the session but never
+// confirmed as saved, the player is told once that progress is not saved, and pack and price reach
+// the file together once the lock goes.
+TEST_F(PowerUpShopTest, APurchaseTheFileCannotTakeYetIsNotConfirmedAsSavedAndLandsWholeLater) {
+    if (!bootShop({{{"TotalEarnedCoins", 5000}, {"TotalEarnedMagnets", 3}}})) GTEST_SKIP() << "no offscreen GL context";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store().getPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto inFile = [&](const char* key) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(other, "SELECT value FROM settings WHERE key = ?1", -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+        const int value = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        return value;
+    };
+    ASSERT_TRUE(driver().pressButton("Magnet"));
+    driver().clearRecords();
+    tapNode(buyButton("magnets5"));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 4000);
+    EXPECT_EQ(badge("magnetBadge"), "8");
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].first, "Not Saved");
+    EXPECT_EQ(boxes()[1].first, "Not Saved");
+    EXPECT_NE(boxes()[1].second.find("purchase"), std::string::npos) << boxes()[1].second;
+    EXPECT_EQ(inFile("TotalEarnedCoins"), 5000);
+    EXPECT_EQ(inFile("TotalEarnedMagnets"), 3);
+
+    // A second purchase while it lasts: its box only, the notice is not repeated.
+    closeMessageBoxes();
+    driver().clearRecords();
+    tapNode(buyButton("magnets5"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].first, "Not Saved");
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    driver().advance(kFrame);
+    EXPECT_TRUE(store().isSaving());
+    EXPECT_EQ(inFile("TotalEarnedCoins"), 3000);
+    EXPECT_EQ(inFile("TotalEarnedMagnets"), 13);
+    sqlite3_close(other);
 }
 
 TEST_F(PowerUpShopTest, ACountPastNineHundredNinetyNineIsStoredWholeAndShownAsNineNineNinePlus) {

@@ -50,6 +50,22 @@ protected:
     size_t activationSounds() const { return effectsPlayed("manually power activate in game play.mp3").size(); }
 };
 
+// The stock is spent from what the store holds now: magnets bought meanwhile (another scene) stay.
+TEST_F(PowerUpsTest, UsingAPowerUpSpendsFromTheStoreNotFromTheScenesCopy) {
+    HelloWorld* g = start(3, 2);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    store().setIntegerForKey("TotalEarnedMagnets", 8);  // five bought after this game began
+    store().setIntegerForKey("TotalEarnedTezz", 0);     // and the boosts spent elsewhere
+    ASSERT_TRUE(driver().pressButton("magnetButton"));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedMagnets"), 7);
+    EXPECT_EQ(g->magnetCountLabel->getString(), "7");
+    ASSERT_TRUE(driver().pressButton("tezzButton"));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedTezz"), 0);  // none left to spend: no boost
+    EXPECT_FALSE(g->powerUpRequested);
+    EXPECT_EQ(g->tezzCountLabel->getString(), "0");
+}
+
 TEST_F(PowerUpsTest, MagnetButtonSpendsTheLastMagnetOnceAndStoresIt) {
     HelloWorld* g = start(1, 0);
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";

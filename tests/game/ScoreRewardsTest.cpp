@@ -336,7 +336,7 @@ TEST_F(ScoreRewardsTest, StockBadgesShow999PlusFromAThousand) {
                                  std::to_string(c.gain) + "}";
         doc->Parse(json.c_str());
         g->magicWallDoc = std::move(doc);
-        (magnet ? g->magnetCount : g->tezzCount) = c.before;
+        store().setIntegerForKey(magnet ? "TotalEarnedMagnets" : "TotalEarnedTezz", c.before);
         g->wallHitActive = true;
         g->wallHitCount = 2;
         g->unhitWallCounter();

@@ -241,4 +241,51 @@ TEST_F(ShapeCacheTest, OutlinesBox2DCannotTakeAreSkippedAndTheRestGoesOnABody) {
     std::remove(path.c_str());
 }
 
+// Files no real asset resembles: an absurd ratio is named as such (not as a degenerate polygon),
+// and a body of thousands of polygons is refused with one line instead of slowing every step.
+TEST_F(ShapeCacheTest, AnAbsurdRatioOrABodyOfThousandsOfPolygonsIsRefusedWithOneLineNamingIt) {
+    auto body = [](const char* name, size_t polygons) {
+        std::string out = std::string("<key>") + name +
+                          "</key><dict><key>anchorpoint</key><string>{0.5,0.5}</string><key>fixtures</key><array>"
+                          "<dict><key>density</key><real>1</real><key>fixture_type</key><string>POLYGON</string>"
+                          "<key>polygons</key><array>";
+        for (size_t i = 0; i < polygons; ++i)
+            out += "<array><string>{0,0}</string><string>{64,0}</string><string>{0,64}</string></array>";
+        return out + "</array></dict></array></dict>";
+    };
+    struct Case {
+        const char* ratio;
+        size_t polygons;
+        const char* says;
+        size_t bigFixtures;
+    };
+    const Case cases[] = {
+        {"1e30", 1, "ptm_ratio of 1e+30", 0},
+        {"0.00001", 1, "ptm_ratio of 1e-05", 0},
+        {"32", GB2ShapeCache::kMaxShapesPerBody + 1, "more than the 1024 a body may have", 0},
+        {"32", 60, "", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ratio) + " " + std::to_string(c.polygons));
+        cache()->reset();
+        const std::string path = ::testing::TempDir() + "/limits.plist";
+        std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>bodies</key><dict>"
+                            << body("Big", c.polygons) << body("Small", 1)
+                            << "</dict><key>metadata</key><dict><key>format</key><integer>1</integer>"
+                               "<key>ptm_ratio</key><real>"
+                            << c.ratio << "</real></dict></dict></plist>";
+        LogCapture log;
+        cache()->addShapesWithFile(path);
+        EXPECT_EQ(fixturesOf("Big").size(), c.bigFixtures);
+        const bool ratioOk = std::string(c.ratio) == "32";
+        EXPECT_EQ(fixturesOf("Small").size(), ratioOk ? 1u : 0u);
+        EXPECT_EQ(log.errors().size(), *c.says ? 1u : 0u);
+        if (*c.says && !log.errors().empty()) {
+            EXPECT_NE(log.errors()[0].find(c.says), std::string::npos) << log.errors()[0];
+            EXPECT_NE(log.errors()[0].find("limits.plist"), std::string::npos) << log.errors()[0];
+        }
+        std::remove(path.c_str());
+    }
+}
+
 }  // namespace

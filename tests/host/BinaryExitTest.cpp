@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/services/ServicesTestSupport.h"
+#include "engine/storage/DataFolderLock.h"
 #include "rapidjson/document.h"
 
 namespace {
@@ -55,6 +56,7 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
         const char* says;  // part of the message
     };
     const std::string data = dir.file("data");
+    const std::string played = dir.file("played");  // for the starts that get as far as playing
     const std::vector<Case> cases = {
         {{"--frames", "-1"}, "", "--frames"},
         {{"--frames", "0"}, "", "--frames"},
@@ -74,7 +76,24 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
          "ZORVANE_ASSET_DIR=" + dir.file("folder"),
          "pictures and sounds are missing"},
         {{"--scene", "nowhere", "--headless", "--frames", "2", "--data-dir", data}, "", "unknown scene"},
+        // A screenshot is written beside its name and renamed over it: only a regular file may be replaced.
+        {{"--headless", "--frames", "2", "--data-dir", played, "--screenshot", "/dev/full"}, "", "not a regular file"},
+        {{"--headless", "--frames", "2", "--data-dir", played, "--screenshot", dir.file("fifo")},
+         "",
+         "not a regular file"},
+        {{"--headless", "--frames", "2", "--data-dir", played, "--screenshot", dir.file("link.png")},
+         "",
+         "not a regular file"},
+        // Outputs that cannot be written fail the run.
+        {{"--headless", "--frames", "2", "--data-dir", played, "--trace", "/dev/full"}, "", "could not be written"},
+        {{"--headless", "--frames", "2", "--data-dir", played, "--frames-dir", dir.file("frames")},
+         "",
+         "cannot save frame 1"},
     };
+    mkfifo(dir.file("fifo").c_str(), 0644);
+    dir.write("target.png", "keep me");
+    std::filesystem::create_symlink(dir.file("target.png"), dir.file("link.png"));
+    std::filesystem::create_directories(dir.file("frames/frame-000001.png"));  // no picture fits there
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";
@@ -84,6 +103,8 @@ TEST(BinaryExit, BadStartsEndWithAReasonAndANonZeroExit) {
         EXPECT_NE(r.exitCode, 124) << "hung: " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+    EXPECT_EQ(dir.read("target.png"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
     // Before any window: the missing-asset case never reached the game's launch.
     EXPECT_FALSE(std::filesystem::exists(data + "/settings.db"));
 }
@@ -134,6 +155,38 @@ TEST(BinaryExit, ARelativeAssetFolderFindsEverySheet) {
                               "ZORVANE_ASSET_DIR=" + quoted(relative));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("unknown sprite frame"), std::string::npos) << r.output.substr(0, 600);
+}
+
+// A second copy on a folder another process owns: one line, a non-zero exit, and the folder as it was
+// (not even a --set reaches it). Once the owner is gone the folder is free again.
+TEST(BinaryExit, ASecondCopyOnTheSameDataFolderLeavesItAlone) {
+    TempDir dir;
+    const GameRun first = runGame({"--headless", "--frames", "2", "--data-dir", dir.path(), "--scene", "menu"});
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const std::string before = dir.read("settings.db");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    {
+        zen::DataFolderLock owner;  // this test process plays the copy that is already running
+        ASSERT_EQ(owner.acquire(dir.path()), zen::DataFolderLock::Result::Acquired);
+        const GameRun second = runGame({"--headless", "--frames", "2", "--data-dir", dir.path(), "--set",
+                                        "TotalEarnedCoins=1", "--scene", "menu"});
+        EXPECT_NE(second.exitCode, 0) << second.output;
+        size_t said = 0;
+        for (size_t at = 0; (at = second.output.find("already running with the data folder", at)) != std::string::npos;
+             ++at)
+            ++said;
+        EXPECT_EQ(said, 1u) << second.output;
+        const GameRun board = runGame({"--leaderboard", "--data-dir", dir.path()});
+        EXPECT_NE(board.exitCode, 0) << board.output;
+        EXPECT_NE(board.output.find("already running"), std::string::npos) << board.output;
+    }
+    EXPECT_EQ(dir.read("settings.db"), before);
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) after.push_back(e.path().filename());
+    EXPECT_EQ(after, names);
+    const GameRun third = runGame({"--headless", "--frames", "2", "--data-dir", dir.path(), "--scene", "menu"});
+    EXPECT_EQ(third.exitCode, 0) << third.output;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "GLFixture.h"
 #include "engine/render/Texture.h"
+#include "engine/services/ServicesTestSupport.h"
 
 namespace zen::rendertest {
 namespace {
@@ -114,6 +115,43 @@ TEST_F(StreamedDecodeTest, WhatItCannotStreamOrReadIsLeftToTheWholeDecode) {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+// A small file whose header claims a huge picture (a few bytes of zlib can claim gigabytes) is
+// judged by its header: refused with one line naming it, nothing allocated for its pixels.
+uint32_t pngCrc(const uint8_t* data, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+TEST(PictureLimits, AHeaderBeyondTheLimitIsRefusedBeforeDecoding) {
+    const std::vector<uint8_t> pixels(8 * 8 * 4, 200);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 8;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> bytes(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
+    for (const uint32_t side : {kMaxPictureSide, kMaxPictureSide + 1, 16384u}) {
+        SCOPED_TRACE(side);
+        // IHDR: length at 8, "IHDR" at 12, width at 16, height at 20, CRC over type and data at 29.
+        for (int i = 0; i < 4; ++i) bytes[16 + i] = bytes[20 + i] = uint8_t(side >> (24 - 8 * i));
+        const uint32_t crc = pngCrc(bytes.data() + 12, 17);
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = uint8_t(crc >> (24 - 8 * i));
+        Image decoded;
+        zen::test::LogRecorder log;
+        EXPECT_FALSE(decoded.decodePNG(bytes, "bomb.png"));  // within bounds, the data simply runs out
+        EXPECT_EQ(log.lines.size(), 1u);
+        const bool refused = log.countContaining("'bomb.png' is") == 1 && log.countContaining("at most 8192") == 1;
+        EXPECT_EQ(refused, side > kMaxPictureSide) << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(decoded.rgba.empty());
+    }
 }
 
 }  // namespace

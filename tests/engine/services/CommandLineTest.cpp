@@ -212,5 +212,34 @@ TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
     }
 }
 
+// A script is outside input: a line or a file past any real script's size is refused with one clear
+// message, and a bad line is quoted only by its start, with control bytes escaped.
+TEST(InputScript, OversizedInputIsRefusedAndBadLinesAreQuotedSafely) {
+    InputScript script;
+    std::string error;
+    struct Case {
+        std::string text;
+        const char* says;
+        std::string mustNotSay;
+    };
+    const Case cases[] = {
+        {"1 down 0 1 1 " + std::string(InputScript::kMaxLineBytes, ' ') + "\n", "longer than 4096 bytes", ""},
+        {"1 warp\x01\x1b[2J\n", "\\x01\\x1b[2J", "\x1b"},
+        {"1 warp" + std::string(5000, 'z') + "\n", "zzz...", std::string(100, 'z')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_FALSE(script.parse(c.text, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        if (!c.mustNotSay.empty()) {
+            EXPECT_EQ(error.find(c.mustNotSay), std::string::npos) << error;
+        }
+        EXPECT_LT(error.size(), 200u);
+    }
+    // A device without end is refused at the limit, not read until memory runs out.
+    EXPECT_FALSE(script.load("/dev/zero", error));
+    EXPECT_NE(error.find("larger than 64 MB"), std::string::npos) << error.substr(0, 200);
+}
+
 }  // namespace
 }  // namespace host

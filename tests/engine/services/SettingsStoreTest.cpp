@@ -12,8 +12,10 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "ServicesTestSupport.h"
+#include "engine/storage/DataFolderLock.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace zen::test {
@@ -261,17 +263,23 @@ TEST_F(SettingsStoreTest, AStoredValueBeyondWhatTheGameCountsWithIsClampedAndSai
     ASSERT_EQ(sqlite3_exec(store().database(),
                            "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 99999999999);"
                            "INSERT INTO settings VALUES ('Debt', 'integer', -99999999999);"
-                           "INSERT INTO settings VALUES ('PreviousBest', 'float', 1.0e39);",
+                           "INSERT INTO settings VALUES ('PreviousBest', 'float', 1.0e39);"
+                           "INSERT INTO settings VALUES ('TotalEarnedTezz', 'float', 1.0e30);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
+    store().close();
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
     LogRecorder log;
     for (int read = 0; read < 3; ++read) {
         EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), INT_MAX);
         EXPECT_EQ(store().getIntegerForKey("Debt"), INT_MIN);
         EXPECT_EQ(store().getFloatForKey("PreviousBest"), FLT_MAX);
+        EXPECT_EQ(store().getIntegerForKey("TotalEarnedTezz"), INT_MAX);
     }
-    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines.size(), 4u);
     EXPECT_EQ(log.countContaining("TotalEarnedCoins = 99999999999 is out of range"), 1);
+    // The value as stored, not as a 64-bit integer would hold it.
+    EXPECT_EQ(log.countContaining("TotalEarnedTezz = 1.0e+30 is out of range"), 1) << log.lines.back();
 }
 
 TEST_F(SettingsStoreTest, AnIndexThatLostARowIsRebuiltAndNothingIsLost) {
@@ -299,6 +307,194 @@ TEST_F(SettingsStoreTest, AnIndexThatLostARowIsRebuiltAndNothingIsLost) {
     EXPECT_EQ(store().allEntries().size(), rows);  // one row per key, as before
     EXPECT_EQ(filesIn(dir.path()).front(), "settings.db");
     for (const std::string& n : filesIn(dir.path())) EXPECT_EQ(n.find("corrupt"), std::string::npos) << n;
+}
+
+// What another connection (another tool, or the file after a crash) sees of a key; nullopt: absent.
+std::optional<long long> inFile(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> value;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &q, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(q) == SQLITE_ROW) value = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// Past the store's retry interval, then one retry (as a frame makes it).
+void retryLater(SettingsStore& s) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.retryPendingWrites();
+}
+
+TEST_F(SettingsStoreTest, AGroupOfWritesLandsWholeOrNotAtAll) {
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    store().setIntegerForKey("TotalEarnedCoins", 5000);
+    store().setIntegerForKey("Board_2", 0);
+    auto buy = [&](bool pay) {
+        return store().transact([&] {
+            store().setIntegerForKey("Board_2", 1);
+            store().setStringForKey("Receipt", std::string(64 * 1024, 'r'));  // needs new pages
+            if (!pay) return false;
+            store().setIntegerForKey("TotalEarnedCoins", store().getIntegerForKey("TotalEarnedCoins") - 2000);
+            return true;
+        });
+    };
+    // Declined: nothing of it, in the session or the file.
+    EXPECT_EQ(buy(false), SettingsStore::Outcome::Declined);
+    EXPECT_EQ(store().getIntegerForKey("Board_2"), 0);
+    EXPECT_FALSE(store().hasKey("Receipt"));
+
+    // The file refuses the group part-way (no page may be added): none of it is in the file, all of
+    // it in the session, and all of it lands together once the file takes writes again.
+    sqlite3_exec(store().database(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
+    LogRecorder log;
+    EXPECT_EQ(buy(true), SettingsStore::Outcome::KeptInMemory);
+    EXPECT_FALSE(store().isSaving());
+    EXPECT_EQ(store().getIntegerForKey("Board_2"), 1);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 3000);
+    EXPECT_EQ(inFile(dir.file("settings.db"), "Board_2"), 0);
+    EXPECT_EQ(inFile(dir.file("settings.db"), "TotalEarnedCoins"), 5000);
+    retryLater(store());
+    EXPECT_FALSE(store().isSaving());
+    EXPECT_EQ(inFile(dir.file("settings.db"), "Board_2"), 0);
+
+    sqlite3_exec(store().database(), "PRAGMA max_page_count = 1000000", nullptr, nullptr, nullptr);
+    retryLater(store());
+    EXPECT_TRUE(store().isSaving());
+    EXPECT_EQ(inFile(dir.file("settings.db"), "Board_2"), 1);
+    EXPECT_EQ(inFile(dir.file("settings.db"), "TotalEarnedCoins"), 3000);
+    EXPECT_EQ(log.countContaining("not saved"), 1);
+}
+
+TEST_F(SettingsStoreTest, AWriteUnderAnotherLockDoesNotWaitAndIsWrittenOnceTheLockGoes) {
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    store().setIntegerForKey("TotalEarnedCoins", 100);
+    std::vector<bool> told;
+    store().setSavingObserver([&](bool saving) { told.push_back(saving); });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogRecorder log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store().addToInteger("TotalEarnedCoins", 200), 300);
+    store().addToInteger("TotalEarnedCoins", 200);
+    // A busy wait would sit out its whole timeout here, twice, on the game's one thread.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 500);
+    EXPECT_FALSE(store().isSaving());
+    retryLater(store());  // still locked: still kept
+    EXPECT_EQ(told, std::vector<bool>{false});
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    retryLater(store());
+    EXPECT_TRUE(store().isSaving());
+    EXPECT_EQ(inFile(dir.file("settings.db"), "TotalEarnedCoins"), 500);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    EXPECT_EQ(log.countContaining("not saved"), 1);
+    store().setSavingObserver(nullptr);
+}
+
+TEST_F(SettingsStoreTest, ATableWithoutItsKeyConstraintIsRebuiltKeepingTheNewestValues) {
+    {
+        // As another tool might leave it: every write added a row.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("settings.db").c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TABLE settings (key TEXT, type TEXT, value);"
+                               "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 100);"
+                               "INSERT INTO settings VALUES ('Music', 'string', 'Music_On');"
+                               "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 900);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    LogRecorder log;
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_EQ(log.countContaining("no unique key"), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 900);
+    EXPECT_EQ(store().getStringForKey("Music"), "Music_On");
+    store().setIntegerForKey("TotalEarnedCoins", 950);
+    store().close();
+    EXPECT_EQ(inFile(dir.file("settings.db"), "TotalEarnedCoins"), 950);
+    ASSERT_TRUE(store().open(dir.file("settings.db")));
+    EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 950);
+    EXPECT_EQ(store().allEntries().size(), 2u);
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFolderWithALogButNoSharedMemoryFileShowsTheNewestProgress) {
+    // A snapshot taken while a writer had commits in its log only: the file holds 100, the log 777.
+    TempDir live;
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(live.file("settings.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+                           "INSERT INTO settings VALUES ('TotalEarnedCoins', 'integer', 100);"
+                           "PRAGMA wal_checkpoint(TRUNCATE);"
+                           "UPDATE settings SET value = 777 WHERE key = 'TotalEarnedCoins';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(live.file("settings.db"), dir.file("settings.db"));
+    fs::copy_file(live.file("settings.db-wal"), dir.file("settings.db-wal"));
+    sqlite3_close(writer);
+    ASSERT_GT(fs::file_size(dir.file("settings.db-wal")), 0u);
+    const std::string db = dir.read("settings.db"), wal = dir.read("settings.db-wal");
+    chmod(dir.path().c_str(), 0555);
+    const int rc = asNormalUser([&] {
+        SettingsStore& s = SettingsStore::instance();
+        s.open(dir.file("settings.db"));
+        return s.getIntegerForKey("TotalEarnedCoins") == 777 ? 0 : 1;
+    });
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"settings.db", "settings.db-wal"}));
+    EXPECT_EQ(dir.read("settings.db"), db);
+    EXPECT_EQ(dir.read("settings.db-wal"), wal);
+}
+
+// Locked by another process already at launch: once the lock goes, the store opens the file for
+// writing and the session's changes land; a file someone changed meanwhile is left alone.
+TEST_F(SettingsStoreTest, AStoreLockedAtOpenIsWrittenOnceTheLockGoesUnlessItChangedMeanwhile) {
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "unchanged");
+        TempDir d;
+        storeCoins(d.file("settings.db"), 100);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(d.file("settings.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(store().open(d.file("settings.db")));
+        EXPECT_FALSE(store().isSaving());
+        store().addToInteger("TotalEarnedCoins", 50);
+        if (changedMeanwhile)
+            sqlite3_exec(other, "UPDATE settings SET value = 999 WHERE key = 'TotalEarnedCoins'", nullptr, nullptr,
+                         nullptr);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        store().retryPendingWrites();
+        EXPECT_EQ(store().isSaving(), !changedMeanwhile);
+        store().close();
+        EXPECT_EQ(inFile(d.file("settings.db"), "TotalEarnedCoins"), changedMeanwhile ? 999 : 150);
+    }
+}
+
+TEST(DataFolderLock, OneOwnerAtATime) {
+    TempDir dir;
+    DataFolderLock first, second;
+    EXPECT_EQ(first.acquire(dir.path()), DataFolderLock::Result::Acquired);
+    EXPECT_EQ(second.acquire(dir.path()), DataFolderLock::Result::HeldByAnother);
+    first.release();
+    EXPECT_EQ(second.acquire(dir.path()), DataFolderLock::Result::Acquired);
+    EXPECT_EQ(first.acquire(dir.file("missing")), DataFolderLock::Result::Unavailable);
 }
 
 }  // namespace

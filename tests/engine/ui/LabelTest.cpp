@@ -9,6 +9,7 @@
 #include "engine/action/Action.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/services/ServicesTestSupport.h"
 #include "engine/text/FontAtlas.h"
 
 namespace zen::test {
@@ -30,6 +31,13 @@ float textWidth(FontAtlas& atlas, const std::string& text) {
     TextLayoutResult r;
     layoutText(decodeUtf8(text), atlas, TextLayoutOptions(), r);
     return r.textSize.width;
+}
+
+// A screen of labels in a font that is not there says so once, not once a label.
+TEST_F(UiLabelTest, AMissingFontIsSaidOnceForAllItsLabels) {
+    zen::test::LogRecorder log;
+    for (int i = 0; i < 25; ++i) Label::createWithTTF("99", "no-such-font-for-labels.ttf", 40 + i);
+    EXPECT_EQ(log.countContaining("no-such-font-for-labels.ttf"), 1);
 }
 
 TEST_F(UiLabelTest, OneLetterPerCodePointAndNonePastTheLast) {

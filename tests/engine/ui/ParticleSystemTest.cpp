@@ -74,6 +74,7 @@ TEST_F(UiParticleTest, BadFilesGiveAnEmptyEffectAndOneLogLine) {
         {"count-fraction.plist", head + "<dict><key>maxParticles</key><real>2.5</real></dict></plist>"},
         {"count-huge.plist", head + "<dict><key>maxParticles</key><integer>999999999</integer></dict></plist>"},
         {"format-other.plist", head + "<dict><key>format</key><string>other-2</string></dict></plist>"},
+        {"no-emitter-keys.plist", head + "<dict><key>colour</key><string>blue</string></dict></plist>"},
     };
     Scene* scene = runScene();
     for (const Case& c : cases) {
