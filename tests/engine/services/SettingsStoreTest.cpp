@@ -381,11 +381,14 @@ TEST_F(SettingsStoreTest, AWriteUnderAnotherLockDoesNotWaitAndIsWrittenOnceTheLo
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     LogRecorder log;
-    const auto start = std::chrono::steady_clock::now();
+    // A busy wait would sit out its whole timeout here, twice, on the game's one thread.
+    sqlite3_stmt* pragma = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(store().database(), "PRAGMA busy_timeout", -1, &pragma, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(pragma), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(pragma, 0), 0);
+    sqlite3_finalize(pragma);
     EXPECT_EQ(store().addToInteger("TotalEarnedCoins", 200), 300);
     store().addToInteger("TotalEarnedCoins", 200);
-    // A busy wait would sit out its whole timeout here, twice, on the game's one thread.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedCoins"), 500);
     EXPECT_FALSE(store().isSaving());
     retryLater(store());  // still locked: still kept
