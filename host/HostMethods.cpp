@@ -113,6 +113,15 @@ std::string externalStoragePath() {
     return path;
 }
 
+static std::function<void(int, int)>& scoreListener() {
+    static std::function<void(int, int)> listener;
+    return listener;
+}
+
+void setScoreListener(std::function<void(int leaderboard, int score)> listener) {
+    scoreListener() = std::move(listener);
+}
+
 void registerHostMethods() {
     auto& bridge = zen::HostBridge::instance();
     const std::string app = GameSharing::kActivityClass;
@@ -127,6 +136,7 @@ void registerHostMethods() {
     });
     bridge.registerMethod(app, "submitScoreToLeaderboard", "(I)V", [](const std::vector<zen::HostValue>& args) {
         const int score = argInt(args);
+        if (scoreListener()) scoreListener()(currentBoard, score);
         if (leaderboard().submit(currentBoard, score, static_cast<int64_t>(std::time(nullptr)))) {
             ZLOG_INFO(kTag, "leaderboard %d: score %d stored", currentBoard, score);
             // A real leaderboard answers later with the player's standing; so does this one.

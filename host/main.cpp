@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/input/InputRouter.h"
@@ -21,6 +22,7 @@
 #include "host/SceneDump.h"
 #include "host/Screenshot.h"
 #include "host/Trace.h"
+#include "host/replay/ReplayRecorder.h"
 
 #if __has_include("GameApp.h")
 #include "GameApp.h"
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
                   << "\nReinstall the game, or point ZORVANE_ASSET_DIR at its asset folder.\n";
         return 1;
     }
-    for (const std::string* out : {&options.dumpFile, &options.screenshotFile, &options.traceFile}) {
+    for (const std::string* out :
+         {&options.dumpFile, &options.screenshotFile, &options.traceFile, &options.replayOut}) {
         std::string why;
         if (!out->empty() && !canWriteFile(*out, why)) {
             std::cerr << "zorvane: cannot write " << *out << ": " << why << "\n";
@@ -224,6 +227,16 @@ int main(int argc, char** argv) {
     long framesSaved = 0;
     bool frameSaveFailed = false;
 
+    // Finished games are recorded only when something wants them: a replay file or a score server.
+    std::unique_ptr<host::replay::ReplayRecorder> recorder;
+    bool replayWritten = options.replayOut.empty();
+    if (!options.replayOut.empty()) {
+        recorder = std::make_unique<host::replay::ReplayRecorder>([&](const host::replay::Replay& replay) {
+            replayWritten = host::replay::writeFile(options.replayOut, replay);
+        });
+        recorder->setDemoAds(options.demoAds);
+    }
+
     bool captured = false;
     bool dumped = true;
     zen::Application::Hooks hooks;
@@ -232,12 +245,16 @@ int main(int argc, char** argv) {
     };
     hooks.beforeFrame = [&](long frame) {
         zen::Director* director = zen::Director::getInstance();
+        if (recorder)
+            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
+                recorder->attach(*view->getInputRouter());
         if (!script.events().empty())
             if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
                 script.inject(frame, *view->getInputRouter());
         trace.checkScene(false);
     };
     hooks.afterDraw = [&](long frame) {
+        if (recorder) recorder->afterDraw(zen::Director::getInstance()->getDeltaTime());
         // A new scene exists before the old one is destroyed, so a change always shows as a new pointer.
         trace.checkScene(false);
         if (!options.screenshotFile.empty() && options.app.maxFrames > 0 && frame == options.app.maxFrames)
@@ -267,5 +284,6 @@ int main(int argc, char** argv) {
     SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
     if (!dumped && rc == 0) rc = 1;
+    if (!replayWritten && rc == 0) rc = 1;
     return rc;
 }
