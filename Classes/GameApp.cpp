@@ -209,6 +209,7 @@ const StartScene kStartScenes[] = {
     {"equipment-board", [] { return equipmentOf("board"); }},
     {"settings", GameScenes::settings},
     {"credits", GameScenes::credits},
+    {"leaderboard", GameScenes::leaderboard},
     {"game", GameScenes::game},
 };
 }  // namespace

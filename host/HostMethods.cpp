@@ -102,6 +102,10 @@ int64_t LocalLeaderboard::bestScore(int board) const {
     return top.empty() ? 0 : top.front().score;
 }
 
+std::vector<LocalLeaderboard::Entry> localBestScores(int limit) {
+    return leaderboard().best(0, limit);
+}
+
 std::string externalStoragePath() {
     const std::string& writable = zen::FileUtils::instance().getWritablePath();
     if (writable.empty()) return {};

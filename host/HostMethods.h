@@ -49,6 +49,9 @@ private:
     bool ready_ = false;
 };
 
+/// The best local scores of leaderboard 0 from the open store (empty when it cannot be read).
+std::vector<LocalLeaderboard::Entry> localBestScores(int limit);
+
 /// Folder the host answers as its external storage root (created under the data directory).
 std::string externalStoragePath();
 

@@ -23,11 +23,15 @@
 #include "host/Screenshot.h"
 #include "host/Trace.h"
 #include "host/replay/ReplayRecorder.h"
+#include "host/scores/ScoresClient.h"
 
 #if __has_include("GameApp.h")
 #include "GameApp.h"
+#include "OnlineScores.h"
+#include "StoredKeys.h"
 #include "host/HostMethods.h"
 #include "host/plugins/DesktopPlugins.h"
+#include "server/Wire.h"
 #define ZORVANE_HAS_GAME 1
 #else
 #include "engine/platform/Application.h"
@@ -229,19 +233,52 @@ int main(int argc, char** argv) {
 
     // Finished games are recorded only when something wants them: a replay file or a score server.
     std::unique_ptr<host::replay::ReplayRecorder> recorder;
+    std::unique_ptr<host::scores::ScoresClient> scores;
     bool replayWritten = options.replayOut.empty();
-    if (!options.replayOut.empty()) {
+    auto startRecording = [&] {
         recorder = std::make_unique<host::replay::ReplayRecorder>([&](const host::replay::Replay& replay) {
-            replayWritten = host::replay::writeFile(options.replayOut, replay);
+            if (!options.replayOut.empty()) replayWritten = host::replay::writeFile(options.replayOut, replay);
+            if (scores) scores->submit(host::replay::encode(replay), replay.claimedScore);
         });
         recorder->setDemoAds(options.demoAds);
-    }
+    };
+    if (!options.replayOut.empty()) startRecording();
+#if ZORVANE_HAS_GAME
+    // The score server: --scores-url (kept for later runs) or the stored one; read with the store open.
+    auto startScoresClient = [&] {
+        if (!options.scoresUrl.empty()) Keys::ScoresUrl.set(options.scoresUrl);
+        const std::string url = Keys::ScoresUrl.get();
+        if (url.empty()) return;
+        if (!host::isScoresUrl(url)) {
+            ZLOG_WARN("scores", "the stored score server '%s' is not an http(s) address; scores stay local",
+                      url.c_str());
+            return;
+        }
+        std::string name = Keys::PlayerName.get();
+        if (!::scores::isValidName(name)) {
+            ZLOG_WARN("scores", "no usable player name (Settings, or --set PlayerName=...); scores go as \"Player\"");
+            name = "Player";
+        }
+        scores = std::make_unique<host::scores::ScoresClient>(url, options.app.dataDir + "scores-queue", name);
+        scores->setLocalBoard([] {
+            std::vector<OnlineScores::Entry> out;
+            int64_t rank = 0;
+            for (const auto& e : host::localBestScores(10)) out.push_back({++rank, "This computer", e.score});
+            return out;
+        });
+        OnlineScores::setBackend(scores.get());
+        if (!recorder) startRecording();
+    };
+#endif
 
     bool captured = false;
     bool dumped = true;
     zen::Application::Hooks hooks;
-    hooks.beforeLaunch = [&options] {
+    hooks.beforeLaunch = [&] {
         for (const host::Setting& s : options.settings) storeSetting(s);
+#if ZORVANE_HAS_GAME
+        startScoresClient();
+#endif
     };
     hooks.beforeFrame = [&](long frame) {
         zen::Director* director = zen::Director::getInstance();
@@ -279,6 +316,11 @@ int main(int argc, char** argv) {
     app->setHooks(hooks);
 
     int rc = app->run(options.app);
+#if ZORVANE_HAS_GAME
+    OnlineScores::setBackend(nullptr);
+#endif
+    recorder.reset();
+    scores.reset();  // unsent games are on disk for the next run
     trace.close();
     if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
     SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
