@@ -216,7 +216,7 @@ std::string usage(const std::string& program) {
         << "  --scores-url URL     send finished games to this score server (kept for later runs)\n"
         << "  --scene NAME         start in another scene instead of the splash:\n"
         << "                         splash, menu, shop, equipment-ball, equipment-board,\n"
-        << "                         settings, credits, game\n"
+        << "                         settings, credits, leaderboard, game\n"
         << "  --demo-ads           the video-ad stand-in always has an ad ready\n"
         << "  --leaderboard        print the local leaderboard and exit\n"
         << "  --help               this text\n";

@@ -2,8 +2,10 @@
 // own code and prints one JSON line: {"verdict":"accepted"|"refused", ...}. Exit 0 when accepted,
 // 1 when refused, 2 on a usage error.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -27,6 +29,17 @@ std::string readBounded(std::istream& in, size_t limit) {
     return bytes;
 }
 
+// <prefix>/share/zorvane/assets beside an installed <prefix>/bin/zorvane-replay-check.
+std::string installedAssets() {
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    std::error_code ec;
+    const auto dir =
+        std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path() / "../share/zorvane/assets";
+    return std::filesystem::is_directory(dir, ec) ? std::filesystem::weakly_canonical(dir, ec).string() : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +59,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (assets.empty()) assets = installedAssets();
     if (assets.empty()) assets = ZORVANE_DEFAULT_ASSET_DIR;
     zen::setLogLevel(zen::LogLevel::Error);
     std::string bytes;
