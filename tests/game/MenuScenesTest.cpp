@@ -7,11 +7,11 @@
 #include <string>
 
 #include "Credit.h"
-#include "LeaderboardScene.h"
 #include "GameApp.h"
 #include "GameTestSupport.h"
 #include "GameplayFixture.h"
 #include "HelloWorldScene.h"
+#include "LeaderboardScene.h"
 #include "MenuScene.h"
 #include "PluginServices.h"
 #include "Settings.h"
