@@ -77,29 +77,37 @@ std::string recordRound(const std::string& dir) {
     return readFile(dir + "/round.zrpl");
 }
 
+// Median ms of checking `r` cut to its first `frames` frames (refused when cut, played all the same).
+double checkMs(const host::replay::Replay& r, size_t frames) {
+    host::replay::Replay cut = r;
+    cut.dts.resize(std::min(frames, r.dts.size()));
+    while (!cut.events.empty() && cut.events.back().frame > cut.dts.size()) cut.events.pop_back();
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        const auto t = Clock::now();
+        const auto result = host::replay::check(cut, {ZORVANE_ASSET_DIR});
+        ms.push_back(msSince(t));
+        if (frames >= r.dts.size() && !result.accepted)
+            std::printf("replay check refused: %s\n", result.reason.c_str());
+    }
+    return percentile(ms, 0.5);
+}
+
 void benchReplayCheck(const std::string& replay) {
     host::replay::Replay r;
     std::string error;
     if (!host::replay::decode(replay, r, error)) return void(std::printf("replay check: %s\n", error.c_str()));
-    host::replay::CheckOptions options{ZORVANE_ASSET_DIR};
-    std::vector<double> full, launch;
-    host::replay::Replay shortOne = r;
-    shortOne.dts.resize(30);
-    shortOne.events.clear();
-    for (int i = 0; i < 5; ++i) {
-        auto t = Clock::now();
-        const auto result = host::replay::check(r, options);
-        full.push_back(msSince(t));
-        if (!result.accepted) std::printf("replay check refused: %s\n", result.reason.c_str());
-        t = Clock::now();
-        host::replay::check(shortOne, options);
-        launch.push_back(msSince(t));
-    }
-    const double fullMs = percentile(full, 0.5), launchMs = percentile(launch, 0.5);
+    // The launch (30 frames), play before the last ball is lost (to frame 900), and the whole game
+    // with its game over (snapshot, blur, revival offer, game-over page).
+    const double launch = checkMs(r, 30), play = checkMs(r, 900), whole = checkMs(r, r.dts.size());
+    double playSeconds = 0;
+    for (size_t i = 30; i < 900; ++i) playSeconds += r.dts[i];
+    const double perMinute = (play - launch) / playSeconds * 60;
     std::printf(
-        "replay check: %.1f s of play, %zu frames: %.0f ms per check (median of 5), launch %.0f ms, "
-        "%.0f ms per minute of play beyond the launch\n",
-        r.seconds(), r.dts.size(), fullMs, launchMs, (fullMs - launchMs) / r.seconds() * 60);
+        "replay check: a %.1f s game of %zu frames takes %.0f ms (median of 5): launch %.0f ms, play "
+        "%.0f ms per minute, game over %.0f ms\n",
+        r.seconds(), r.dts.size(), whole, launch, perMinute,
+        whole - play - perMinute * (r.seconds() - playSeconds - 0.5) / 60);
 }
 
 // Bulk-fills board 0 / all time with `n` players' bests and their count tables.
@@ -283,6 +291,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchReplayCheck(round);
+    if (games == 0) return 0;
     const std::vector<std::string> distinct = distinctGames(round, games);
 
     const std::string sqliteDir = tempDir("sqlite");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,16 +19,29 @@ struct RecordedGame {
     int score = -1;      ///< the score the game submitted
 };
 
-/// Plays the scripted round (every ball lost, game over) at `dt` per frame and records it.
+/// Plays the scripted round (every ball lost, game over) at `dt` per frame and records it. The
+/// recording is kept beside the other test processes' (keyed by the game binary's time), so the
+/// suite plays each game once per build, not once per test process.
 inline RecordedGame recordScriptedGame(const std::string& dt) {
-    static TempDir dir;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(ZORVANE_BINARY, ec).time_since_epoch().count();
+    const fs::path cache = fs::temp_directory_path() / ("zorvane-test-games-" + std::to_string(stamp));
+    const fs::path replayFile = cache / ("game-" + dt + ".zrpl"), scoreFile = cache / ("game-" + dt + ".score");
+    RecordedGame game;
+    if (fs::exists(scoreFile, ec)) {
+        std::ifstream in(replayFile, std::ios::binary);
+        game.replay.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ifstream(scoreFile) >> game.score;
+        if (!game.replay.empty()) return game;
+    }
+    TempDir dir;
     const std::string name = "game-" + dt;
     const std::string script = std::string(ZORVANE_FIXTURE_DIR) + "/game/scripted/full-round.txt";
     const std::string cmd = "cd '" + dir.path() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 '" +
                             ZORVANE_BINARY + "' --headless --dt " + dt +
                             " --frames 1500 --scene game --set LastYear=9999 --set FirstGame=1 --input '" + script +
-                            "' --data-dir data-" + dt + " --replay-out " + name + ".zrpl > " + name + ".log 2>&1";
-    RecordedGame game;
+                            "' --data-dir data --replay-out " + name + ".zrpl > " + name + ".log 2>&1";
     const int status = std::system(cmd.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return game;
     game.replay = dir.read(name + ".zrpl");
@@ -36,6 +50,13 @@ inline RecordedGame recordScriptedGame(const std::string& dt) {
     for (std::string line; std::getline(log, line);)
         if (size_t at = line.find(stored); at != std::string::npos)
             game.score = std::atoi(line.c_str() + at + stored.size());
+    // Into the cache whole (renamed), the score last: a reader sees both or neither.
+    fs::create_directories(cache, ec);
+    fs::rename(dir.file(name + ".zrpl"), replayFile, ec);
+    if (!ec) {
+        std::ofstream(dir.file("score")) << game.score;
+        fs::rename(dir.file("score"), scoreFile, ec);
+    }
     return game;
 }
 
