@@ -103,6 +103,7 @@ void benchReplayCheck(const std::string& replay) {
     double playSeconds = 0;
     for (size_t i = 30; i < 900; ++i) playSeconds += r.dts[i];
     const double perMinute = (play - launch) / playSeconds * 60;
+    std::fflush(stdout);
     std::printf(
         "replay check: a %.1f s game of %zu frames takes %.0f ms (median of 5): launch %.0f ms, play "
         "%.0f ms per minute, game over %.0f ms\n",
@@ -190,6 +191,7 @@ void benchSubmissions(const std::string& kind, const std::string& store, const s
     const std::string dir = tempDir("server");
     const std::string bin = std::string(ZORVANE_BENCH_BINARY_DIR);
     const std::string out = dir + "/out.txt";
+    std::fflush(stdout);  // the child must not write this process's buffered lines again
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<std::string> args = {bin + "/zorvane-scores",
@@ -291,8 +293,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchReplayCheck(round);
-    if (games == 0) return 0;
-    const std::vector<std::string> distinct = distinctGames(round, games);
+    const std::vector<std::string> distinct = games > 0 ? distinctGames(round, games) : std::vector<std::string>{};
 
     const std::string sqliteDir = tempDir("sqlite");
     benchBoards("sqlite", "sqlite:" + sqliteDir + "/boards.db", maxPlayers);
@@ -302,8 +303,10 @@ int main(int argc, char** argv) {
     else
         std::printf("postgresql: not installed, skipped\n");
 
-    benchSubmissions("sqlite", "sqlite:" + sqliteDir + "/submissions.db", distinct);
-    if (!pg.connection.empty()) benchSubmissions("postgresql", pg.connection, distinct);
+    if (!distinct.empty()) {
+        benchSubmissions("sqlite", "sqlite:" + sqliteDir + "/submissions.db", distinct);
+        if (!pg.connection.empty()) benchSubmissions("postgresql", pg.connection, distinct);
+    }
     fs::remove_all(work);
     fs::remove_all(sqliteDir);
     return 0;

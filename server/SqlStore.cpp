@@ -90,6 +90,17 @@ std::optional<Entry> bestOf(Sql& sql, const Partition& p, const std::string& nam
     return e;
 }
 
+// Rows from the very top: every better player is in the list, so a rank is its place (ties share it).
+std::vector<Entry> topEntries(const std::vector<SqlRow>& rows) {
+    std::vector<Entry> out;
+    for (const SqlRow& r : rows) {
+        Entry e{0, asText(r[0]), asInt(r[1]), asInt(r[2])};
+        e.rank = !out.empty() && out.back().score == e.score ? out.back().rank : static_cast<int64_t>(out.size()) + 1;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
 std::vector<Entry> entries(Sql& sql, const Partition& p, const std::vector<SqlRow>& rows) {
     std::vector<Entry> out;
     for (const SqlRow& r : rows) {
@@ -151,10 +162,10 @@ public:
         std::vector<Entry> out;
         const Partition p{board, period, periodKey(period, now)};
         pool_->use([&](Sql& sql) {
-            out = entries(sql, p,
-                          sql.run("SELECT name, score, at FROM bests WHERE board = ?1 AND period = ?2 AND pkey = ?3 "
-                                  "ORDER BY score DESC, at ASC, name ASC LIMIT ?4",
-                                  with(p.params(), {int64_t{limit}})));
+            out =
+                topEntries(sql.run("SELECT name, score, at FROM bests WHERE board = ?1 AND period = ?2 AND pkey = ?3 "
+                                   "ORDER BY score DESC, at ASC, name ASC LIMIT ?4",
+                                   with(p.params(), {int64_t{limit}})));
         });
         return out;
     }
