@@ -225,8 +225,10 @@ TEST_P(ScoreServer, StopsCleanlyOnSigterm) {
     EXPECT_NE(server->output().find("stopped"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ScoreServer, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return std::string(info.param); });
+std::string storeName(const ::testing::TestParamInfo<const char*>& store) {
+    return store.param;
+}
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreServer, ::testing::Values("sqlite", "postgresql"), storeName);
 
 TEST(ScoreServerStart, AsRootItNeedsAUserToBecome) {
     if (!zen::test::runningAsRoot()) GTEST_SKIP() << "not root: nothing to drop";
