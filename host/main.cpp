@@ -238,7 +238,9 @@ int main(int argc, char** argv) {
     auto startRecording = [&] {
         recorder = std::make_unique<host::replay::ReplayRecorder>([&](const host::replay::Replay& replay) {
             if (!options.replayOut.empty()) replayWritten = host::replay::writeFile(options.replayOut, replay);
-            if (scores) scores->submit(host::replay::encode(replay), replay.claimedScore);
+#if ZORVANE_HAS_GAME
+            if (scores) scores->submit(host::replay::encode(replay), replay.claimedScore, Keys::PlayerName.get());
+#endif
         });
         recorder->setDemoAds(options.demoAds);
     };

@@ -75,13 +75,26 @@ Verdict Checker::run(const std::string& replay) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // Nothing else of the server's: no client sockets, no listening socket, no database file.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<std::string> args = {options_.program};
     if (!options_.assets.empty()) args.insert(args.end(), {"--assets", options_.assets});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Only what a headless game needs from the environment: never the store's connection string or
+    // the submission key.
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        for (const char* keep : {"PATH=", "TMPDIR=", "LANG=", "LC_ALL=", "MESA_", "LIBGL_", "GALLIUM_", "LP_"})
+            if (v.rfind(keep, 0) == 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, options_.program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, options_.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

@@ -95,10 +95,16 @@ ScoresClient::~ScoresClient() {
     if (thread_.joinable()) thread_.join();
 }
 
-void ScoresClient::submit(std::string replay, int64_t score) {
+std::string ScoresClient::playerName() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return name_;
+}
+
+void ScoresClient::submit(std::string replay, int64_t score, const std::string& playerName) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        games_.emplace_back(std::move(replay), score);
+        if (::scores::isValidName(playerName)) name_ = playerName;
+        games_.push_back({std::move(replay), score, name_});
     }
     wake_.notify_all();
 }
@@ -120,16 +126,16 @@ size_t ScoresClient::queuedGames() const {
     return n;
 }
 
-void ScoresClient::writeQueued(const std::string& replay, int64_t score) {
+void ScoresClient::writeQueued(const Finished& game) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
     w.StartObject();
     w.Key("name");
-    w.String(name_.c_str());
+    w.String(game.name.c_str());
     w.Key("score");
-    w.Int64(score);
+    w.Int64(game.score);
     w.Key("replay");
-    const std::string encoded = ::scores::encodeBase64(replay);
+    const std::string encoded = ::scores::encodeBase64(game.replay);
     w.String(encoded.c_str(), static_cast<rapidjson::SizeType>(encoded.size()));
     w.EndObject();
     // Named by time so the oldest goes first; written whole and renamed, so a crash leaves either
@@ -231,8 +237,9 @@ OnlineScores::Board ScoresClient::fetch(const OnlineScores::BoardRequest& reques
     d.Parse(top->body.c_str());
     board.top = entries(d);
     board.online = true;
-    if (::scores::isValidName(name_)) {
-        const auto around = client.Get(path("/v1/around" + query + "&n=4&name=" + urlName(name_)).c_str());
+    const std::string name = playerName();
+    if (::scores::isValidName(name)) {
+        const auto around = client.Get(path("/v1/around" + query + "&n=4&name=" + urlName(name)).c_str());
         if (around && around->status == 200) {
             rapidjson::Document a;
             a.Parse(around->body.c_str());
@@ -250,10 +257,10 @@ void ScoresClient::run() {
     for (;;) {
         // Finished games reach the disk even when stopping.
         while (!games_.empty()) {
-            auto [replay, score] = std::move(games_.front());
+            Finished game = std::move(games_.front());
             games_.pop_front();
             lock.unlock();
-            writeQueued(replay, score);
+            writeQueued(game);
             lock.lock();
             sendDue = true;
         }

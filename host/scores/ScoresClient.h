@@ -29,10 +29,11 @@ public:
     /// game stays queued).
     ~ScoresClient() override;
 
-    /// Hands a finished game (replay bytes and its score) to the client's thread.
-    void submit(std::string replay, int64_t score);
+    /// Hands a finished game (replay bytes and its score) to the client's thread, to go under
+    /// `playerName` (the name at the game's end; it becomes the one boards are shown for).
+    void submit(std::string replay, int64_t score, const std::string& playerName);
 
-    std::string playerName() const override { return name_; }
+    std::string playerName() const override;
     void fetchBoard(const OnlineScores::BoardRequest& request,
                     std::function<void(const OnlineScores::Board&)> done) override;
 
@@ -42,12 +43,17 @@ public:
     void setLocalBoard(std::function<std::vector<OnlineScores::Entry>()> local) { local_ = std::move(local); }
 
 private:
+    struct Finished {
+        std::string replay;
+        int64_t score;
+        std::string name;
+    };
     struct Fetch {
         OnlineScores::BoardRequest request;
         std::function<void(const OnlineScores::Board&)> done;
     };
     void run();
-    void writeQueued(const std::string& replay, int64_t score);
+    void writeQueued(const Finished& game);
     /// Sends every queued game; false when the server could not be reached (try later).
     bool sendQueue();
     OnlineScores::Board fetch(const OnlineScores::BoardRequest& request);
@@ -57,7 +63,7 @@ private:
     std::function<std::vector<OnlineScores::Entry>()> local_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<std::string, int64_t>> games_;
+    std::deque<Finished> games_;
     std::deque<Fetch> fetches_;
     std::string newest_;  ///< the queue file of the last game handed over (its answer goes to the game)
     bool stopping_ = false;

@@ -48,7 +48,7 @@ TEST(ScoresClient, AGameWaitsOfflineAndIsCountedOnceWhenSent) {
 
     {  // No server: the game is kept, and the game over hears that it waits.
         host::scores::ScoresClient offline("http://127.0.0.1:9", queue, "Ada");
-        offline.submit(game.replay, game.score);
+        offline.submit(game.replay, game.score, "Ada");
         ASSERT_TRUE(waitFor([&] { return !answers.empty(); }));
         EXPECT_TRUE(answers.back().queued);
         EXPECT_EQ(offline.queuedGames(), 1u);
