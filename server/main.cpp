@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -81,6 +82,12 @@ bool parse(int argc, char** argv, Settings& s, std::string& error) {
             std::cout << kUsage;
             std::exit(0);
         }
+        static const char* const kOptions[] = {
+            "--listen",  "--store",         "--user",    "--checker",  "--assets",
+            "--checks",  "--check-seconds", "--threads", "--max-body", "--submits-per-minute",
+            "--key-file"};
+        if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions))
+            return error = "unknown option " + arg, false;
         if (!v) return error = arg + " needs a value", false;
         ++i;
         if (arg == "--listen") {
