@@ -142,7 +142,14 @@ Verdict Checker::run(const std::string& replay) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (timedOut) return failed("the replay check took too long");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return failed("the replay check failed");
+    // A playback that crashes does so every time: refused (sending it again would not help), while
+    // a check out of time may only have met a busy machine.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        Verdict v;
+        v.kind = Verdict::Kind::Refused;
+        v.reason = "the replay could not be played to its end";
+        return v;
+    }
     return parseAnswer(answer.substr(0, answer.find('\n')));
 }
 
