@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 # WERROR=ON turns every compiler warning into an error (.ci/run passes what CI asks for).
 WERROR ?= OFF
 
-.PHONY: play test deps configure build sanitize tsan bench bench-peers contact-sheet install package format-check clean \
+.PHONY: play test deps configure build scores-serve sanitize tsan bench bench-peers contact-sheet install package format-check clean \
 	reliability reliability-long fuzz-build fuzz fuzz-long crash-check crash-check-long \
 	asset-sweep asset-sweep-long monkey monkey-long soak soak-long cli-check
 
@@ -41,6 +41,15 @@ tsan: deps
 	@cmake -S . -B build-tsan -DZORVANE_TSAN=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-tsan -j $(JOBS)
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
+
+# The score server on 127.0.0.1:8787 with a SQLite file in $(BUILD)/scores/ (Ctrl-C stops it).
+# Run as root it drops to SCORES_USER (default nobody), who owns that folder.
+SCORES_USER ?= nobody
+scores-serve: build
+	@mkdir -p $(BUILD)/scores
+	@if [ "$$(id -u)" -eq 0 ]; then chown $(SCORES_USER) $(BUILD)/scores; fi
+	./$(BUILD)/zorvane-scores --listen 127.0.0.1:8787 --store sqlite:$(CURDIR)/$(BUILD)/scores/scores.db \
+	    --assets $(CURDIR)/$(BUILD)/assets $$( [ "$$(id -u)" -eq 0 ] && echo --user $(SCORES_USER) )
 
 bench: build
 	@for b in $(BUILD)/bench/*; do echo "== $$b"; SDL_VIDEODRIVER=offscreen $$b; done
@@ -85,7 +94,7 @@ reliability-long: cli-check fuzz-long crash-check-long asset-sweep-long monkey-l
 fuzz-build: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DZORVANE_FUZZ=ON -DZORVANE_BUILD_TESTS=OFF \
 	    -DZORVANE_BUILD_BENCH=OFF > /dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_plist fuzz_json fuzz_settings fuzz_png fuzz_font fuzz_input
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_plist fuzz_json fuzz_settings fuzz_png fuzz_font fuzz_input fuzz_submission fuzz_replay
 
 fuzz: build fuzz-build
 	./scripts/reliability/fuzz.sh $(FUZZ_BUILD) $(BUILD)/assets $(BUILD)/fuzz 30

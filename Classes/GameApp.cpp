@@ -229,6 +229,7 @@ const StartScene kStartScenes[] = {
     {"equipment-board", [] { return equipmentOf("board"); }},
     {"settings", GameScenes::settings},
     {"credits", GameScenes::credits},
+    {"leaderboard", GameScenes::leaderboard},
     {"game", GameScenes::game},
 };
 }  // namespace

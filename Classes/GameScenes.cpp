@@ -5,6 +5,7 @@
 #include "EquipmentUpgrade.h"
 #include "HelloWorldScene.h"
 #include "Inventory.h"
+#include "LeaderboardScene.h"
 #include "MenuScene.h"
 #include "Settings.h"
 #include "Splash.h"
@@ -39,6 +40,9 @@ zen::Scene* settings() {
 }
 zen::Scene* credits() {
     return buttonScreen(Credit::createScene());
+}
+zen::Scene* leaderboard() {
+    return buttonScreen(LeaderboardScene::createScene());
 }
 zen::Scene* game() {
     return HelloWorld::createScene();

@@ -20,6 +20,8 @@ zen::Scene* equipment();
 zen::Scene* settings();
 /// The credits.
 zen::Scene* credits();
+/// The global leaderboard (the local one without a score server).
+zen::Scene* leaderboard();
 /// A fresh gameplay scene.
 zen::Scene* game();
 }  // namespace GameScenes

@@ -220,7 +220,9 @@ void HelloWorld::displayGameOverScreen() {
     startGameOverSoundsAndSheets();
     Sprite* coins = frameSprite("CoinHUD.PNG");
     const GameOverPage page = layOutGameOverPage(coins->getContentSize());
+    OnlineScores::clearStanding();  // the answer that comes now is this game's
     showFinalScore(page);
+    showOnlineStanding(page);
     const auto effects = addGameOverButtons(page);
     AnimatedLetterLabel* coinLabel = showCoinBalance(coins);
     for (const auto& [file, at] : effects) {

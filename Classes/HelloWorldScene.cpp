@@ -8,6 +8,7 @@
 #include <set>
 
 #include "AnimatedLetterLabel.h"
+#include "GameBuildHook.h"
 #include "GameConstants.h"
 #include "GameContactListener.h"
 #include "GameScenes.h"
@@ -127,6 +128,7 @@ bool HelloWorld::init() {
 }
 
 void HelloWorld::initializeScene() {
+    Game::runBuildHook();
     loadGameSheets();
     readEquipment();
     showFirstBackground();

@@ -14,6 +14,7 @@
 //   HelloWorldLives.cpp      lives, revival, game over
 //   HelloWorldPause.cpp      pause menu and in-game options, blur backdrop
 //   HelloWorldTutorial.cpp   tutorial instructions
+//   HelloWorldOnline.cpp     the score server's answer on the game-over page
 #pragma once
 
 #include <box2d/box2d.h>
@@ -26,6 +27,7 @@
 
 #include "GameTables.h"
 #include "InventoryData.h"
+#include "OnlineScores.h"
 #include "PluginServices.h"
 #include "ShareListener.h"
 #include "engine/action/Action.h"
@@ -354,6 +356,10 @@ public:
     std::vector<std::pair<const char*, zen::Vec2>> addGameOverButtons(const GameOverPage& page);
     /// The coin balance in the top-left corner.
     AnimatedLetterLabel* showCoinBalance(zen::Sprite* coins);
+    /// With a score server: a line for the server's answer (rank and best, or why not) and a
+    /// button to the global board, under the score plate.
+    void showOnlineStanding(const GameOverPage& page);
+    void showStanding(const OnlineScores::Standing& standing);
     // The contact rules (BeginContact), one per kind of meeting.
     bool isBoardFixture(const b2Fixture* f) const;
     /// Bounce (a strong one from high on the board), or the magnet's joint request.

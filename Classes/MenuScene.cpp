@@ -5,6 +5,7 @@
 
 #include "GameScenes.h"
 #include "MenuHelpers.h"
+#include "OnlineScores.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
 #include "StoredKeys.h"
@@ -98,6 +99,25 @@ void MenuScene::addBackgroundAndTitle() {
     addChild(title);
 }
 
+void MenuScene::addLeaderboardButton() {
+    // Only with a score server: without one the menu is as it always was.
+    if (!OnlineScores::backend()) return;
+    Label* caption = Label::createWithTTF("Leaderboard", kFont, 70 * MenuHelpers::contentScale());
+    if (!caption) return;
+    caption->setTextColor(Color4(255, 214, 90, 255));
+    auto* open = MenuItemLabel::create(caption, [this](Ref*) {
+        if (getChildByName("alert")) return;
+        MenuHelpers::playClickSound();
+        Director::getInstance()->replaceScene(GameScenes::leaderboard());
+    });
+    open->setName("leaderboard");
+    open->setPosition(visiblePoint(0.13f, 0.74f));  // under the invite button
+    Menu* menu = Menu::create({open});
+    menu->setName("onlineMenu");
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+}
+
 void MenuScene::addButtons() {
     const float k = MenuHelpers::contentScale();
     auto button = [k](const char* normal, const char* pressed, Vec2 at, MenuItem::Callback cb) {
@@ -148,6 +168,7 @@ void MenuScene::addButtons() {
     menu->setName("Menu");
     menu->setPosition(0, 0);
     addChild(menu, 1);
+    addLeaderboardButton();
     const std::pair<const char*, Vec2> captions[] = {{"Ball", visiblePoint(0.2f, 0.07f)},
                                                      {"Board", visiblePoint(0.5f, 0.07f)},
                                                      {"PowerUps", visiblePoint(0.8f, 0.07f)}};

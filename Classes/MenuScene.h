@@ -22,6 +22,7 @@ public:
     void connectServices();
     void addBackgroundAndTitle();
     /// The top row, Play, Invite and the bottom row with their effects and captions.
+    void addLeaderboardButton();
     void addButtons();
 
     /// Link the invite shares, and the picture its preview shows.

@@ -119,4 +119,8 @@ inline constexpr IntKey FirstLaunch{"FirstLaunch"};  ///< 0 until the first-laun
 inline constexpr IntKey LastYear{"LastYear"};        ///< years since 1900 of the last daily grant
 inline constexpr IntKey LastDay{"LastDay"};          ///< day of that year (0-365)
 
+// Online scores.
+inline constexpr StringKey PlayerName{"PlayerName"};  ///< the name scores are sent under
+inline constexpr StringKey ScoresUrl{"ScoresUrl"};    ///< the score server ("" = none)
+
 }  // namespace Keys

@@ -29,6 +29,9 @@ add_custom_command(
 add_custom_target(zorvane_desktop_files ALL DEPENDS ${ZORVANE_DESKTOP_STAMP})
 
 install(TARGETS zorvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The score server: zorvane-scores, the replay checker it runs, and a systemd unit to run it with.
+install(TARGETS zorvane-scores zorvane-replay-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorvane-scores.service DESTINATION lib/systemd/system)
 install(DIRECTORY ${ZORVANE_ASSET_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvane/assets
         PATTERN ".stamp" EXCLUDE)
 install(FILES ${ZORVANE_DESKTOP_DIR}/${ZORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,6 +1,7 @@
 // CommandLine — option parsing for the desktop binary.
 #include "host/CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -71,6 +72,16 @@ bool parseFrameRange(const std::string& text, FrameCapture& out) {
 }
 
 }  // namespace
+
+bool isScoresUrl(const std::string& url) {
+    const size_t scheme = url.rfind("http://", 0) == 0 ? 7 : url.rfind("https://", 0) == 0 ? 8 : 0;
+    if (scheme == 0 || url.size() == scheme || url.size() > 200) return false;
+    for (size_t i = scheme; i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']' && c != '/') return false;
+    }
+    return true;
+}
 
 std::string FrameCapture::fileFor(long frame) const {
     char name[32];
@@ -157,6 +168,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
             rangeGiven = true;
             if (!value(v) || !parseFrameRange(v, o.frameCapture))
                 return fail("--frame-range needs FIRST:LAST or FIRST:LAST:EVERY, e.g. 100:400:5 (LAST 0 = no end)");
+        } else if (arg == "--replay-out") {
+            if (!value(o.replayOut) || o.replayOut.empty()) return fail("--replay-out needs a file");
+        } else if (arg == "--scores-url") {
+            if (!value(o.scoresUrl) || !isScoresUrl(o.scoresUrl))
+                return fail("--scores-url needs http://HOST[:PORT] or https://HOST[:PORT]");
         } else if (arg == "--scene") {
             if (!value(o.startScene) || o.startScene.empty()) return fail("--scene needs a scene name");
         } else {
@@ -196,9 +212,11 @@ std::string usage(const std::string& program) {
         << "                       every frame unless --frame-range says which\n"
         << "  --frame-range N:M:K  with --frames-dir: every K-th frame from frame N to frame M\n"
         << "                       (both included; :K may be left out for every frame, M 0 = no end)\n"
+        << "  --replay-out FILE    write the replay of the last finished game to FILE\n"
+        << "  --scores-url URL     send finished games to this score server (kept for later runs)\n"
         << "  --scene NAME         start in another scene instead of the splash:\n"
         << "                         splash, menu, shop, equipment-ball, equipment-board,\n"
-        << "                         settings, credits, game\n"
+        << "                         settings, credits, leaderboard, game\n"
         << "  --demo-ads           the video-ad stand-in always has an ad ready\n"
         << "  --leaderboard        print the local leaderboard and exit\n"
         << "  --help               this text\n";

@@ -44,6 +44,8 @@ struct Options {
     std::string startScene;         ///< --scene NAME ("" = the normal start)
     bool demoAds = false;           ///< --demo-ads: the desktop video-ad stand-in has an ad ready
     bool printLeaderboard = false;  ///< --leaderboard: print the local leaderboard and exit
+    std::string replayOut;          ///< --replay-out: the last finished game's replay
+    std::string scoresUrl;          ///< --scores-url: the score server (stored as "ScoresUrl")
 };
 
 /// Outcome of parsing: options, or the first error (a message for stderr).
@@ -58,6 +60,8 @@ struct ParseResult {
 ParseResult parseCommandLine(int argc, const char* const* argv);
 /// The typing rule of --set values.
 SettingValue parseSettingValue(const std::string& text);
+/// An http(s) address of a score server: scheme, host, optional port and path, nothing else.
+bool isScoresUrl(const std::string& url);
 /// The --help text.
 std::string usage(const std::string& program);
 

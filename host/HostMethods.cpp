@@ -102,6 +102,10 @@ int64_t LocalLeaderboard::bestScore(int board) const {
     return top.empty() ? 0 : top.front().score;
 }
 
+std::vector<LocalLeaderboard::Entry> localBestScores(int limit) {
+    return leaderboard().best(0, limit);
+}
+
 std::string externalStoragePath() {
     const std::string& writable = zen::FileUtils::instance().getWritablePath();
     if (writable.empty()) return {};
@@ -111,6 +115,15 @@ std::string externalStoragePath() {
         return {};
     }
     return path;
+}
+
+static std::function<void(int, int)>& scoreListener() {
+    static std::function<void(int, int)> listener;
+    return listener;
+}
+
+void setScoreListener(std::function<void(int leaderboard, int score)> listener) {
+    scoreListener() = std::move(listener);
 }
 
 void registerHostMethods() {
@@ -127,6 +140,7 @@ void registerHostMethods() {
     });
     bridge.registerMethod(app, "submitScoreToLeaderboard", "(I)V", [](const std::vector<zen::HostValue>& args) {
         const int score = argInt(args);
+        if (scoreListener()) scoreListener()(currentBoard, score);
         if (leaderboard().submit(currentBoard, score, static_cast<int64_t>(std::time(nullptr)))) {
             ZLOG_INFO(kTag, "leaderboard %d: score %d stored", currentBoard, score);
             // A real leaderboard answers later with the player's standing; so does this one.

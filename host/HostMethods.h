@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ namespace host {
 
 /// Registers every host method the module calls. Call once before the app boots (again replaces).
 void registerHostMethods();
+
+/// Told of every score the game submits (the leaderboard id and the score), before it is stored
+/// locally; empty removes it.
+void setScoreListener(std::function<void(int leaderboard, int score)> listener);
 
 /// Prints the ten best scores of leaderboard 0, best first, from the open settings store, or else
 /// from the store in `dataDir` (empty: the default data directory) without creating one.
@@ -43,6 +48,9 @@ private:
     sqlite3* db_ = nullptr;
     bool ready_ = false;
 };
+
+/// The best local scores of leaderboard 0 from the open store (empty when it cannot be read).
+std::vector<LocalLeaderboard::Entry> localBestScores(int limit);
 
 /// Folder the host answers as its external storage root (created under the data directory).
 std::string externalStoragePath();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/input/InputRouter.h"
@@ -22,11 +23,16 @@
 #include "host/SceneDump.h"
 #include "host/Screenshot.h"
 #include "host/Trace.h"
+#include "host/replay/ReplayRecorder.h"
+#include "host/scores/ScoresClient.h"
 
 #if __has_include("GameApp.h")
 #include "GameApp.h"
+#include "OnlineScores.h"
+#include "StoredKeys.h"
 #include "host/HostMethods.h"
 #include "host/plugins/DesktopPlugins.h"
+#include "server/Wire.h"
 #define ZORVANE_HAS_GAME 1
 #else
 #include "engine/platform/Application.h"
@@ -170,9 +176,10 @@ int main(int argc, char** argv) {
                   << "\nReinstall the game, or point ZORVANE_ASSET_DIR at its asset folder.\n";
         return 1;
     }
-    for (const std::string* out : {&options.dumpFile, &options.screenshotFile, &options.traceFile}) {
+    for (const std::string* out :
+         {&options.dumpFile, &options.screenshotFile, &options.traceFile, &options.replayOut}) {
         std::string why;
-        if (!out->empty() && !canWriteFile(*out, out == &options.screenshotFile, why)) {
+        if (!out->empty() && !canWriteFile(*out, out == &options.screenshotFile || out == &options.replayOut, why)) {
             std::cerr << "zorvane: cannot write " << *out << ": " << why << "\n";
             return 2;
         }
@@ -237,20 +244,69 @@ int main(int argc, char** argv) {
     long framesSaved = 0;
     bool frameSaveFailed = false;
 
+    // Finished games are recorded only when something wants them: a replay file or a score server.
+    std::unique_ptr<host::replay::ReplayRecorder> recorder;
+    std::unique_ptr<host::scores::ScoresClient> scores;
+    bool replayWritten = options.replayOut.empty();
+    auto startRecording = [&] {
+        recorder = std::make_unique<host::replay::ReplayRecorder>([&](const host::replay::Replay& replay) {
+            if (!options.replayOut.empty()) replayWritten = host::replay::writeFile(options.replayOut, replay);
+#if ZORVANE_HAS_GAME
+            if (scores) scores->submit(host::replay::encode(replay), replay.claimedScore, Keys::PlayerName.get());
+#endif
+        });
+        recorder->setDemoAds(options.demoAds);
+    };
+    if (!options.replayOut.empty()) startRecording();
+#if ZORVANE_HAS_GAME
+    // The score server: --scores-url (kept for later runs) or the stored one; read with the store open.
+    auto startScoresClient = [&] {
+        if (!options.scoresUrl.empty()) Keys::ScoresUrl.set(options.scoresUrl);
+        const std::string url = Keys::ScoresUrl.get();
+        if (url.empty()) return;
+        if (!host::isScoresUrl(url)) {
+            ZLOG_WARN("scores", "the stored score server '%s' is not an http(s) address; scores stay local",
+                      url.c_str());
+            return;
+        }
+        std::string name = Keys::PlayerName.get();
+        if (!::scores::isValidName(name)) {
+            ZLOG_WARN("scores", "no usable player name (Settings, or --set PlayerName=...); scores go as \"Player\"");
+            name = "Player";
+        }
+        scores = std::make_unique<host::scores::ScoresClient>(url, options.app.dataDir + "scores-queue", name);
+        scores->setLocalBoard([] {
+            std::vector<OnlineScores::Entry> out;
+            int64_t rank = 0;
+            for (const auto& e : host::localBestScores(10)) out.push_back({++rank, "This computer", e.score});
+            return out;
+        });
+        OnlineScores::setBackend(scores.get());
+        if (!recorder) startRecording();
+    };
+#endif
+
     bool captured = false;
     bool dumped = true;
     zen::Application::Hooks hooks;
-    hooks.beforeLaunch = [&options] {
+    hooks.beforeLaunch = [&] {
         for (const host::Setting& s : options.settings) storeSetting(s);
+#if ZORVANE_HAS_GAME
+        startScoresClient();
+#endif
     };
     hooks.beforeFrame = [&](long frame) {
         zen::Director* director = zen::Director::getInstance();
+        if (recorder)
+            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
+                recorder->attach(*view->getInputRouter());
         if (!script.events().empty())
             if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
                 script.inject(frame, *view->getInputRouter());
         trace.checkScene(false);
     };
     hooks.afterDraw = [&](long frame) {
+        if (recorder) recorder->afterDraw(zen::Director::getInstance()->getDeltaTime());
         // A new scene exists before the old one is destroyed, so a change always shows as a new pointer.
         trace.checkScene(false);
         if (!options.screenshotFile.empty() && options.app.maxFrames > 0 && frame == options.app.maxFrames)
@@ -275,6 +331,11 @@ int main(int argc, char** argv) {
     app->setHooks(hooks);
 
     int rc = app->run(options.app);
+#if ZORVANE_HAS_GAME
+    OnlineScores::setBackend(nullptr);
+#endif
+    recorder.reset();
+    scores.reset();  // unsent games are on disk for the next run
     // An output that could not be written fails the run, whichever it is.
     const bool traced = trace.close();
     if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
@@ -282,5 +343,6 @@ int main(int argc, char** argv) {
     if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
     if (!dumped && rc == 0) rc = 1;
     if ((!traced || frameSaveFailed) && rc == 0) rc = 1;
+    if (!replayWritten && rc == 0) rc = 1;
     return rc;
 }

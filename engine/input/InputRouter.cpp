@@ -1,6 +1,7 @@
 // InputRouter — backend events and injected input to touches and keys.
 #include "engine/input/InputRouter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -40,6 +41,67 @@ bool isRightKey(KeyCode c) {
 }  // namespace
 
 InputRouter::~InputRouter() = default;
+
+// Counts nested entries so that only the outermost call of a chain is recorded.
+class InputRouter::Entry {
+public:
+    explicit Entry(InputRouter& router) : router_(router), outer_(router.entryDepth_++ == 0) {}
+    ~Entry() { --router_.entryDepth_; }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    void note(InputRecord record) const {
+        if (outer_ && router_.recorder_) router_.recorder_(record);
+    }
+
+private:
+    InputRouter& router_;
+    bool outer_;
+};
+
+namespace {
+InputRecord touchRecord(uint8_t phase, const std::vector<int>& ids, const std::vector<Vec2>& points) {
+    InputRecord r;
+    r.op = InputRecord::Op::Touches;
+    r.phase = phase;
+    r.ids = ids;
+    r.points = points;
+    return r;
+}
+InputRecord plainRecord(InputRecord::Op op) {
+    InputRecord r;
+    r.op = op;
+    return r;
+}
+}  // namespace
+
+void InputRouter::play(const InputRecord& r) {
+    switch (r.op) {
+        case InputRecord::Op::Touches: {
+            Entry entry(*this);
+            entry.note(r);
+            deliver(static_cast<Phase>(std::min<int>(r.phase, 3)), r.ids, r.points);
+            return;
+        }
+        case InputRecord::Op::Key:
+            keyEvent(static_cast<KeyCode>(r.code), r.pressed);
+            return;
+        case InputRecord::Op::PadButton:
+            padButton(static_cast<PadButton>(r.code), r.pressed);
+            return;
+        case InputRecord::Op::PadAxis:
+            padAxis(static_cast<PadAxis>(r.code), r.value);
+            return;
+        case InputRecord::Op::FocusLost:
+            focusLost();
+            return;
+        case InputRecord::Op::FocusGained:
+            focusGained();
+            return;
+        case InputRecord::Op::Resized:
+            resized(r.width, r.height);
+            return;
+    }
+}
 
 std::vector<Vec2> InputRouter::toPoints(const std::vector<Vec2>& pixels) const {
     std::vector<Vec2> points;
@@ -81,28 +143,48 @@ void InputRouter::deliver(Phase phase, const std::vector<int>& ids, const std::v
 }
 
 void InputRouter::touchesBegan(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
-    deliver(Phase::Began, ids, toPoints(pixels));
+    const std::vector<Vec2> points = toPoints(pixels);
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Began, ids, points));
+    deliver(Phase::Began, ids, points);
 }
 void InputRouter::touchesMoved(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
-    deliver(Phase::Moved, ids, toPoints(pixels));
+    const std::vector<Vec2> points = toPoints(pixels);
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Moved, ids, points));
+    deliver(Phase::Moved, ids, points);
 }
 void InputRouter::touchesEnded(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
-    deliver(Phase::Ended, ids, toPoints(pixels));
+    const std::vector<Vec2> points = toPoints(pixels);
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Ended, ids, points));
+    deliver(Phase::Ended, ids, points);
 }
 void InputRouter::touchesCancelled(const std::vector<int>& ids, const std::vector<Vec2>& pixels) {
-    deliver(Phase::Cancelled, ids, toPoints(pixels));
+    const std::vector<Vec2> points = toPoints(pixels);
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Cancelled, ids, points));
+    deliver(Phase::Cancelled, ids, points);
 }
 
 void InputRouter::touchDownAt(int id, Vec2 point) {
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Began, {id}, {point}));
     deliver(Phase::Began, {id}, {point});
 }
 void InputRouter::touchMoveTo(int id, Vec2 point) {
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Moved, {id}, {point}));
     deliver(Phase::Moved, {id}, {point});
 }
 void InputRouter::touchUpAt(int id, Vec2 point) {
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Ended, {id}, {point}));
     deliver(Phase::Ended, {id}, {point});
 }
 void InputRouter::touchCancelAt(int id, Vec2 point) {
+    Entry entry(*this);
+    entry.note(touchRecord(InputRecord::Cancelled, {id}, {point}));
     deliver(Phase::Cancelled, {id}, {point});
 }
 
@@ -134,6 +216,11 @@ bool InputRouter::steering() const {
 }
 
 void InputRouter::keyEvent(KeyCode code, bool pressed) {
+    Entry entry(*this);
+    InputRecord r = plainRecord(InputRecord::Op::Key);
+    r.code = static_cast<int>(code);
+    r.pressed = pressed;
+    entry.note(r);
     // Keys a box on screen is waiting for are the box's; everything else may move the focus first.
     const Node* overlay = Director::getInstance()->getOverlayNode();
     const bool boxShown = overlay && overlay->isVisible();
@@ -150,6 +237,11 @@ constexpr float kStickThreshold = 0.5f;
 }  // namespace
 
 void InputRouter::padButton(PadButton button, bool pressed) {
+    Entry entry(*this);
+    InputRecord r = plainRecord(InputRecord::Op::PadButton);
+    r.code = static_cast<int>(button);
+    r.pressed = pressed;
+    entry.note(r);
     const bool steers = steering();
     switch (button) {
         case PadButton::LeftShoulder:
@@ -185,6 +277,11 @@ void InputRouter::padButton(PadButton button, bool pressed) {
 }
 
 void InputRouter::padAxis(PadAxis axis, float value) {
+    Entry entry(*this);
+    InputRecord r = plainRecord(InputRecord::Op::PadAxis);
+    r.code = static_cast<int>(axis);
+    r.value = value;
+    entry.note(r);
     switch (axis) {
         case PadAxis::LeftTrigger:
         case PadAxis::RightTrigger:
@@ -265,6 +362,8 @@ void InputRouter::cancelAll() {
 }
 
 void InputRouter::focusLost() {
+    Entry entry(*this);
+    entry.note(plainRecord(InputRecord::Op::FocusLost));
     if (!foreground_) return;
     foreground_ = false;
     cancelAll();
@@ -272,12 +371,19 @@ void InputRouter::focusLost() {
 }
 
 void InputRouter::focusGained() {
+    Entry entry(*this);
+    entry.note(plainRecord(InputRecord::Op::FocusGained));
     if (foreground_) return;
     foreground_ = true;
     if (focusHandler_) focusHandler_(true);
 }
 
 void InputRouter::resized(int widthPixels, int heightPixels) {
+    Entry entry(*this);
+    InputRecord r = plainRecord(InputRecord::Op::Resized);
+    r.width = widthPixels;
+    r.height = heightPixels;
+    entry.note(r);
     if (resizeHandler_) resizeHandler_(widthPixels, heightPixels);
 }
 

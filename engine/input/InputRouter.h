@@ -22,6 +22,7 @@
 #include "engine/base/Ref.h"
 #include "engine/input/FocusNavigator.h"
 #include "engine/input/Gamepad.h"
+#include "engine/input/InputRecord.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/PlatformWindow.h"
@@ -74,6 +75,12 @@ public:
     void setFocusHandler(std::function<void(bool foreground)> handler) { focusHandler_ = std::move(handler); }
     void setResizeHandler(std::function<void(int, int)> handler) { resizeHandler_ = std::move(handler); }
 
+    /// Sees every call that reaches the router from outside, once (a key that a pad button stands
+    /// for is not seen again), before it acts. Empty stops recording.
+    void setRecorder(std::function<void(const InputRecord&)> recorder) { recorder_ = std::move(recorder); }
+    /// Makes a recorded call again.
+    void play(const InputRecord& record);
+
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void deliver(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& points);
@@ -83,6 +90,8 @@ private:
     /// its last source lets go.
     void holdHalf(bool right, int source, bool held);
     bool steering() const;
+    /// Entry of an outside call: hands it to the recorder unless an outer call is already running.
+    class Entry;
 
     GLView* view_;
     std::map<int, RefPtr<Touch>> active_;
@@ -93,6 +102,8 @@ private:
     bool foreground_ = true;
     std::function<void(bool)> focusHandler_;
     std::function<void(int, int)> resizeHandler_;
+    std::function<void(const InputRecord&)> recorder_;
+    int entryDepth_ = 0;
 };
 
 /// Engine key code for a script or command-line name ("left", "a", "back", "escape", "space"...);

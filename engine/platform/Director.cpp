@@ -166,6 +166,10 @@ void Director::drawFrame(float dt) {
         }
         renderer_->finishPendingClear();
         finishPendingRenderTargetWork();
+    } else {
+        // Snapshots asked for this frame still finish this frame, drawn or not, so a game runs the
+        // same steps with and without a picture (a replay is checked without one).
+        finishPendingRenderTargetWork();
     }
     AutoreleasePool::instance().drain();
     ++frames_;

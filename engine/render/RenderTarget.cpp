@@ -138,6 +138,9 @@ void RenderTarget::visit(Node* node) {
         ZLOG_ERROR("RenderTarget", "visit() outside begin()/end()");
         return;
     }
+    // Undrawn frames draw no snapshots either (a replay checked headless): the picture is blank,
+    // its size and everything that follows from it are the same.
+    if (!Director::getInstance()->isRenderingEnabled()) return;
     Renderer& renderer = *renderer_;
     renderer.withNestedQueue([&] {
         VisitContext context;
@@ -195,8 +198,15 @@ void finishPendingRenderTargetWork() {
 
     for (PendingSave& job : saves) {
         RenderTarget* target = job.target.get();
-        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
-        Image image = readPixels(0, 0, target->widthPx_, target->heightPx_);
+        Image image;
+        if (Director::getInstance()->isRenderingEnabled()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
+            image = readPixels(0, 0, target->widthPx_, target->heightPx_);
+        } else {
+            image.width = target->widthPx_;
+            image.height = target->heightPx_;
+            image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+        }
         image.premultiplied = true;  // what blending left in the target
         std::string path = writablePathFor(job.fileName);
         if (!image.savePNG(path)) path.clear();  // logged

@@ -24,6 +24,8 @@ seed json "$assets"/*.json "$src"/tests/fixtures/game/*.json
 seed png "$assets"/*.png "$src"/tests/fixtures/render/*.png
 seed font "$assets"/*.ttf
 seed input "$src"/tests/fixtures/input/*.txt
+seed replay "$src"/tests/fixtures/replay/*.zrpl
+seed submission "$src"/tests/fixtures/replay/*.json
 [ -n "$(ls -A "$out/input/corpus" 2>/dev/null)" ] || printf '1 down 0 512 700\n60 up 0 512 700\n61 key down right\n90 key up right\n' > "$out/input/corpus/steer.txt"
 # The settings store: a fresh store, one after a short game, and one with every type of value.
 if [ ! -f "$out/settings/corpus/fresh.db" ]; then
@@ -48,7 +50,7 @@ PY
 fi
 
 pids=() names=()
-for t in ${FUZZ_TARGETS:-plist json settings png font input}; do
+for t in ${FUZZ_TARGETS:-plist json settings png font input submission replay}; do
   bin="$fuzz_build/fuzz/fuzz_$t"
   [ -x "$bin" ] || { echo "missing $bin"; exit 2; }
   mkdir -p "$out/$t/crashes"

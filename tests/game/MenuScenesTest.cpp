@@ -11,6 +11,7 @@
 #include "GameTestSupport.h"
 #include "GameplayFixture.h"
 #include "HelloWorldScene.h"
+#include "LeaderboardScene.h"
 #include "MenuScene.h"
 #include "PluginServices.h"
 #include "Settings.h"
@@ -632,6 +633,7 @@ TEST_F(MenuScenesTest, EveryStartSceneNameOpensItsScene) {
         {"menu", [] { return layer<MenuScene>() != nullptr; }, nullptr},
         {"settings", [] { return layer<Settings>() != nullptr; }, nullptr},
         {"credits", [] { return layer<Credit>() != nullptr; }, nullptr},
+        {"leaderboard", [] { return layer<LeaderboardScene>() != nullptr; }, nullptr},
         {"game", [] { return layer<HelloWorld>() != nullptr; }, nullptr},
         {"shop", [] { return zen::Director::getInstance()->getRunningScene() != nullptr; }, nullptr},
         {"equipment-ball", [] { return zen::Director::getInstance()->getRunningScene() != nullptr; }, "ball"},

@@ -1,0 +1,61 @@
+// HelloWorld — the score server's answer for the finished game, shown on the game-over page when
+// it arrives (the page never waits for it).
+#include "GameScenes.h"
+#include "HelloWorldScene.h"
+#include "MenuHelpers.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+
+using namespace zen;
+
+namespace {
+constexpr const char* kFont = "american-typewriter-bold.ttf";
+}
+
+void HelloWorld::showOnlineStanding(const GameOverPage& page) {
+    if (!OnlineScores::backend()) return;
+    const float pw = page.width, ph = page.height;
+    Label* line = Label::createWithTTF("Sending your score...", kFont, 56, Size(), TextHAlignment::Center,
+                                       TextVAlignment::Center);
+    if (line) {
+        line->setName("onlineStanding");
+        line->setTextColor(Color4(255, 236, 160, 255));
+        line->setPosition(pw / 2, 0.47f * ph);
+        page.node->addChild(line, 3);
+    }
+    if (Label* caption = Label::createWithTTF("Leaderboard", kFont, 60)) {
+        caption->setTextColor(Color4(255, 214, 90, 255));
+        auto* open = MenuItemLabel::create(caption, [this](Ref*) {
+            stopAllActions();
+            playEffectOnce("preview.mp3");
+            Director::getInstance()->replaceScene(GameScenes::leaderboard());
+        });
+        open->setName("leaderboard");
+        open->setPosition(pw / 2, 0.405f * ph);
+        Menu* menu = Menu::create({open});
+        menu->setName("onlineMenu");
+        menu->setPosition(0, 0);
+        page.node->addChild(menu, 3);
+    }
+    HelloWorld* self = this;
+    const unsigned gen = generation;
+    OnlineScores::setStandingListener([self, gen](const OnlineScores::Standing& standing) {
+        if (liveScene == self && self->generation == gen) self->showStanding(standing);
+    });
+    if (const OnlineScores::Standing* answered = OnlineScores::lastStanding()) showStanding(*answered);
+}
+
+void HelloWorld::showStanding(const OnlineScores::Standing& s) {
+    Node* page = backgroundSprite ? backgroundSprite->getChildByName("gameOverPage") : nullptr;
+    auto* line = page ? dynamic_cast<Label*>(page->getChildByName("onlineStanding")) : nullptr;
+    if (!line) return;
+    if (s.accepted)
+        line->setString(formatString("World rank %lld - best %lld", static_cast<long long>(s.rank),
+                                     static_cast<long long>(s.best)));
+    else if (s.queued)
+        line->setString("Saved: it goes to the leaderboard when the server can be reached");
+    else
+        line->setString("Not on the leaderboard: " + s.reason);
+}
