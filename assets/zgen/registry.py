@@ -16,14 +16,16 @@ Modules call, during register(reg):
   reg.sound(name, data)               an mp3
   reg.font(name, data), reg.shader(name, text), reg.data(name, text)
 
-write_all() renders pictures on all cores, packs the sheets (see docs/sprite-sheet-format.md) and
+write_all() renders pictures on the CPUs the process may use, packs the sheets (see docs/sprite-sheet-format.md) and
 writes manifest.json, which lists every asset name the game may load.
 """
 import io
 import json
 import multiprocessing
 import os
+import shutil
 import sys
+import tempfile
 
 from PIL import Image
 
@@ -34,26 +36,47 @@ PADDING = 2
 PNG_LEVEL = 6
 
 _TASKS = []  # (draw, scale, output file or None) tuples; read by forked workers
+_SCRATCH = [None]  # folder where workers leave trimmed sheet frames for the sheet encoders
+
+
+def default_jobs():
+    """Worker count: the CPUs this process may run on (taskset, cgroup cpusets), not the machine's."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
+def _frame_file(index):
+    return os.path.join(_SCRATCH[0], f"{index}.rgba")
 
 
 def _render(index):
-    """Renders one task. Plain pictures are written by the worker itself; sheet frames come back
-    trimmed to their opaque region, with the box and original size."""
+    """Renders one task. Plain pictures are written by the worker itself; a sheet frame is trimmed to
+    its opaque region and left in the scratch folder as raw RGBA, and only its box and sizes come
+    back, so the parent never holds pixels."""
     draw, scale, path = _TASKS[index]
     img = draw(scale)
     if img.mode != "RGBA":
         img = img.convert("RGBA")
     if path is not None:
         img.save(path, format="PNG", compress_level=PNG_LEVEL)
-        return img.width, img.height, None, None
+        return img.width, img.height, None
     box = img.getchannel("A").getbbox() or (0, 0, 1, 1)
     crop = img.crop(box)
-    return (img.width, img.height), box, (crop.width, crop.height), crop.tobytes()
+    with open(_frame_file(index), "wb") as f:
+        f.write(crop.tobytes())
+    return (img.width, img.height), box, (crop.width, crop.height)
 
 
 def _encode(job):
-    path, size, raw = job
-    Image.frombytes("RGBA", size, raw).save(path, format="PNG", compress_level=PNG_LEVEL)
+    """Composes a sheet from its frames' scratch files and writes its picture."""
+    path, size, pieces = job
+    sheet = Image.new("RGBA", size, (0, 0, 0, 0))
+    for index, piece_size, spot in pieces:
+        with open(_frame_file(index), "rb") as f:
+            sheet.paste(Image.frombytes("RGBA", piece_size, f.read()), spot)
+    sheet.save(path, format="PNG", compress_level=PNG_LEVEL)
     return path
 
 
@@ -97,9 +120,9 @@ def pack(sizes):
 
 
 class Registry:
-    def __init__(self, out_dir, jobs=2):
+    def __init__(self, out_dir, jobs=None):
         self.out = out_dir
-        self.jobs = max(1, jobs)
+        self.jobs = max(1, jobs if jobs else default_jobs())
         self._images = []          # (file name, task index)
         self._image_names = set()
         self._frames = {}          # sheet file name -> {"scale": s, "frames": [(frame name, task index)]}
@@ -196,6 +219,7 @@ class Registry:
     # --- output ----------------------------------------------------------------------------
     def write_all(self):
         os.makedirs(self.out, exist_ok=True)
+        _SCRATCH[0] = tempfile.mkdtemp(prefix=".frames-", dir=self.out)
         ctx = multiprocessing.get_context("fork")
         pool = ctx.Pool(self.jobs) if self.jobs > 1 else None
         try:
@@ -204,16 +228,18 @@ class Registry:
             for sheet_name, entry in sorted(self._frames.items()):
                 jobs.append(self._layout_sheet(sheet_name, entry, results))
             # Encode the biggest sheets first so the pool stays busy to the end.
-            jobs.sort(key=lambda j: -len(j[2]))
+            jobs.sort(key=lambda j: -j[1][0] * j[1][1])
             if pool is None:
                 for job in jobs:
                     _encode(job)
             else:
-                pool.map(_encode, jobs, chunksize=1)
+                for _ in pool.imap_unordered(_encode, jobs):
+                    pass
         finally:
             if pool is not None:
                 pool.close()
                 pool.join()
+            shutil.rmtree(_SCRATCH[0], ignore_errors=True)
         for name, data in sorted(self._files.items()):
             path = os.path.join(self.out, name)
             with open(path, "wb") as f:
@@ -234,7 +260,7 @@ class Registry:
         order = sorted(range(n), key=lambda i: -_TASKS[i][1])
         results = [None] * n
         for done, (i, r) in enumerate(zip(order, pool.imap(_render, order, chunksize=2))):
-            results[i] = r
+            results[i] = r  # sizes only: the pixels are in files already
             if (done + 1) % 500 == 0:
                 print(f"assets: {done + 1}/{n} pictures", flush=True)
         return results
@@ -244,14 +270,14 @@ class Registry:
         encoding job of its picture."""
         items = []
         for frame_name, index in entry["frames"]:
-            orig, box, size, raw = results[index]
-            items.append((frame_name, size, box, orig, raw))
+            orig, box, size = results[index]
+            items.append((frame_name, size, box, orig, index))
         items.sort(key=lambda it: (-it[1][1], -it[1][0], it[0]))
         width, height, spots = pack([it[1] for it in items])
-        sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
         placed = []
-        for (frame_name, size, box, orig, raw), (px, py) in zip(items, spots):
-            sheet.paste(Image.frombytes("RGBA", size, raw), (px, py))
+        pieces = []
+        for (frame_name, size, box, orig, index), (px, py) in zip(items, spots):
+            pieces.append((index, size, (px, py)))
             placed.append((frame_name, size, box, orig, px, py))
         base = sheet_name[:-len(".plist")] if sheet_name.endswith(".plist") else sheet_name
         picture = base + ".png"
@@ -283,7 +309,7 @@ class Registry:
         with open(os.path.join(self.out, sheet_name), "w") as f:
             f.write("\n".join(lines))
         self.manifest["sheets"][sheet_name] = sorted(p[0] for p in placed)
-        return os.path.join(self.out, picture), (width, height), sheet.tobytes()
+        return os.path.join(self.out, picture), (width, height), pieces
 
 
 def _xml(text):

@@ -281,15 +281,23 @@ def _make(name, work):
 def register(reg):
     if shutil.which("lame") is None:
         raise RuntimeError("lame is needed to encode sounds (Debian package lame)")
-    # The music takes longest, so it starts first; each sound is made and encoded in its own process.
-    names = sorted(SOUNDS, key=lambda n: (not SOUNDS[n][1], n))
+    # Each sound is made and encoded in a worker process. A music track holds hundreds of megabytes
+    # while it is mixed, so the tracks go one at a time (the first before everything else, as they
+    # take longest) and the effects share the other workers meanwhile.
+    names = sorted(SOUNDS)
+    music = [n for n in names if SOUNDS[n][1]]
     os.makedirs(reg.out, exist_ok=True)
     work = tempfile.mkdtemp(prefix=".sounds-", dir=reg.out)
     try:
         with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, min(reg.jobs, len(names))),
                                                     mp_context=multiprocessing.get_context("fork")) as pool:
-            futures = {name: pool.submit(_make, name, work) for name in names}
-            for name in sorted(names):
+            futures = {music[0]: pool.submit(_make, music[0], work)} if music else {}
+            futures.update({n: pool.submit(_make, n, work) for n in names if n not in music})
+            for n in music:
+                if n not in futures:
+                    futures[n] = pool.submit(_make, n, work)
+                futures[n].result()
+            for name in names:
                 reg.sound(name, futures[name].result())
     finally:
         shutil.rmtree(work, ignore_errors=True)
