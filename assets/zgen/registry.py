@@ -14,15 +14,23 @@ Modules call, during register(reg):
   reg.shapes(name, bodies, xml)       a body-shape file and the body names it holds
   reg.particle(name, xml)             a particle file
   reg.sound(name, data)               an mp3
+  reg.later(fn, *args, heavy=False, done=None)
+                                      fn(*args) runs in a worker while the pictures render; done(result)
+                                      gets its result in this process. At most one heavy job (one
+                                      that holds hundreds of megabytes) runs at a time, and meanwhile
+                                      the other workers take the smallest pictures
+  reg.on_finish(fn)                   fn() runs once everything is written (or failed)
   reg.font(name, data), reg.shader(name, text), reg.data(name, text)
 
 write_all() renders pictures on the CPUs the process may use, packs the sheets (see docs/sprite-sheet-format.md) and
 writes manifest.json, which lists every asset name the game may load.
 """
+import collections
 import io
 import json
 import multiprocessing
 import os
+import queue
 import shutil
 import sys
 import tempfile
@@ -36,6 +44,7 @@ PADDING = 2
 PNG_LEVEL = 6
 
 _TASKS = []  # (draw, scale, output file or None) tuples; read by forked workers
+_JOBS = []   # (fn, args) of reg.later; read by forked workers
 _SCRATCH = [None]  # folder where workers leave trimmed sheet frames for the sheet encoders
 
 
@@ -67,6 +76,11 @@ def _render(index):
     with open(_frame_file(index), "wb") as f:
         f.write(crop.tobytes())
     return (img.width, img.height), box, (crop.width, crop.height)
+
+
+def _run_job(index):
+    fn, args = _JOBS[index]
+    return fn(*args)
 
 
 def _encode(job):
@@ -127,12 +141,21 @@ class Registry:
         self._image_names = set()
         self._frames = {}          # sheet file name -> {"scale": s, "frames": [(frame name, task index)]}
         self._files = {}           # file name -> bytes
+        self._later = []           # (job index, heavy, done)
+        self._finish = []
         self.manifest = {
             "pictures": [], "sheets": {}, "particles": [], "shapes": {}, "sounds": [],
             "fonts": [], "shaders": [], "data": [],
         }
 
     # --- registration ----------------------------------------------------------------------
+    def later(self, fn, *args, heavy=False, done=None):
+        _JOBS.append((fn, args))
+        self._later.append((len(_JOBS) - 1, heavy, done))
+
+    def on_finish(self, fn):
+        self._finish.append(fn)
+
     def _task(self, draw, scale, path=None):
         _TASKS.append((draw, scale, path))
         return len(_TASKS) - 1
@@ -240,6 +263,8 @@ class Registry:
                 pool.close()
                 pool.join()
             shutil.rmtree(_SCRATCH[0], ignore_errors=True)
+            for fn in self._finish:
+                fn()
         for name, data in sorted(self._files.items()):
             path = os.path.join(self.out, name)
             with open(path, "wb") as f:
@@ -250,19 +275,59 @@ class Registry:
             json.dump(self.manifest, f, indent=1, sort_keys=True)
 
     def _render_all(self, pool):
+        """Renders every picture and runs the jobs of reg.later; returns the pictures' results."""
         n = len(_TASKS)
-        if n == 0:
-            return []
-        print(f"assets: rendering {n} pictures on {self.jobs} cores", flush=True)
-        if pool is None:
-            return [_render(i) for i in range(n)]
-        # Big pictures first: the slowest tasks must not be the last ones handed out.
-        order = sorted(range(n), key=lambda i: -_TASKS[i][1])
+        print(f"assets: rendering {n} pictures and {len(self._later)} other jobs on {self.jobs} cores", flush=True)
         results = [None] * n
-        for done, (i, r) in enumerate(zip(order, pool.imap(_render, order, chunksize=2))):
-            results[i] = r  # sizes only: the pixels are in files already
-            if (done + 1) % 500 == 0:
-                print(f"assets: {done + 1}/{n} pictures", flush=True)
+        if pool is None:
+            for index, _, done in self._later:
+                result = _run_job(index)
+                if done:
+                    done(result)
+            return [_render(i) for i in range(n)]
+        # Big pictures first, so the slowest are not the last ones handed out; the smallest from the
+        # other end while a heavy job runs, so that the two together stay small.
+        pictures = collections.deque(sorted(range(n), key=lambda i: -_TASKS[i][1]))
+        heavy = collections.deque(job for job in self._later if job[1])
+        light = collections.deque(job for job in self._later if not job[1])
+        arrived = queue.Queue()
+        busy = {"heavy": False, "count": 0}
+
+        def submit(kind, item):
+            fn, args = (_run_job, (item[0],)) if kind != "picture" else (_render, (item,))
+            busy["count"] += 1
+            pool.apply_async(fn, args, callback=lambda r: arrived.put((kind, item, r, None)),
+                             error_callback=lambda e: arrived.put((kind, item, None, e)))
+
+        def fill():
+            while busy["count"] < self.jobs:
+                if heavy and not busy["heavy"]:
+                    busy["heavy"] = True
+                    submit("heavy", heavy.popleft())
+                elif light:
+                    submit("light", light.popleft())
+                elif pictures:
+                    submit("picture", pictures.pop() if busy["heavy"] else pictures.popleft())
+                else:
+                    return
+
+        done_pictures = 0
+        fill()
+        while busy["count"]:
+            kind, item, result, error = arrived.get()
+            busy["count"] -= 1
+            if error is not None:
+                raise error
+            if kind == "picture":
+                results[item] = result  # sizes only: the pixels are in files already
+                done_pictures += 1
+                if done_pictures % 500 == 0:
+                    print(f"assets: {done_pictures}/{n} pictures", flush=True)
+            else:
+                busy["heavy"] = busy["heavy"] and kind != "heavy"
+                if item[2]:
+                    item[2](result)
+            fill()
         return results
 
     def _layout_sheet(self, sheet_name, entry, results):
