@@ -30,7 +30,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--out", required=True, help="output folder")
     ap.add_argument("--only", default="", help="comma-separated module names to run (debugging)")
-    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--jobs", type=int, default=0, help="worker processes (default: the CPUs this process may use)")
     args = ap.parse_args()
 
     start = time.time()

@@ -1,6 +1,6 @@
 // bench_course — what the endless course costs. The game is booted in-process on the offscreen
 // backend at 1920 × 1200 (the High bucket, the biggest sheets), straight into the gameplay scene with
-// the tutorial done, drawing off (simulation only).
+// the tutorial done, drawing off (simulation only); ZORVANE_BENCH_DRAW=1 draws every frame too.
 //
 //   BM_PlaceBackground  the upkeep's background swap: the lowest background taken off at half its
 //                       height below the screen and the next one stacked with its hurdle, pickups,
@@ -21,6 +21,10 @@
 //                       run flat out. hwm_mb_theme3 / hwm_mb_end: peak resident memory (VmHWM) when
 //                       theme 3 begins and at the end; rss_mb_theme3 / rss_mb_end the resident memory
 //                       then; heap_mb_* the same for the malloc heap in use (mallinfo2).
+//                       cpu_ms_median and cpu_over_median_ms_max (the worst frame's CPU time less the
+//                       median): the hitch a player feels; drop_cpu_ms_max the worst frame that
+//                       placed slot 3 (the previous theme's sheets dropped) and of the 60 after it,
+//                       while its textures go.
 //                       ZORVANE_BENCH_SLOW=1 lists every climb frame over 2 ms on stderr.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -77,6 +81,11 @@ double heapMb() {
 using bench::ClimbGame;
 using Game = ClimbGame;
 
+Game& game() {
+    static const bool draw = std::getenv("ZORVANE_BENCH_DRAW") != nullptr;
+    return Game::get(1920, 1200, draw);
+}
+
 Node* lowestBackground(HelloWorld* g) {
     for (Node* child : g->scrollLayer->getChildren())
         if (child->getName() == "background") return child;
@@ -89,7 +98,7 @@ void finishPreloads() {
 }
 
 void BM_PlaceBackground(benchmark::State& state) {
-    Game& game = Game::get();
+    Game& game = ::game();
     if (!game.ok()) return state.SkipWithError(game.error().c_str());
     HelloWorld* g = game.newGame();
     if (!g) return state.SkipWithError("no fresh game");
@@ -113,7 +122,7 @@ void BM_PlaceBackground(benchmark::State& state) {
 BENCHMARK(BM_PlaceBackground)->Unit(benchmark::kMicrosecond)->Iterations(110);
 
 void BM_UpdateHurdle(benchmark::State& state) {
-    Game& game = Game::get();
+    Game& game = ::game();
     if (!game.ok()) return state.SkipWithError(game.error().c_str());
     HelloWorld* g = game.newGame();
     if (!g) return state.SkipWithError("no fresh game");
@@ -123,7 +132,7 @@ void BM_UpdateHurdle(benchmark::State& state) {
 BENCHMARK(BM_UpdateHurdle)->Unit(benchmark::kMicrosecond);
 
 void BM_Climb(benchmark::State& state) {
-    Game& game = Game::get();
+    Game& game = ::game();
     if (!game.ok()) return state.SkipWithError(game.error().c_str());
     for (auto _ : state) {
         HelloWorld* g = game.newGame();
@@ -131,7 +140,8 @@ void BM_Climb(benchmark::State& state) {
         std::vector<double> frames, cpus;
         frames.reserve(30000);
         cpus.reserve(30000);
-        double placeCpuMax = 0, levelCpuMax = 0, preloadCpuMax = 0;
+        double placeCpuMax = 0, levelCpuMax = 0, preloadCpuMax = 0, dropCpuMax = 0;
+        int dropFramesLeft = 0;  // frames still counted as the previous theme's release
         const bool slowLog = std::getenv("ZORVANE_BENCH_SLOW") != nullptr;
         double placeMax = 0, placeQuietMax = 0, levelMax = 0, hwm3 = 0, rss3 = 0, heap3 = 0;
         int themesSeen = 1, placed = 0;
@@ -152,6 +162,13 @@ void BM_Climb(benchmark::State& state) {
             cpus.push_back(cpuMs);
             // Frames while sheets decode and go up, and the one their completion lands in.
             if (pending || g->pendingPreloads > 0) preloadCpuMax = std::max(preloadCpuMax, cpuMs);
+            // Slot 3 placed (backgroundIndex 3 → 4) drops the previous theme; its textures go in the
+            // frames after.
+            if (index == 3 && g->backgroundIndex == 4) dropFramesLeft = 60;
+            if (dropFramesLeft > 0) {
+                --dropFramesLeft;
+                dropCpuMax = std::max(dropCpuMax, cpuMs);
+            }
             if (g->backgroundIndex != index) {
                 ++placed;
                 placeMax = std::max(placeMax, frameMs);
@@ -186,8 +203,12 @@ void BM_Climb(benchmark::State& state) {
         state.counters["frame_ms_p999"] = sorted[sorted.size() * 999 / 1000];
         state.counters["frame_ms_max"] = sorted.back();
         std::sort(cpus.begin(), cpus.end());
+        const double median = cpus[cpus.size() / 2];
+        state.counters["cpu_ms_median"] = median;
+        state.counters["cpu_over_median_ms_max"] = cpus.back() - median;
         state.counters["cpu_ms_p999"] = cpus[cpus.size() * 999 / 1000];
         state.counters["cpu_ms_max"] = cpus.back();
+        state.counters["drop_cpu_ms_max"] = dropCpuMax;
         state.counters["place_cpu_ms_max"] = placeCpuMax;
         state.counters["level_cpu_ms_max"] = levelCpuMax;
         state.counters["preload_cpu_ms_max"] = preloadCpuMax;

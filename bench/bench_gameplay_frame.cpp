@@ -9,20 +9,30 @@
 //   render_ms  visit_ms + draw_ms;  frame_ms = sim_ms + render_ms;  present_ms = the buffer swap
 //   sim_cpu_ms this thread's CPU time in the simulation; draw_cpu_ms the whole process's CPU time
 //              in the draw (llvmpipe's threads included): work done, steady under machine load
-//   draw_calls, vertices (Renderer::getStats, mean per frame; draw_calls_max the worst frame)
+//   frame_cpu_ms       the whole process's CPU time over sim + visit + draw;  main_cpu_ms this
+//                      thread's share of it (the engine's own work, llvmpipe's threads left out)
+//   draw_calls, vertices, quads (Renderer::getStats, mean per frame; draw_calls_max the worst frame)
 //   clear_left_out     share of frames whose clear was not needed (opaque pictures hid every pixel)
 //   fill_screens       screens of pixels one frame draws (the renderer's per-draw log);
 //                      fill_screens_uncut the same frame with the hidden-fill cuts off
-//
-// BM_FullScreenLayers draws K full-screen textured blended layers in one call (the kit's fill floor)
-// on the same context: the slope between K = 1 and K = 2 is one layer; render_ms / layer_ms says
-// how many layers the game's frame costs.
+//   picture_ratio_cpu  the headline: frame_cpu_ms / BM_PictureLayer's frame_cpu_ms, both measured in
+//                      this process (goal: at most 1.2). A frame whose background is a frame-sized
+//                      picture read from memory cannot cost less than drawing that picture.
 //
 // BM_PictureLayer is one frame of the bare loop drawing a single frame-sized picture, opaque and
 // texel for pixel, as the game's background is: its texels come from memory, where the atlas of
 // the layers above stays in the cache (a second layer of the same picture reads it from the cache
-// too, so this one is a whole frame, not a slope). render_ms / its frame_ms says how the game's
-// frame compares with a frame that only shows its background.
+// too, so this one is a whole frame, not a slope). It runs first: the gameplay frame divides by it.
+//
+// BM_FullScreenLayers draws K full-screen textured blended layers from one cache-resident atlas in
+// one call (the reference kit's fill figure) on the same context: the slope between K = 1 and K = 2
+// is one such layer. For comparison with the kit only: no atlas layer reads its texels from memory
+// as the game's background does, so it sets no goal.
+//
+// BM_HiddenFillCut alternates gameplay frames with the renderer's hidden-fill cuts on and off
+// (Renderer::setHiddenSurfaceRemoval): quads_on / quads_off a frame, main_cpu_ms_on / _off this
+// thread's CPU time a frame, frame_cpu_ms_on / _off the whole process's, fill_screens_on / _off
+// (from one more frame each).
 //
 // The bare GLES 2 loop at 1,000 sprites (bare_quad_loop.h) runs on the same context and frame size
 // in the same process, so both figures come from the same machine load. Counters also carry the core
@@ -95,6 +105,8 @@ double cpuMs(clockid_t clock) {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+double gPictureFrameCpuMs = 0;  // BM_PictureLayer's CPU time a frame, once it has run
+
 HelloWorld* gameLayer() {
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return nullptr;
@@ -105,8 +117,8 @@ HelloWorld* gameLayer() {
 
 struct FrameTimes {
     double sim = 0, visit = 0, draw = 0, present = 0;
-    double simCpu = 0, drawCpu = 0;
-    unsigned drawCalls = 0, vertices = 0, clearsLeftOut = 0;
+    double simCpu = 0, drawCpu = 0, mainCpu = 0, frameCpu = 0;
+    unsigned drawCalls = 0, vertices = 0, quads = 0, clearsLeftOut = 0;
 };
 
 // The game booted once for the whole process; the bare loop borrows its GL context.
@@ -128,7 +140,8 @@ public:
         view->pollEvents();
 
         auto start = Clock::now();
-        double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double mainCpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID), frameCpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        double cpu = mainCpu0;
         director->setRenderingEnabled(false);
         director->drawFrame(kDt);
         director->setRenderingEnabled(true);
@@ -140,6 +153,7 @@ public:
         const Vec2 origin = director->getVisibleOrigin();
         renderer->setProjection(Mat4::orthographic(origin.x, origin.x + visible.width, origin.y,
                                                    origin.y + visible.height, -1024.0f, 1024.0f));
+        renderer->beginFrame();
         renderer->clearWithNextRender(Color4F(0, 0, 0, 1));  // as the director does without bars
         VisitContext context;
         if (Scene* scene = director->getRunningScene()) scene->visit(*renderer, context);
@@ -150,10 +164,14 @@ public:
         renderer->render();
         finishPendingRenderTargetWork();
         glFinish();
+        renderer->endFrame();
         t.draw = msSince(start);
         t.drawCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+        t.mainCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
+        t.frameCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - frameCpu0;
         t.drawCalls = renderer->getStats().drawCalls;
         t.vertices = renderer->getStats().vertices;
+        t.quads = renderer->getStats().quads;
         t.clearsLeftOut = renderer->getStats().clearLeftOut ? 1 : 0;
 
         start = Clock::now();
@@ -278,8 +296,9 @@ void BM_GameplayFrame(benchmark::State& state) {
     std::vector<double> whole;
     for (const FrameTimes& f : frames) {
         sum.sim += f.sim, sum.visit += f.visit, sum.draw += f.draw, sum.present += f.present;
-        sum.simCpu += f.simCpu, sum.drawCpu += f.drawCpu;
-        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices, sum.clearsLeftOut += f.clearsLeftOut;
+        sum.simCpu += f.simCpu, sum.drawCpu += f.drawCpu, sum.mainCpu += f.mainCpu, sum.frameCpu += f.frameCpu;
+        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices, sum.quads += f.quads;
+        sum.clearsLeftOut += f.clearsLeftOut;
         maxCalls = std::max(maxCalls, f.drawCalls);
         whole.push_back(f.sim + f.visit + f.draw);
     }
@@ -297,6 +316,10 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["frame_ms"] = (sum.sim + sum.visit + sum.draw) / n;
     state.counters["frame_p95_ms"] = whole[size_t(0.95 * (n - 1))];
     state.counters["present_ms"] = sum.present / n;
+    state.counters["frame_cpu_ms"] = sum.frameCpu / n;
+    state.counters["main_cpu_ms"] = sum.mainCpu / n;
+    if (gPictureFrameCpuMs > 0) state.counters["picture_ratio_cpu"] = sum.frameCpu / n / gPictureFrameCpuMs;
+    state.counters["quads"] = double(sum.quads) / n;
     state.counters["draw_calls"] = double(sum.drawCalls) / n;
     state.counters["draw_calls_max"] = maxCalls;
     state.counters["vertices"] = double(sum.vertices) / n;
@@ -320,15 +343,18 @@ bool gameReady(benchmark::State& state) {
     return env.ok();
 }
 
-// Times the bare loop's frames after a first one (its upload): wall and whole-process CPU ms a frame.
-void timeBareLoop(benchmark::State& state, bench::BareQuadLoop& loop) {
+// Times the bare loop's frames after a first one (its upload): wall and whole-process CPU ms a
+// frame; returns the CPU figure.
+double timeBareLoop(benchmark::State& state, bench::BareQuadLoop& loop) {
     loop.frame();
     const auto start = Clock::now();
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) loop.frame();
+    const double frameCpu = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
     state.counters["frame_ms"] = msSince(start) / double(state.iterations());
-    state.counters["frame_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu) / double(state.iterations());
+    state.counters["frame_cpu_ms"] = frameCpu;
     Director::getInstance()->getRenderer()->invalidateStateCache();
+    return frameCpu;
 }
 
 // The reference on the game's own context and frame size.
@@ -354,7 +380,41 @@ void BM_FullScreenLayers(benchmark::State& state) {
 void BM_PictureLayer(benchmark::State& state) {
     if (!gameReady(state)) return;
     bench::BareQuadLoop loop(1, kFrameW, kFrameH, true, true);
-    timeBareLoop(state, loop);
+    gPictureFrameCpuMs = timeBareLoop(state, loop);
+}
+
+// Gameplay frames with the hidden-fill cuts on and off in turn, so both see the same course and load.
+void BM_HiddenFillCut(benchmark::State& state) {
+    GameEnv& env = GameEnv::get();
+    if (!env.ok()) return state.SkipWithError(env.error().c_str());
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    FrameTimes sum[2];
+    double fill[2] = {0, 0};
+    int count[2] = {0, 0};
+    bool cuts = true;
+    for (auto _ : state) {
+        HelloWorld* g = gameLayer();
+        if (!g || g->gameStopped) env.holdBoth(true);
+        renderer->setHiddenSurfaceRemoval(cuts);
+        const FrameTimes f = env.frame();
+        FrameTimes& s = sum[cuts];
+        s.mainCpu += f.mainCpu, s.frameCpu += f.frameCpu, s.quads += f.quads;
+        ++count[cuts];
+        cuts = !cuts;
+    }
+    renderer->setHiddenSurfaceRemoval(true);
+    // Fill from one more frame each (the per-draw log costs time of its own, so not while timing).
+    fill[1] = frameFill(env, true);
+    fill[0] = frameFill(env, false);
+    for (int on = 0; on < 2; ++on) {
+        const char* suffix = on ? "_on" : "_off";
+        const double n = std::max(1, count[on]);
+        state.counters[std::string("quads") + suffix] = double(sum[on].quads) / n;
+        state.counters[std::string("main_cpu_ms") + suffix] = sum[on].mainCpu / n;
+        state.counters[std::string("frame_cpu_ms") + suffix] = sum[on].frameCpu / n;
+        state.counters[std::string("fill_screens") + suffix] = fill[on];
+    }
+    addMachineCounters(state);
 }
 
 }  // namespace
@@ -362,6 +422,7 @@ void BM_PictureLayer(benchmark::State& state) {
 BENCHMARK(BM_PictureLayer)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenLayers)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HiddenFillCut)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareGLES2)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -14,16 +14,26 @@ Modules call, during register(reg):
   reg.shapes(name, bodies, xml)       a body-shape file and the body names it holds
   reg.particle(name, xml)             a particle file
   reg.sound(name, data)               an mp3
+  reg.later(fn, *args, heavy=False, done=None)
+                                      fn(*args) runs in a worker while the pictures render; done(result)
+                                      gets its result in this process. At most one heavy job (one
+                                      that holds hundreds of megabytes) runs at a time, and meanwhile
+                                      the other workers take the smallest pictures
+  reg.on_finish(fn)                   fn() runs once everything is written (or failed)
   reg.font(name, data), reg.shader(name, text), reg.data(name, text)
 
-write_all() renders pictures on all cores, packs the sheets (see docs/sprite-sheet-format.md) and
+write_all() renders pictures on the CPUs the process may use, packs the sheets (see docs/sprite-sheet-format.md) and
 writes manifest.json, which lists every asset name the game may load.
 """
+import collections
 import io
 import json
 import multiprocessing
 import os
+import queue
+import shutil
 import sys
+import tempfile
 
 from PIL import Image
 
@@ -34,26 +44,53 @@ PADDING = 2
 PNG_LEVEL = 6
 
 _TASKS = []  # (draw, scale, output file or None) tuples; read by forked workers
+_JOBS = []   # (fn, args) of reg.later; read by forked workers
+_SCRATCH = [None]  # folder where workers leave trimmed sheet frames for the sheet encoders
+
+
+def default_jobs():
+    """Worker count: the CPUs this process may run on (taskset, cgroup cpusets), not the machine's."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
+def _frame_file(index):
+    return os.path.join(_SCRATCH[0], f"{index}.rgba")
 
 
 def _render(index):
-    """Renders one task. Plain pictures are written by the worker itself; sheet frames come back
-    trimmed to their opaque region, with the box and original size."""
+    """Renders one task. Plain pictures are written by the worker itself; a sheet frame is trimmed to
+    its opaque region and left in the scratch folder as raw RGBA, and only its box and sizes come
+    back, so the parent never holds pixels."""
     draw, scale, path = _TASKS[index]
     img = draw(scale)
     if img.mode != "RGBA":
         img = img.convert("RGBA")
     if path is not None:
         img.save(path, format="PNG", compress_level=PNG_LEVEL)
-        return img.width, img.height, None, None
+        return img.width, img.height, None
     box = img.getchannel("A").getbbox() or (0, 0, 1, 1)
     crop = img.crop(box)
-    return (img.width, img.height), box, (crop.width, crop.height), crop.tobytes()
+    with open(_frame_file(index), "wb") as f:
+        f.write(crop.tobytes())
+    return (img.width, img.height), box, (crop.width, crop.height)
+
+
+def _run_job(index):
+    fn, args = _JOBS[index]
+    return fn(*args)
 
 
 def _encode(job):
-    path, size, raw = job
-    Image.frombytes("RGBA", size, raw).save(path, format="PNG", compress_level=PNG_LEVEL)
+    """Composes a sheet from its frames' scratch files and writes its picture."""
+    path, size, pieces = job
+    sheet = Image.new("RGBA", size, (0, 0, 0, 0))
+    for index, piece_size, spot in pieces:
+        with open(_frame_file(index), "rb") as f:
+            sheet.paste(Image.frombytes("RGBA", piece_size, f.read()), spot)
+    sheet.save(path, format="PNG", compress_level=PNG_LEVEL)
     return path
 
 
@@ -97,19 +134,28 @@ def pack(sizes):
 
 
 class Registry:
-    def __init__(self, out_dir, jobs=2):
+    def __init__(self, out_dir, jobs=None):
         self.out = out_dir
-        self.jobs = max(1, jobs)
+        self.jobs = max(1, jobs if jobs else default_jobs())
         self._images = []          # (file name, task index)
         self._image_names = set()
         self._frames = {}          # sheet file name -> {"scale": s, "frames": [(frame name, task index)]}
         self._files = {}           # file name -> bytes
+        self._later = []           # (job index, heavy, done)
+        self._finish = []
         self.manifest = {
             "pictures": [], "sheets": {}, "particles": [], "shapes": {}, "sounds": [],
             "fonts": [], "shaders": [], "data": [],
         }
 
     # --- registration ----------------------------------------------------------------------
+    def later(self, fn, *args, heavy=False, done=None):
+        _JOBS.append((fn, args))
+        self._later.append((len(_JOBS) - 1, heavy, done))
+
+    def on_finish(self, fn):
+        self._finish.append(fn)
+
     def _task(self, draw, scale, path=None):
         _TASKS.append((draw, scale, path))
         return len(_TASKS) - 1
@@ -196,6 +242,7 @@ class Registry:
     # --- output ----------------------------------------------------------------------------
     def write_all(self):
         os.makedirs(self.out, exist_ok=True)
+        _SCRATCH[0] = tempfile.mkdtemp(prefix=".frames-", dir=self.out)
         ctx = multiprocessing.get_context("fork")
         pool = ctx.Pool(self.jobs) if self.jobs > 1 else None
         try:
@@ -204,16 +251,20 @@ class Registry:
             for sheet_name, entry in sorted(self._frames.items()):
                 jobs.append(self._layout_sheet(sheet_name, entry, results))
             # Encode the biggest sheets first so the pool stays busy to the end.
-            jobs.sort(key=lambda j: -len(j[2]))
+            jobs.sort(key=lambda j: -j[1][0] * j[1][1])
             if pool is None:
                 for job in jobs:
                     _encode(job)
             else:
-                pool.map(_encode, jobs, chunksize=1)
+                for _ in pool.imap_unordered(_encode, jobs):
+                    pass
         finally:
             if pool is not None:
                 pool.close()
                 pool.join()
+            shutil.rmtree(_SCRATCH[0], ignore_errors=True)
+            for fn in self._finish:
+                fn()
         for name, data in sorted(self._files.items()):
             path = os.path.join(self.out, name)
             with open(path, "wb") as f:
@@ -224,19 +275,59 @@ class Registry:
             json.dump(self.manifest, f, indent=1, sort_keys=True)
 
     def _render_all(self, pool):
+        """Renders every picture and runs the jobs of reg.later; returns the pictures' results."""
         n = len(_TASKS)
-        if n == 0:
-            return []
-        print(f"assets: rendering {n} pictures on {self.jobs} cores", flush=True)
-        if pool is None:
-            return [_render(i) for i in range(n)]
-        # Big pictures first: the slowest tasks must not be the last ones handed out.
-        order = sorted(range(n), key=lambda i: -_TASKS[i][1])
+        print(f"assets: rendering {n} pictures and {len(self._later)} other jobs on {self.jobs} cores", flush=True)
         results = [None] * n
-        for done, (i, r) in enumerate(zip(order, pool.imap(_render, order, chunksize=2))):
-            results[i] = r
-            if (done + 1) % 500 == 0:
-                print(f"assets: {done + 1}/{n} pictures", flush=True)
+        if pool is None:
+            for index, _, done in self._later:
+                result = _run_job(index)
+                if done:
+                    done(result)
+            return [_render(i) for i in range(n)]
+        # Big pictures first, so the slowest are not the last ones handed out; the smallest from the
+        # other end while a heavy job runs, so that the two together stay small.
+        pictures = collections.deque(sorted(range(n), key=lambda i: -_TASKS[i][1]))
+        heavy = collections.deque(job for job in self._later if job[1])
+        light = collections.deque(job for job in self._later if not job[1])
+        arrived = queue.Queue()
+        busy = {"heavy": False, "count": 0}
+
+        def submit(kind, item):
+            fn, args = (_run_job, (item[0],)) if kind != "picture" else (_render, (item,))
+            busy["count"] += 1
+            pool.apply_async(fn, args, callback=lambda r: arrived.put((kind, item, r, None)),
+                             error_callback=lambda e: arrived.put((kind, item, None, e)))
+
+        def fill():
+            while busy["count"] < self.jobs:
+                if heavy and not busy["heavy"]:
+                    busy["heavy"] = True
+                    submit("heavy", heavy.popleft())
+                elif light:
+                    submit("light", light.popleft())
+                elif pictures:
+                    submit("picture", pictures.pop() if busy["heavy"] else pictures.popleft())
+                else:
+                    return
+
+        done_pictures = 0
+        fill()
+        while busy["count"]:
+            kind, item, result, error = arrived.get()
+            busy["count"] -= 1
+            if error is not None:
+                raise error
+            if kind == "picture":
+                results[item] = result  # sizes only: the pixels are in files already
+                done_pictures += 1
+                if done_pictures % 500 == 0:
+                    print(f"assets: {done_pictures}/{n} pictures", flush=True)
+            else:
+                busy["heavy"] = busy["heavy"] and kind != "heavy"
+                if item[2]:
+                    item[2](result)
+            fill()
         return results
 
     def _layout_sheet(self, sheet_name, entry, results):
@@ -244,14 +335,14 @@ class Registry:
         encoding job of its picture."""
         items = []
         for frame_name, index in entry["frames"]:
-            orig, box, size, raw = results[index]
-            items.append((frame_name, size, box, orig, raw))
+            orig, box, size = results[index]
+            items.append((frame_name, size, box, orig, index))
         items.sort(key=lambda it: (-it[1][1], -it[1][0], it[0]))
         width, height, spots = pack([it[1] for it in items])
-        sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
         placed = []
-        for (frame_name, size, box, orig, raw), (px, py) in zip(items, spots):
-            sheet.paste(Image.frombytes("RGBA", size, raw), (px, py))
+        pieces = []
+        for (frame_name, size, box, orig, index), (px, py) in zip(items, spots):
+            pieces.append((index, size, (px, py)))
             placed.append((frame_name, size, box, orig, px, py))
         base = sheet_name[:-len(".plist")] if sheet_name.endswith(".plist") else sheet_name
         picture = base + ".png"
@@ -283,7 +374,7 @@ class Registry:
         with open(os.path.join(self.out, sheet_name), "w") as f:
             f.write("\n".join(lines))
         self.manifest["sheets"][sheet_name] = sorted(p[0] for p in placed)
-        return os.path.join(self.out, picture), (width, height), sheet.tobytes()
+        return os.path.join(self.out, picture), (width, height), pieces
 
 
 def _xml(text):

@@ -7,8 +7,6 @@ gapless header (encoder delay and padding) because it encodes to a real file, so
 gives back exactly the samples made here. Output is deterministic: fixed seeds, and lame is
 deterministic.
 """
-import concurrent.futures
-import multiprocessing
 import os
 import shutil
 import subprocess
@@ -281,15 +279,10 @@ def _make(name, work):
 def register(reg):
     if shutil.which("lame") is None:
         raise RuntimeError("lame is needed to encode sounds (Debian package lame)")
-    # The music takes longest, so it starts first; each sound is made and encoded in its own process.
-    names = sorted(SOUNDS, key=lambda n: (not SOUNDS[n][1], n))
+    # Each sound is made and encoded in a worker while the pictures render. A music track holds
+    # hundreds of megabytes while it is mixed, so the registry runs the tracks one at a time.
     os.makedirs(reg.out, exist_ok=True)
     work = tempfile.mkdtemp(prefix=".sounds-", dir=reg.out)
-    try:
-        with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, min(reg.jobs, len(names))),
-                                                    mp_context=multiprocessing.get_context("fork")) as pool:
-            futures = {name: pool.submit(_make, name, work) for name in names}
-            for name in sorted(names):
-                reg.sound(name, futures[name].result())
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    reg.on_finish(lambda: shutil.rmtree(work, ignore_errors=True))
+    for name in sorted(SOUNDS):
+        reg.later(_make, name, work, heavy=SOUNDS[name][1], done=lambda data, name=name: reg.sound(name, data))

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <malloc.h>
 #include <pwd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,6 +84,7 @@ bool Application::boot(const AppOptions& options) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     options_ = options;
     frame_ = 0;
+    firstFrameShown_ = false;
     inBackground_ = false;
 
     if (options_.view.title.empty()) options_.view.title = description_.title();
@@ -156,7 +158,17 @@ void Application::stepFrame(float dt) {
     director->drawFrame(dt);
     SettingsStore::instance().retryPendingWrites();  // what the file refused earlier, without waiting
     if (hooks_.afterDraw) hooks_.afterDraw(frame_);
-    if (view && director->isRenderingEnabled() && director->isAnimating()) view->swapBuffers();
+    if (view && director->isRenderingEnabled() && director->isAnimating()) {
+        view->swapBuffers();
+        // Start-up benchmarks wait for this line (ZORVANE_LOG=info) to time the first frame.
+        if (!firstFrameShown_) {
+            timespec cpu{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            ZLOG_INFO(kTag, "first frame shown (frame %ld, %.1f ms of CPU)", frame_,
+                      double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+        }
+        firstFrameShown_ = true;
+    }
 }
 
 int Application::run(const AppOptions& options) {

@@ -93,6 +93,7 @@ private:
     long frame_ = 0;
     bool booted_ = false;
     bool inBackground_ = false;
+    bool firstFrameShown_ = false;
 };
 
 }  // namespace zen

@@ -146,6 +146,7 @@ void Director::drawFrame(float dt) {
         const Size frame = view_->getFrameSize();
         const bool noBars = viewport.origin.x <= 0 && viewport.origin.y <= 0 && viewport.size.width >= frame.width &&
                             viewport.size.height >= frame.height;
+        renderer_->beginFrame();
         noBars ? renderer_->clearWithNextRender(barColor) : renderer_->clear(barColor);
         if (running_) {
             VisitContext context;
@@ -166,6 +167,7 @@ void Director::drawFrame(float dt) {
         }
         renderer_->finishPendingClear();
         finishPendingRenderTargetWork();
+        renderer_->endFrame();
     } else {
         // Snapshots asked for this frame still finish this frame, drawn or not, so a game runs the
         // same steps with and without a picture (a replay is checked without one).

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Director.h"
@@ -70,11 +71,25 @@ struct Renderer::Impl {
     int nesting = 0;
     Texture2D* white = nullptr;
 
+    // A software rasteriser compiles code for every program and blend it first draws with, tens of
+    // milliseconds each when no shader cache has it yet. Inside displayed frames, a combination
+    // that only saves fill (the colourless program for opaque white quads, blending off for solid
+    // parts, the clear left to what shows through) is taken up at most one a frame and none in the
+    // first: until then its quads draw with the sprite program and premultiplied blending, which
+    // gives the same pixels. The first frame shows after the compiles it needs, the rest follow.
+    std::set<uint64_t> admitted;  // program handle and blend combinations drawn with so far
+    bool partialClearAdmitted = false;
+    unsigned admittedThisFrame = 0;
+    uint64_t framesBegun = 0;
+    bool mayAdmit() const { return framesBegun > 1 && admittedThisFrame == 0; }
+
     void initGL() {
         // Buffers of another context mean nothing here (and may name someone else's): start over.
         if (glReady && context == currentGLContextId()) return;
         indexQuads = 0;
         context = currentGLContextId();
+        admitted.clear();  // program handles of another context
+        partialClearAdmitted = false;
         glGenBuffers(1, &vbo);
         glGenBuffers(1, &ibo);
         const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -318,7 +333,7 @@ void Renderer::clearWithNextRender(const Color4F& color) {
 }
 
 void Renderer::clearWhere(const std::vector<Rect>& parts, const int viewport[4]) {
-    stats_.clearLeftOut = parts.empty();
+    stats_.clearLeftOut = stats_.clearLeftOut || parts.empty();
     if (parts.empty()) return;
     // World points to whole pixels, rounded outwards: clearing a pixel an opaque picture then
     // covers does no harm.
@@ -397,9 +412,44 @@ void Renderer::withNestedQueue(const std::function<void()>& fn) {
     d.forgetState();
 }
 
+namespace {
+
+uint64_t combinationKey(bool whiteProgram, const BlendFunc& blend) {
+    const uint64_t blendBits =
+        blend == opaqueBlend() ? 0xFFFFFFFFu : (uint64_t(blend.src & 0xFFFFu) << 16) | (blend.dst & 0xFFFFu);
+    return (uint64_t(whiteProgram) << 32) | blendBits;
+}
+
+}  // namespace
+
+// Takes up a built-in program (`white`: the colourless one) with a blend, or has the batch draw with
+// the sprite program and premultiplied blending (same pixels) when the combination only saves fill
+// and may not be taken up this frame.
+void Renderer::admitOrStandIn(Impl& d, bool& white, BlendFunc& blend) {
+    const uint64_t key = combinationKey(white, blend);
+    if (d.admitted.count(key)) return;
+    const uint64_t standInKey = combinationKey(false, BlendFunc::premultiplied());
+    const bool standInDrawsTheSame = blend == opaqueBlend() || blend == BlendFunc::premultiplied();
+    if (!standInDrawsTheSame || key == standInKey || d.mayAdmit()) {
+        d.admitted.insert(key);
+        if (standInDrawsTheSame && key != standInKey) ++d.admittedThisFrame;
+        return;
+    }
+    d.admitted.insert(standInKey);
+    white = false;
+    blend = BlendFunc::premultiplied();
+}
+
+void Renderer::beginFrame() {
+    stats_ = RenderStats{};
+    inFrame_ = true;
+    ++impl_->framesBegun;
+    impl_->admittedThisFrame = 0;
+}
+
 void Renderer::render() {
     Impl& d = *impl_;
-    if (d.nesting == 0) stats_ = RenderStats{};
+    if (d.nesting == 0 && !inFrame_) stats_ = RenderStats{};
     if (d.nesting == 0 && offscreenDepth_ == 0) setupScreen();
 
     // Take the queue: anything queued while drawing (custom commands, nested passes) is separate.
@@ -449,7 +499,11 @@ void Renderer::render() {
         runQuads = &cutQuads;
         ordered = true;
     }
-    if (clearNow && cut) {
+    if (clearNow && cut && inFrame_ && !d.partialClearAdmitted && d.mayAdmit()) {
+        d.partialClearAdmitted = true;
+        ++d.admittedThisFrame;
+    }
+    if (clearNow && cut && (d.partialClearAdmitted || !inFrame_)) {
         clearWhere(d.showingThrough, viewport);
     } else if (clearNow) {
         clear(pendingClear_);
@@ -494,7 +548,7 @@ void Renderer::render() {
 
     d.initGL();
     Program* defaultProgram = Program::positionTextureColor();
-    Program* whiteProgram = Program::positionTexture();
+    Program* whiteProgram = nullptr;  // made when a batch first draws with it
     const auto upload = [&] {
         glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sourceQuads * sizeof(Quad)), source, GL_STREAM_DRAW);
@@ -546,7 +600,11 @@ void Renderer::render() {
             resetState();
             continue;
         }
-        Program* program = b.state ? b.state->getProgram() : b.white && whiteProgram ? whiteProgram : defaultProgram;
+        BlendFunc blendFunc = b.blend;
+        bool white = !b.state && b.white;
+        if (inFrame_ && !b.state) admitOrStandIn(d, white, blendFunc);
+        if (white && !whiteProgram) whiteProgram = Program::positionTexture();
+        Program* program = b.state ? b.state->getProgram() : white && whiteProgram ? whiteProgram : defaultProgram;
         if (!program) continue;
         const GLuint handle = program->getHandle();
         if (!d.stateKnown || d.usedProgram != handle) {
@@ -563,14 +621,14 @@ void Renderer::render() {
             if (mvp >= 0) glUniformMatrix4fv(mvp, 1, GL_FALSE, projection_.m);
             d.markMvp(handle);
         }
-        const bool blending = !(b.blend == opaqueBlend());
+        const bool blending = !(blendFunc == opaqueBlend());
         if (!d.stateKnown || d.blending != blending) {
             blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
             d.blending = blending;
         }
-        if (blending && (!d.stateKnown || !(d.blend == b.blend))) {
-            glBlendFunc(b.blend.src, b.blend.dst);
-            d.blend = b.blend;
+        if (blending && (!d.stateKnown || !(d.blend == blendFunc))) {
+            glBlendFunc(blendFunc.src, blendFunc.dst);
+            d.blend = blendFunc;
         }
         const GLuint tex = b.texture->getName();
         if (!d.stateKnown || d.boundTexture != tex) {

@@ -124,7 +124,11 @@ public:
     void clearWithNextRender(const Color4F& color);
     /// Makes a clear still pending now (a frame that rendered no pass to the screen).
     void finishPendingClear();
-    /// Figures of the last render().
+    /// The director brackets each displayed frame with these: every pass in between (the scene,
+    /// the focus ring, overlays, render targets) adds to one set of figures.
+    void beginFrame();
+    void endFrame() { inFrame_ = false; }
+    /// Figures of the current or last frame; outside a frame, of the last render().
     const RenderStats& getStats() const { return stats_; }
     /// Runs `fn` with the queue set aside (render targets draw their own sub-scene with it).
     void withNestedQueue(const std::function<void()>& fn);
@@ -142,10 +146,12 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    static void admitOrStandIn(Impl& d, bool& white, BlendFunc& blend);
     Mat4 projection_;
     RenderStats stats_;
     std::vector<BatchRecord>* batchLog_ = nullptr;
     int offscreenDepth_ = 0;
+    bool inFrame_ = false;
     bool hiddenSurfaceRemoval_ = true;
     CutCost cutCost_;
     // The pending clear where the pass's opaque pictures leave the target uncovered.

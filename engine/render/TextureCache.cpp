@@ -8,6 +8,7 @@
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -107,7 +108,14 @@ struct TextureCache::Async {
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
     std::vector<unsigned> retired;  // texture names to delete on the loader's context
-    std::string decoding;           // key of the picture the loader is decoding now
+    // Retired names the loader holds bound (units 1 and up) until the main context has deleted
+    // them: deleting lets go of the main context's own views of a texture, so its storage is then
+    // freed here when the loader unbinds it. Deleted on the loader alone, the main context would
+    // free the storage (megabytes of pages given back) at its next flush, in the middle of a frame.
+    std::vector<unsigned> held;
+    uint64_t heldBatch = 0;  // counts batches, so a main-thread delete meets the batch it was for
+    bool heldDeleted = false;
+    std::string decoding;  // key of the picture the loader is decoding now
     // Finished, completion not yet run.
     using Decoded = TextureCache::Decoded;
     std::map<std::string, std::shared_ptr<Decoded>> decoded;
@@ -187,13 +195,24 @@ struct TextureCache::Async {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [this] { return stop || !jobs.empty() || !retired.empty(); });
-                if (!retired.empty()) {
+                wake.wait(lock, [this] {
+                    return stop || !jobs.empty() || heldDeleted || (held.empty() && !retired.empty());
+                });
+                if (heldDeleted || (stop && !held.empty())) {
+                    releaseHeld(lock);
+                    continue;
+                }
+                if (stop && !retired.empty()) {
+                    // Shutting down: the main context goes next and frees what it still holds.
                     std::vector<unsigned> names;
                     names.swap(retired);
                     lock.unlock();
                     glDeleteTextures(GLsizei(names.size()), names.data());
                     glFlush();
+                    continue;
+                }
+                if (!retired.empty() && held.empty()) {
+                    holdRetired(lock);
                     continue;
                 }
                 if (stop) return;
@@ -241,6 +260,52 @@ struct TextureCache::Async {
             }
             idle.notify_all();
         }
+    }
+
+    // Loader thread, lock held: binds a batch of retired names and asks the main thread to delete
+    // them (it keeps no binding of its own past that point).
+    void holdRetired(std::unique_lock<std::mutex>& lock) {
+        GLint units = 0;
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+        const size_t take = std::min(retired.size(), size_t(std::clamp(units - 1, 1, 16)));
+        held.assign(retired.begin(), retired.begin() + long(take));
+        retired.erase(retired.begin(), retired.begin() + long(take));
+        const uint64_t batch = ++heldBatch;
+        const std::vector<unsigned> names = held;
+        lock.unlock();
+        for (size_t i = 0; i < names.size(); ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE1 + i));
+            glBindTexture(GL_TEXTURE_2D, names[i]);
+        }
+        glActiveTexture(GL_TEXTURE0);  // uploads bind on unit 0 and must not disturb the holds
+        runOnMainThread([batch, names] {
+            Async* a = TextureCache::instance().async_.get();
+            if (!a) return;
+            {
+                std::lock_guard<std::mutex> guard(a->mutex);
+                if (a->heldBatch != batch || a->held.empty()) return;  // the loader let go: shut down
+                if (Texture2D::hasCurrentContext()) glDeleteTextures(GLsizei(names.size()), names.data());
+                a->heldDeleted = true;
+            }
+            a->wake.notify_one();
+        });
+    }
+
+    // Loader thread, lock held: unbinds the held names; those the main context deleted go with
+    // their storage now. On shutdown before that delete the names are deleted here instead.
+    void releaseHeld(std::unique_lock<std::mutex>& lock) {
+        std::vector<unsigned> names;
+        names.swap(held);
+        const bool deletedByMain = heldDeleted;
+        heldDeleted = false;
+        lock.unlock();
+        for (size_t i = 0; i < names.size(); ++i) {
+            glActiveTexture(GLenum(GL_TEXTURE1 + i));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        if (!deletedByMain) glDeleteTextures(GLsizei(names.size()), names.data());
+        glFlush();
     }
 
     // A decoded picture the main thread wants now (a synchronous load): waits while the loader is

@@ -324,6 +324,38 @@ TEST_F(TextureCacheTest, ByDefaultTheLoaderUploadsABigPictureOnItsOwnContext) {
     EXPECT_EQ(TextureCache::instance().getAsyncUploadedBytes(), before) << "nothing went up from the main thread";
 }
 
+// With the loader on a context of its own, dropped textures are handed to it to free (off the main
+// thread, in batches); every one of them must still be gone after a few frames, drawn or not.
+TEST_F(TextureCacheTest, TexturesDroppedWhileTheLoaderRunsAreDeletedWithinAFewFrames) {
+    const std::string path = writePicture("start.png", 64, 64);
+    Texture2D* loaded = nullptr;
+    TextureCache::instance().addImageAsync(path, [&](Texture2D* t) { loaded = t; });
+    ASSERT_TRUE(framesUntil([&] { return loaded != nullptr; }));
+    std::vector<unsigned> names;
+    std::vector<RefPtr<Texture2D>> held;
+    for (int i = 0; i < 40; ++i) {  // more than one batch of the loader's
+        Texture2D* t = Texture2D::createWithImage(pictureOf(32, 32, [](int, int) { return Color4{9, 9, 9, 255}; }), 1);
+        ASSERT_NE(t, nullptr);
+        held.emplace_back(t);
+        names.push_back(t->getName());
+    }
+    names.push_back(loaded->getName());
+    // The main context samples some of them first, as the game does with a theme's sheets.
+    for (size_t i = 0; i < held.size(); i += 3) {
+        glBindTexture(GL_TEXTURE_2D, held[i]->getName());
+        glDrawArrays(GL_TRIANGLES, 0, 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    held.clear();
+    TextureCache::instance().removeAllTextures();
+    const auto anyLeft = [&] {
+        for (unsigned name : names)
+            if (glIsTexture(name)) return true;
+        return false;
+    };
+    EXPECT_TRUE(framesUntil([&] { return !anyLeft(); })) << "a dropped texture was never deleted";
+}
+
 // The main thread's own uploads, as where the loader has no context of its own: a picture bigger
 // than a frame's budget goes up in strips of rows over several frames.
 // In a window on an X server (the Window.X11 check runs this under Xvfb) the context comes from
