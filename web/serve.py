@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Serves the web build on this computer only (127.0.0.1), with the types browsers insist on:
+application/wasm for the game (streaming compilation needs it) and a binary type for the packs.
+The page and the service worker are always revalidated, so a new build shows on the next load."""
+import argparse
+import functools
+import http.server
+import os
+import sys
+
+TYPES = {
+    ".wasm": "application/wasm",
+    ".data": "application/octet-stream",
+    ".js": "text/javascript",
+    ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
+    ".html": "text/html; charset=utf-8",
+    ".png": "image/png",
+}
+REVALIDATE = {"index.html", "sw.js", "packs.json", ""}
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+    quiet = False
+
+    def send_head(self):
+        # Nothing hidden (dot files) and nothing outside the root is served.
+        parts = [p for p in self.path.split("?", 1)[0].split("/") if p]
+        if any(p.startswith(".") for p in parts):
+            self.send_error(404)
+            return None
+        return super().send_head()
+
+    def end_headers(self):
+        name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]
+        self.send_header("Cache-Control", "no-cache" if name in REVALIDATE else "public, max-age=3600")
+        self.send_header("X-Content-Type-Options", "nosniff")
+        super().end_headers()
+
+    def log_message(self, fmt, *args):
+        if not self.quiet:
+            super().log_message(fmt, *args)
+
+
+def make_server(root, port, quiet=False):
+    """A threaded server on 127.0.0.1:port (0 = any free port) serving `root`."""
+    handler = functools.partial(type("H", (Handler,), {"quiet": quiet}), directory=os.path.abspath(root))
+    return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--root", default="build-web")
+    ap.add_argument("--port", type=int, default=8080)
+    args = ap.parse_args()
+    if not os.path.isfile(os.path.join(args.root, "index.html")):
+        sys.exit(f"serve.py: {args.root} holds no web build (run make web)")
+    server = make_server(args.root, args.port)
+    print(f"Zorvane: http://127.0.0.1:{server.server_address[1]}/ (Ctrl+C stops)", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
