@@ -63,8 +63,8 @@ target_link_options(zorvane PRIVATE
   "SHELL:-s FORCE_FILESYSTEM=1"
   "SHELL:-s EXIT_RUNTIME=0"
   "SHELL:-s ENVIRONMENT=web"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','addRunDependency','removeRunDependency']"
-  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_zorvane_web_visibility','_zorvane_web_run_frames','_zorvane_web_frame_stats','_zorvane_web_key_back']"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','addRunDependency','removeRunDependency']"
+  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_zorvane_web_visibility','_zorvane_web_run_frames','_zorvane_web_frame_stats','_zorvane_web_key_back','_zorvane_web_probe']"
   # SDL's audio resumes its context on the first gesture through these (read from a file: a '$'
   # does not survive make and the shell).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/src/library_funcs.json"

@@ -73,6 +73,12 @@
       if (local || a === '--demo-ads') out.push(a);
     });
     if (params.has('demo-ads') && out.indexOf('--demo-ads') < 0) out.push('--demo-ads');
+    // Options apply to this start only: a reload starts the game as a player would.
+    if (params.has('arg') && window.history && history.replaceState) {
+      params.delete('arg');
+      var rest = params.toString();
+      history.replaceState(null, '', location.pathname + (rest ? '?' + rest : '') + location.hash);
+    }
     return out;
   }
 
