@@ -19,6 +19,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/HostMethods.h"
+#include "web/src/WebClimb.h"
 #include "web/src/WebPlugins.h"
 
 namespace {
@@ -72,8 +73,25 @@ void stopGame() {
     pageQuit();
 }
 
+// The benchmark's climb: fixed steps of 1/60 s, each timed and recorded.
+void climbFrames(int steps) {
+    for (int i = 0; i < steps && !game.stopped; ++i) {
+        const long f = game.app->getFrameNumber() + 1;
+        web::climbBeforeFrame(f);
+        const double start = emscripten_get_now();
+        game.app->stepFrame(1.0f / 60.0f);
+        game.lastFrameMs = emscripten_get_now() - start;
+        web::climbAfterFrame(f, game.lastFrameMs);
+    }
+    game.lastMs = 0;
+}
+
 void frame() {
     if (game.stopped) return;
+    if (const int steps = web::climbSteps()) {
+        climbFrames(steps);
+        return;
+    }
     const double now = emscripten_get_now();
     double dt = game.options.app.fixedDt;
     if (dt <= 0) dt = game.lastMs > 0 ? std::min((now - game.lastMs) / 1000.0, kMaxFrameSeconds) : 1.0 / 60.0;

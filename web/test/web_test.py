@@ -162,6 +162,28 @@ def inventory_prices(asset_dir):
     return data["magnets5"], data[f"Board_{BOARD}"]
 
 
+def lose_ball(game, life, seconds=90):
+    """Holds one half until the ball rolls off. In real time the board can end up pinned to a wall
+    with the ball bouncing on it for good: every few seconds the other half takes over."""
+    page = game.page
+    deadline = time.time() + seconds
+    side = 0.25
+    while True:
+        probe = game.probe()
+        page.touch("touchStart", [game.design_to_css(probe, side * DESIGN_WIDTH, 700) + (11,)])
+        try:
+            game.wait(lambda p: p["game"]["lives"] < life, min(6, max(0.5, deadline - time.time())), "a lost ball")
+            page.touch("touchEnd", [])
+            page.pump(0.1)
+            return
+        except Failed:
+            page.touch("touchEnd", [])
+            if time.time() >= deadline:
+                raise Failed(f"ball {4 - life} was not lost in {seconds} s of holding one half")
+            page.pump(0.3)
+            side = 1 - side
+
+
 def play_route(game, prices, kept):
     """The desktop whole-loop route, with touches. Fills `kept` with what must survive."""
     page = game.page
@@ -191,12 +213,7 @@ def play_route(game, prices, kept):
     play = game.wait(lambda p: p["game"] and p["game"]["playable"] and not p["game"]["tutorial"], 15,
                      "the real game after the tutorial")
     for life in (3, 2, 1):
-        probe = game.probe()
-        x, y = game.design_to_css(probe, 0.25 * DESIGN_WIDTH, 700)
-        page.touch("touchStart", [(x, y, 11)])
-        game.wait(lambda p: p["game"]["lives"] < life, 45, f"ball {4 - life} lost")
-        page.touch("touchEnd", [])
-        page.pump(0.1)
+        lose_ball(game, life)
         if game.probe()["game"]["message"] == "Touch to Continue":
             game.tap_design(100, 100)
     game.wait(lambda p: p["game"]["stopped"], 10, "the game over")
@@ -254,6 +271,19 @@ def check_kept(game, kept, how):
     now = game.settings()
     lost = {k: (v, now.get(k)) for k, v in kept.items() if now.get(k) != v}
     expect(not lost, f"after {how} the store differs (kept, now): {lost}")
+
+
+def quit_game(game):
+    """Escape (the back key) on the menu, then Yes: the game ends and the page says so and stays alive."""
+    page = game.page
+    page.key("Escape", "Escape", 27)
+    game.press("yes")
+    page.wait_for("zorvanePageState.quit", 10, "the game to quit")
+    text = page.wait_for("document.getElementById('message').style.display === 'block' && "
+                         "document.getElementById('message').textContent", 5, "the closing message")
+    expect("Thanks for playing" in text, f"the page shows {text!r} after quitting")
+    expect(page.evaluate("1 + 1") == 2, "the page does not answer after quitting")
+    page.wait_for("!zorvanePageState.syncing()", 10, "the last copy of the progress")
 
 
 def picture_check(args, port, out_dir, scene, frames):
@@ -326,12 +356,16 @@ def main():
                 checks.run("progress kept over a reload", reload)
             browser.stop()
             if routed:
+                restarted = {}
+
                 def restart():
                     page2 = browser.start()
                     page2.emulate(390, 844, 3.0, mobile=True, touch=True)
                     page2.navigate(page_url(port))
-                    check_kept(Game(page2), kept, "a browser restart")
-                checks.run("progress kept over a browser restart", restart)
+                    restarted["game"] = Game(page2)
+                    check_kept(restarted["game"], kept, "a browser restart")
+                if checks.run("progress kept over a browser restart", restart):
+                    checks.run("the exit alert's Yes leaves a live page", lambda: quit_game(restarted["game"]))
         finally:
             browser.stop()
 

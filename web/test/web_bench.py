@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Figures of the web build, measured in headless Chromium (and the native build beside it).
+
+  sizes      the wasm raw, gzip -9 and brotli -q 11; the packs
+  load       a fresh profile in a 390 x 844 touch screen at DPR 3 (the Medium bucket): bytes the
+             page downloaded before its first frame and before the menu, the times to both, how
+             often the progress bar moved; then a second visit's bytes (the browser's cache)
+  frame      gameplay at 1024 x 768 with both halves held, the browser and the native headless
+             build interleaved (ROUNDS each): CPU time per frame of all the browser's processes
+             against the native process's, and the browser's main-thread time per frame
+  climb      the long climb in the page (4 game frames per animation frame, each timed): the worst
+             frame around a theme change against a quiet frame, and the game's memory (allocator,
+             wasm memory, texture pixels) at each theme change
+
+Writes bench.json in --out and prints a summary.
+"""
+import argparse
+import gzip
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import cdp  # noqa: E402
+import serve  # noqa: E402
+from web_test import START_SETTINGS, page_url, settings_args  # noqa: E402
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def sizes(root):
+    wasm = open(os.path.join(root, "zorvane.wasm"), "rb").read()
+    out = {"wasm_mb": len(wasm) / 1e6, "wasm_gzip_mb": len(gzip.compress(wasm, 9)) / 1e6}
+    if shutil.which("brotli"):
+        out["wasm_brotli_mb"] = len(subprocess.run(["brotli", "-q", "11", "-c"], input=wasm, capture_output=True,
+                                                   check=True).stdout) / 1e6
+    packs = json.load(open(os.path.join(root, "packs.json")))
+    out["packs_mb"] = {k: v["bytes"] / 1e6 for k, v in packs.items()}
+    return out
+
+
+def downloaded(page):
+    """Bytes the page received so far (Network.loadingFinished events)."""
+    return sum(e["params"].get("encodedDataLength", 0) for e in page.events if e.get("method") == "Network.loadingFinished")
+
+
+def load(port, out_dir):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-load"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    result = {}
+    try:
+        page.send("Network.enable")
+        page.emulate(390, 844, 3.0, mobile=True, touch=True)
+        page.events.clear()
+        start = time.time()
+        page.navigate(page_url(port, settings_args(START_SETTINGS)))
+        widths = set()
+        keep = []
+        while time.time() - start < 60:
+            state = page.evaluate("window.zorvanePageState ? JSON.stringify({s: zorvanePageState.started, "
+                                  "w: document.getElementById('fill').style.width}) : null")
+            keep += [e for e in page.events if e.get("method") == "Network.loadingFinished"]
+            page.events = list(keep)
+            if state:
+                state = json.loads(state)
+                widths.add(state["w"])
+                if state["s"]:
+                    break
+            page.pump(0.03)
+        result["first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
+        result["bytes_before_first_frame_mb"] = downloaded(page) / 1e6
+        result["progress_bar_values"] = len(widths)
+        result["bucket"] = page.evaluate("zorvanePageState.bucket")
+        while time.time() - start < 60:
+            layer = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['layer']")
+            keep += [e for e in page.events if e.get("method") == "Network.loadingFinished"]
+            page.events = list(keep)
+            if layer == "MenuScene":
+                break
+            page.pump(0.05)
+        result["menu_s"] = time.time() - start
+        result["bytes_before_menu_mb"] = downloaded(page) / 1e6
+        page.pump(2)  # the offline copy settles
+        page.events.clear()
+        page.navigate(page_url(port))
+        page.wait_for("window.zorvanePageState && window.zorvanePageState.started", 60, "the second visit")
+        page.pump(0.5)
+        result["second_visit_network_mb"] = sum(
+            e["params"].get("encodedDataLength", 0) for e in page.events if e.get("method") == "Network.loadingFinished"
+            and not e["params"].get("fromServiceWorker", False)) / 1e6
+        result["second_visit_first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
+    finally:
+        browser.stop()
+    return result
+
+
+def process_tree_cpu(root_pid):
+    """CPU seconds of a process and all its descendants."""
+    children = {}
+    total = 0.0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            stat = open(f"/proc/{pid}/stat").read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        children.setdefault(int(fields[1]), []).append((int(pid), (int(fields[11]) + int(fields[12])) / CLK_TCK))
+    stack = [root_pid]
+    own = {}
+    for parent, kids in children.items():
+        for pid, cpu in kids:
+            own[pid] = cpu
+    seen = set()
+    while stack:
+        pid = stack.pop()
+        if pid in seen:
+            continue
+        seen.add(pid)
+        total += own.get(pid, 0.0)
+        stack += [k for k, _ in children.get(pid, [])]
+    return total
+
+
+def web_frames(port, out_dir, frames):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-frame"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
+        page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
+        page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
+        page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
+                      "a playable game")
+        page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
+        page.pump(1.0)
+        f0 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+        cpu0 = process_tree_cpu(browser.proc.pid)
+        page.evaluate("window.benchMs = []; (function tick() { benchMs.push(Module._zorvane_web_frame_stats()); "
+                      "if (benchMs.length < %d) requestAnimationFrame(tick); })()" % frames)
+        page.wait_for(f"benchMs.length >= {frames}", frames / 20 + 30, "the measured frames")
+        f1 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+        cpu1 = process_tree_cpu(browser.proc.pid)
+        main = page.evaluate("benchMs")
+        page.touch("touchEnd", [])
+    finally:
+        browser.stop()
+    return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "main_ms_median": statistics.median(main),
+            "frames": f1 - f0}
+
+
+def native_cpu(game, frames):
+    """CPU seconds of one native headless run of the gameplay scene with both halves held."""
+    data = tempfile.mkdtemp(prefix="zorvane-bench-")
+    script = os.path.join(data, "hold.txt")
+    with open(script, "w") as f:
+        f.write("2 down 11 512 700\n2 down 12 1536 700\n")
+    try:
+        cmd = [game, "--headless", "--window", "1024x768", "--scene", "game", "--dt", "0.0166667", "--frames",
+               str(frames), "--data-dir", os.path.join(data, "d"), "--input", script] + settings_args(
+                   START_SETTINGS + ["FirstGame=1"])
+        before = os.times()
+        subprocess.run(cmd, check=True, capture_output=True, env=dict(os.environ, SDL_VIDEODRIVER="offscreen",
+                                                                        SDL_AUDIODRIVER="dummy"))
+        after = os.times()
+        return (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def native_frames(game, frames):
+    # The difference of a long and a short run leaves out the boot and the intro.
+    short, long = native_cpu(game, 300), native_cpu(game, 300 + frames)
+    return {"cpu_ms_per_frame": (long - short) * 1000 / frames}
+
+
+def climb(port, out_dir, seconds):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
+        page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
+        page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
+        page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
+                      "a playable game")
+        page.evaluate("Module._zorvane_web_start_climb(4)")
+        deadline = time.time() + seconds
+        report = None
+        while time.time() < deadline:
+            page.pump(5)
+            report = json.loads(page.evaluate("Module.ccall('zorvane_web_climb_report','string',[],[])"))
+            themes = report["theme"]
+            # A whole pass through the ten themes and back into the first.
+            if len(report["memory"]) >= 11:
+                break
+        heap = page.send("Runtime.getHeapUsage")
+    finally:
+        browser.stop()
+    ms, themes = report["ms"], report["theme"]
+    changes = [i for i in range(1, len(themes)) if themes[i] != themes[i - 1]]
+    near = set()
+    for c in changes:
+        near.update(range(max(0, c - 30), min(len(ms), c + 240)))  # the preload before, the sheets after
+    quiet = [m for i, m in enumerate(ms) if i not in near] or ms
+    worst = max((ms[i] for i in near), default=0.0)
+    return {"frames": len(ms), "themes_passed": len(changes), "quiet_ms_median": statistics.median(quiet),
+            "worst_theme_change_ms": worst, "worst_over_quiet_ms": worst - statistics.median(quiet),
+            "worst_any_ms": max(ms), "memory": report["memory"], "js_heap_mb": heap.get("usedSize", 0) / 1e6}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--root", default="build-web")
+    ap.add_argument("--game", default="build/zorvane")
+    ap.add_argument("--out", default="build-web-obj/bench")
+    ap.add_argument("--rounds", type=int, default=2)
+    ap.add_argument("--frames", type=int, default=600)
+    ap.add_argument("--climb-seconds", type=float, default=240)
+    args = ap.parse_args()
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+    server = serve.make_server(args.root, 0, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+
+    figures = {"sizes": sizes(args.root)}
+    print("sizes:", json.dumps(figures["sizes"]), flush=True)
+    figures["load"] = load(port, args.out)
+    print("load:", json.dumps(figures["load"]), flush=True)
+    web, native = [], []
+    for r in range(args.rounds):
+        native.append(native_frames(args.game, args.frames))
+        web.append(web_frames(port, args.out, args.frames))
+        print(f"frame round {r + 1}: native {native[-1]['cpu_ms_per_frame']:.2f} ms CPU, web "
+              f"{web[-1]['cpu_ms_per_frame']:.2f} ms CPU (main thread {web[-1]['main_ms_median']:.2f} ms)", flush=True)
+    w = statistics.median(x["cpu_ms_per_frame"] for x in web)
+    n = statistics.median(x["cpu_ms_per_frame"] for x in native)
+    figures["frame"] = {"web": web, "native": native, "web_cpu_ms": w, "native_cpu_ms": n, "ratio": w / n if n else None}
+    print(f"frame: web {w:.2f} ms / native {n:.2f} ms CPU per frame = {w / n:.2f}x", flush=True)
+    figures["climb"] = climb(port, args.out, args.climb_seconds)
+    c = figures["climb"]
+    print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; quiet {c['quiet_ms_median']:.2f} ms, "
+          f"worst at a theme change {c['worst_theme_change_ms']:.2f} ms ({c['worst_over_quiet_ms']:.2f} ms over)",
+          flush=True)
+    for m in c["memory"]:
+        print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
+              f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+    with open(os.path.join(args.out, "bench.json"), "w") as f:
+        json.dump(figures, f, indent=1)
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
