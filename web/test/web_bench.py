@@ -11,6 +11,8 @@
   climb      the long climb in the page (4 game frames per animation frame, each timed): the worst
              frame around a theme change against a quiet frame, and the game's memory (allocator,
              wasm memory, texture pixels) at each theme change
+  screens    the menu, the shop and play on a 390 x 844 phone (DPR 3), an 844 x 390 one and a
+             1280 x 800 desktop window, as PNGs in --out
 
 Writes bench.json in --out and prints a summary.
 """
@@ -216,6 +218,30 @@ def climb(port, out_dir, seconds):
             "worst_any_ms": max(ms), "memory": report["memory"], "js_heap_mb": heap.get("usedSize", 0) / 1e6}
 
 
+SCREENS = (("phone-portrait", 390, 844, 3.0, True), ("phone-landscape", 844, 390, 3.0, True),
+           ("desktop", 1280, 800, 1.0, False))
+
+
+def screenshots(port, out_dir):
+    """The menu, the shop and play on a portrait and a landscape phone and in a desktop window."""
+    made = []
+    for name, w, h, dpr, mobile in SCREENS:
+        for scene, settle in (("menu", 3), ("shop", 2), ("game", 5)):
+            browser = cdp.Browser(os.path.join(out_dir, f"profile-shot-{name}-{scene}"),
+                                  os.path.join(out_dir, "chromium.log"))
+            page = browser.start()
+            try:
+                page.emulate(w, h, dpr, mobile=mobile, touch=mobile)
+                args = ["--scene", scene] + settings_args(START_SETTINGS + ["FirstGame=1"])
+                page.navigate(page_url(port, args, "&no-sw"))
+                page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, f"{scene} on {name}")
+                page.pump(settle)
+                made.append(page.screenshot(os.path.join(out_dir, f"{name}-{scene}.png")))
+            finally:
+                browser.stop()
+    return made
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--root", default="build-web")
@@ -224,6 +250,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=2)
     ap.add_argument("--frames", type=int, default=600)
     ap.add_argument("--climb-seconds", type=float, default=240)
+    ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
     args = ap.parse_args()
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
@@ -231,6 +258,9 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
 
+    if args.screenshots_only:
+        print("\n".join(screenshots(port, args.out)))
+        return
     figures = {"sizes": sizes(args.root)}
     print("sizes:", json.dumps(figures["sizes"]), flush=True)
     figures["load"] = load(port, args.out)
@@ -253,6 +283,7 @@ def main():
     for m in c["memory"]:
         print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
               f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+    figures["screenshots"] = screenshots(port, args.out)
     with open(os.path.join(args.out, "bench.json"), "w") as f:
         json.dump(figures, f, indent=1)
     server.shutdown()

@@ -192,8 +192,12 @@ def play_route(game, prices, kept):
     first = game.probe()
     expect(first["layer"] in ("Splash", "MenuScene"), f"the game opened on {first['layer']}, not the splash")
     game.layer("MenuScene", 20)
+    audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+    expect(page.evaluate(audio) in ("suspended", "none"), "sound started before any gesture")
 
     game.press("Play.PNG")
+    # Browsers allow sound from the first gesture on: SDL resumes its audio context on it.
+    page.wait_for(f"({audio}) === 'running'", 5, "the sound to start on the first tap")
     tutorial = game.wait(lambda p: p["game"] and p["game"]["playable"], 15, "a playable tutorial game")
     expect(tutorial["game"]["tutorial"], "the first game is not the tutorial")
     game.wait(lambda p: p["game"]["step"] == 1 and p["game"]["hand"], 6, "the tutorial's first hint")
@@ -348,6 +352,8 @@ def main():
             routed = checks.run("route: splash, menu, tutorial by touch, a lost game, shop, board, play on it",
                                 lambda: play_route(game, inventory_prices(assets), kept))
             page.screenshot(os.path.join(args.out, "phone-portrait-game.png"))
+            with open(os.path.join(args.out, "console-route.txt"), "w") as f:
+                f.write("\n".join(page.console) + "\n")
             if routed:
                 def reload():
                     page.send("Page.reload", ignoreCache=False)
