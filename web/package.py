@@ -3,12 +3,14 @@
 
 The generated assets are split into one pack per resolution bucket (files named ..._Small.*,
 ..._Medium.*, ..._High.*) and one shared pack with everything else, so a device downloads only the
-pack its screen needs beside the shared one. Each pack is an emscripten file-packager pair (.data,
+pack its screen needs beside the shared one; the themes' music comes in a pack of its own once the
+game shows. Each pack is an emscripten file-packager pair (.data,
 .js) that mounts its files under /assets. packs.json lists them with their sizes (the page's
 progress bar); the service worker is stamped with a build id so a new build replaces the old
 offline copy.
 """
 import argparse
+import gzip
 import hashlib
 import json
 import os
@@ -23,9 +25,17 @@ SHELL_FILES = ("index.html", "page.js", "manifest.webmanifest")
 FILE_PACKAGER = "/usr/share/emscripten/tools/file_packager.py"
 
 
+# Files no screen before the first game needs (the themes' music, a megabyte and a half each): a
+# pack of their own that the page fetches once the game shows, so they do not hold up the menu.
+LATER_FILE = re.compile(r"^Game [0-9-]+\.mp3$")
+PACKS = ("shared",) + BUCKETS + ("later",)
+
+
 def pack_of(relative_path):
     match = BUCKET_FILE.search(relative_path)
-    return match.group(1) if match else "shared"
+    if match:
+        return match.group(1)
+    return "later" if LATER_FILE.match(relative_path) else "shared"
 
 
 def asset_files(asset_dir):
@@ -39,7 +49,7 @@ def asset_files(asset_dir):
 def stage(asset_dir, stage_dir):
     """Links every asset into stage_dir/<pack>/ (same relative path); returns bytes per pack."""
     shutil.rmtree(stage_dir, ignore_errors=True)
-    sizes = {name: 0 for name in ("shared",) + BUCKETS}
+    sizes = {name: 0 for name in PACKS}
     for rel in asset_files(asset_dir):
         pack = pack_of(rel)
         src = os.path.join(asset_dir, rel)
@@ -89,13 +99,16 @@ def main():
         sys.exit(f"package.py: no generated assets in {args.assets}")
 
     sizes = stage(args.assets, os.path.join(out, ".stage"))
-    packs = {name: build_pack(name, os.path.join(out, ".stage"), out) for name in ("shared",) + BUCKETS}
+    packs = {name: build_pack(name, os.path.join(out, ".stage"), out) for name in PACKS}
     shutil.rmtree(os.path.join(out, ".stage"), ignore_errors=True)
     with open(os.path.join(out, "packs.json"), "w") as f:
         json.dump(packs, f, indent=1)
 
     for name in ("zorvane.js", "zorvane.wasm"):
         shutil.copy2(os.path.join(args.game, name), os.path.join(out, name))
+        # Beside each, its gzip form for servers that send precompressed files (web/serve.py does).
+        with open(os.path.join(out, name), "rb") as src, gzip.open(os.path.join(out, name + ".gz"), "wb", 9) as dst:
+            shutil.copyfileobj(src, dst)
     for name in SHELL_FILES:
         shutil.copy2(os.path.join(here, "shell", name), os.path.join(out, name))
     for size in (256, 512):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Serves the web build on this computer only (127.0.0.1), with the types browsers insist on:
-application/wasm for the game (streaming compilation needs it) and a binary type for the packs.
+application/wasm for the game (streaming compilation needs it) and a binary type for the packs. The
+game's code goes out gzip-compressed where the build left a .gz twin beside it.
 The page and the service worker are always revalidated, so a new build shows on the next load."""
 import argparse
 import functools
@@ -30,7 +31,21 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if any(p.startswith(".") for p in parts):
             self.send_error(404)
             return None
+        zipped = self.translate_path(self.path) + ".gz"
+        if "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(zipped):
+            return self.send_zipped(zipped)
         return super().send_head()
+
+    def send_zipped(self, zipped):
+        """The precompressed twin of the file asked for, under the original's type."""
+        f = open(zipped, "rb")
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(zipped[:-3]))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+        self.end_headers()
+        return f
 
     def end_headers(self):
         name = self.path.split("?", 1)[0].rsplit("/", 1)[-1]

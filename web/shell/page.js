@@ -162,6 +162,8 @@
       },
       firstFrame: function () {
         page.started = true;
+        // The themes' music, needed from the first game on, comes after the menu.
+        if (page.later) loadScript(page.later.js).catch(function (e) { console.warn('Zorvane: no theme music: ' + e); });
         page.menuMs = performance.now() - page.loadStart;
         screenEl.style.display = 'none';
         fullscreenEl.style.display = document.fullscreenEnabled ? 'block' : 'none';
@@ -249,6 +251,7 @@
     return r.json();
   }).then(function (packs) {
     var chosen = [packs.shared, packs[bucket]];
+    page.later = packs.later;
     page.packBytes = chosen.reduce(function (n, p) { return n + p.bytes; }, 0);
     page.packs = chosen.map(function (p) { return p.data; });
     setProgress(0, 'Loading ' + mb(page.packBytes) + '\u2026');

@@ -49,9 +49,13 @@ def sizes(root):
     return out
 
 
-def downloaded(page):
-    """Bytes the page received so far (Network.loadingFinished events)."""
-    return sum(e["params"].get("encodedDataLength", 0) for e in page.events if e.get("method") == "Network.loadingFinished")
+def harvest(page, seen):
+    """Adds the page's finished requests to `seen` (request id: bytes on the wire) and forgets the events."""
+    for e in page.events:
+        if e.get("method") == "Network.loadingFinished":
+            seen[e["params"]["requestId"]] = e["params"].get("encodedDataLength", 0)
+    page.events.clear()
+    return sum(seen.values())
 
 
 def load(port, out_dir):
@@ -65,12 +69,11 @@ def load(port, out_dir):
         start = time.time()
         page.navigate(page_url(port, settings_args(START_SETTINGS)))
         widths = set()
-        keep = []
+        seen = {}
         while time.time() - start < 60:
             state = page.evaluate("window.zorvanePageState ? JSON.stringify({s: zorvanePageState.started, "
                                   "w: document.getElementById('fill').style.width}) : null")
-            keep += [e for e in page.events if e.get("method") == "Network.loadingFinished"]
-            page.events = list(keep)
+            harvest(page, seen)
             if state:
                 state = json.loads(state)
                 widths.add(state["w"])
@@ -78,26 +81,33 @@ def load(port, out_dir):
                     break
             page.pump(0.03)
         result["first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
-        result["bytes_before_first_frame_mb"] = downloaded(page) / 1e6
+        result["bytes_before_first_frame_mb"] = harvest(page, seen) / 1e6
         result["progress_bar_values"] = len(widths)
         result["bucket"] = page.evaluate("zorvanePageState.bucket")
         while time.time() - start < 60:
             layer = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['layer']")
-            keep += [e for e in page.events if e.get("method") == "Network.loadingFinished"]
-            page.events = list(keep)
+            harvest(page, seen)
             if layer == "MenuScene":
                 break
             page.pump(0.05)
         result["menu_s"] = time.time() - start
-        result["bytes_before_menu_mb"] = downloaded(page) / 1e6
+        result["bytes_before_menu_mb"] = harvest(page, seen) / 1e6
         page.pump(2)  # the offline copy settles
         page.events.clear()
         page.navigate(page_url(port))
-        page.wait_for("window.zorvanePageState && window.zorvanePageState.started", 60, "the second visit")
+        again = {}
+        served = set()
+        while not page.evaluate("window.zorvanePageState && window.zorvanePageState.started"):
+            served.update(e["params"]["requestId"] for e in page.events if e.get("method") == "Network.responseReceived"
+                          and (e["params"]["response"].get("fromServiceWorker") or
+                               e["params"]["response"].get("fromDiskCache")))
+            harvest(page, again)
+            page.pump(0.05)
         page.pump(0.5)
-        result["second_visit_network_mb"] = sum(
-            e["params"].get("encodedDataLength", 0) for e in page.events if e.get("method") == "Network.loadingFinished"
-            and not e["params"].get("fromServiceWorker", False)) / 1e6
+        served.update(e["params"]["requestId"] for e in page.events if e.get("method") == "Network.responseReceived"
+                      and (e["params"]["response"].get("fromServiceWorker") or e["params"]["response"].get("fromDiskCache")))
+        harvest(page, again)
+        result["second_visit_network_mb"] = sum(v for k, v in again.items() if k not in served) / 1e6
         result["second_visit_first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
     finally:
         browser.stop()
@@ -184,7 +194,7 @@ def native_frames(game, frames):
     return {"cpu_ms_per_frame": (long - short) * 1000 / frames}
 
 
-def climb(port, out_dir, seconds):
+def climb(port, out_dir, seconds, steps=4):
     browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     try:
@@ -193,7 +203,7 @@ def climb(port, out_dir, seconds):
         page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
         page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
                       "a playable game")
-        page.evaluate("Module._zorvane_web_start_climb(4)")
+        page.evaluate(f"Module._zorvane_web_start_climb({steps})")
         deadline = time.time() + seconds
         report = None
         while time.time() < deadline:
@@ -204,14 +214,22 @@ def climb(port, out_dir, seconds):
             if len(report["memory"]) >= 11:
                 break
         heap = page.send("Runtime.getHeapUsage")
+        with open(os.path.join(out_dir, "climb-console.txt"), "w") as f:
+            f.write("\n".join(page.console) + "\n")
     finally:
         browser.stop()
+    with open(os.path.join(out_dir, "climb.json"), "w") as f:
+        json.dump(report, f)
     ms, themes = report["ms"], report["theme"]
     changes = [i for i in range(1, len(themes)) if themes[i] != themes[i - 1]]
     near = set()
     for c in changes:
         near.update(range(max(0, c - 30), min(len(ms), c + 240)))  # the preload before, the sheets after
     quiet = [m for i, m in enumerate(ms) if i not in near] or ms
+    worst_frames = sorted(range(len(ms)), key=lambda i: -ms[i])[:8]
+    for i in worst_frames:
+        nearest = min(changes, key=lambda c: abs(c - i)) if changes else 0
+        print(f"  slow frame {i}: {ms[i]:.1f} ms, {i - nearest:+d} frames from the change to theme {themes[nearest]}")
     worst = max((ms[i] for i in near), default=0.0)
     return {"frames": len(ms), "themes_passed": len(changes), "quiet_ms_median": statistics.median(quiet),
             "worst_theme_change_ms": worst, "worst_over_quiet_ms": worst - statistics.median(quiet),
@@ -251,6 +269,8 @@ def main():
     ap.add_argument("--frames", type=int, default=600)
     ap.add_argument("--climb-seconds", type=float, default=240)
     ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
+    ap.add_argument("--climb-only", action="store_true", help="only the long climb")
+    ap.add_argument("--climb-steps", type=int, default=4, help="game frames per animation frame in the climb")
     args = ap.parse_args()
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
@@ -258,6 +278,10 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
 
+    if args.climb_only:
+        print(json.dumps({k: v for k, v in climb(port, args.out, args.climb_seconds, args.climb_steps).items()
+                          if k != "memory"}))
+        return
     if args.screenshots_only:
         print("\n".join(screenshots(port, args.out)))
         return
@@ -275,7 +299,7 @@ def main():
     n = statistics.median(x["cpu_ms_per_frame"] for x in native)
     figures["frame"] = {"web": web, "native": native, "web_cpu_ms": w, "native_cpu_ms": n, "ratio": w / n if n else None}
     print(f"frame: web {w:.2f} ms / native {n:.2f} ms CPU per frame = {w / n:.2f}x", flush=True)
-    figures["climb"] = climb(port, args.out, args.climb_seconds)
+    figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps)
     c = figures["climb"]
     print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; quiet {c['quiet_ms_median']:.2f} ms, "
           f"worst at a theme change {c['worst_theme_change_ms']:.2f} ms ({c['worst_over_quiet_ms']:.2f} ms over)",

@@ -6,7 +6,8 @@
    game lost ball by ball, Home, the power-up shop and its 5-magnet pack, a board bought and chosen
    in the equipment scene, and a game on it. Every touch is a real touch event of the browser.
 2. Progress: a reload and then a browser restart on the same profile find the coins, magnets and
-   board as they were.
+   board as they were; "Yes" on the exit alert leaves a live page; a damaged store in the
+   browser's storage gets the desktop's recovery.
 3. Pictures: the menu, the shop and a game frame drawn by the page (1024 x 768, fixed frame time)
    against the native headless build's picture of the same scene and frame.
 
@@ -192,12 +193,11 @@ def play_route(game, prices, kept):
     first = game.probe()
     expect(first["layer"] in ("Splash", "MenuScene"), f"the game opened on {first['layer']}, not the splash")
     game.layer("MenuScene", 20)
-    audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
-    expect(page.evaluate(audio) in ("suspended", "none"), "sound started before any gesture")
-
     game.press("Play.PNG")
-    # Browsers allow sound from the first gesture on: SDL resumes its audio context on it.
-    page.wait_for(f"({audio}) === 'running'", 5, "the sound to start on the first tap")
+    # Browsers allow sound from the first gesture on: SDL resumes its audio context on it. (Headless
+    # Chromium lets a page start sound without one, so only "playing by now" is checked.)
+    audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+    page.wait_for(f"({audio}) === 'running'", 5, "the sound to play after the first tap")
     tutorial = game.wait(lambda p: p["game"] and p["game"]["playable"], 15, "a playable tutorial game")
     expect(tutorial["game"]["tutorial"], "the first game is not the tutorial")
     game.wait(lambda p: p["game"]["step"] == 1 and p["game"]["hand"], 6, "the tutorial's first hint")
@@ -290,6 +290,24 @@ def quit_game(game):
     page.wait_for("!zorvanePageState.syncing()", 10, "the last copy of the progress")
 
 
+def corrupt_store(game):
+    """Garbage where the store's file is (the game has quit, the file is closed): the next start
+    keeps it aside, says so in one line and starts fresh."""
+    page = game.page
+    page.evaluate("FS.writeFile('/zorvane-data/settings.db', 'a note, not a database: '.repeat(40)); "
+                  "zorvanePageState.syncOut(); true")
+    page.wait_for("!zorvanePageState.syncing()", 10, "the damaged file copied to IndexedDB")
+    page.console.clear()
+    page.send("Page.reload")
+    game.started()
+    game.layer("MenuScene", 30)
+    lines = [c for c in page.console if "started a fresh store" in c]
+    expect(len(lines) == 1, f"{len(lines)} recovery lines in the log, not one: {page.console[-10:]}")
+    kept = page.evaluate("FS.readdir('/zorvane-data').filter(function (n) { return n.indexOf('settings.db.corrupt') === 0; })")
+    expect(kept, "the damaged file was not kept aside")
+    expect("FirstGame" not in game.settings(), "the fresh store holds old progress")
+
+
 def picture_check(args, port, out_dir, scene, frames):
     """The page's frame `frames` of `scene` against the native headless picture of it."""
     native = os.path.join(out_dir, f"native-{scene}.png")
@@ -371,7 +389,9 @@ def main():
                     restarted["game"] = Game(page2)
                     check_kept(restarted["game"], kept, "a browser restart")
                 if checks.run("progress kept over a browser restart", restart):
-                    checks.run("the exit alert's Yes leaves a live page", lambda: quit_game(restarted["game"]))
+                    if checks.run("the exit alert's Yes leaves a live page", lambda: quit_game(restarted["game"])):
+                        checks.run("damaged stored progress: kept aside, one line, a fresh start",
+                                   lambda: corrupt_store(restarted["game"]))
         finally:
             browser.stop()
 
