@@ -64,11 +64,12 @@ void Image::premultiply() {
 
 namespace {
 
-// The alpha summary of a picture whose alpha values lie `stride` bytes apart, rows one after another.
-std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width, int height) {
-    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
-    std::vector<uint8_t> anyNotClear(size_t(cols) * rows, 0), anyNotSolid(size_t(cols) * rows, 0);
-    for (int y = 0; y < height; ++y) {
+// What the rows [y0, y1) of a picture add to its blocks' "any texel not clear / not solid" flags
+// (alpha values `stride` bytes apart, rows one after another, the flags cols × rows blocks).
+void accumulateAlphaRows(const uint8_t* alpha, size_t stride, int width, int y0, int y1,
+                         std::vector<uint8_t>& anyNotClear, std::vector<uint8_t>& anyNotSolid) {
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock;
+    for (int y = y0; y < y1; ++y) {
         const uint8_t* px = alpha + size_t(y) * width * stride;
         uint8_t* notClear = &anyNotClear[size_t(y / kAlphaBlock) * cols];
         uint8_t* notSolid = &anyNotSolid[size_t(y / kAlphaBlock) * cols];
@@ -80,6 +81,13 @@ std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width
             notSolid[c] |= andAll != 255;
         }
     }
+}
+
+// The summary from the flags of every row.
+std::vector<uint8_t> finishAlphaSummary(const uint8_t* alpha, size_t stride, int width, int height,
+                                        const std::vector<uint8_t>& anyNotClear,
+                                        const std::vector<uint8_t>& anyNotSolid) {
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
     // A block is clear (solid) when the texels around it are too: filtering near its edges reads
     // one texel beyond it. Texels off the picture do not count (the edge clamps).
     std::vector<uint8_t> blocks(size_t(cols) * rows, kBlockMixed);
@@ -99,6 +107,17 @@ std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width
         }
     }
     return blocks;
+}
+
+size_t alphaBlockCount(int width, int height) {
+    return size_t((width + kAlphaBlock - 1) / kAlphaBlock) * size_t((height + kAlphaBlock - 1) / kAlphaBlock);
+}
+
+// The alpha summary of a picture whose alpha values lie `stride` bytes apart, rows one after another.
+std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width, int height) {
+    std::vector<uint8_t> anyNotClear(alphaBlockCount(width, height), 0), anyNotSolid(anyNotClear.size(), 0);
+    accumulateAlphaRows(alpha, stride, width, 0, height, anyNotClear, anyNotSolid);
+    return finishAlphaSummary(alpha, stride, width, height, anyNotClear, anyNotSolid);
 }
 
 }  // namespace
@@ -453,6 +472,8 @@ bool PngSliceDecoder::start() {
     image_.height = int(h);
     image_.rgba.resize(size_t(w) * h * 4);
     image_.premultiplied = true;
+    notClear_.assign(alphaBlockCount(image_.width, image_.height), 0);
+    notSolid_.assign(notClear_.size(), 0);
     return true;
 }
 
@@ -473,9 +494,14 @@ bool PngSliceDecoder::step(int maxRows) {
         return false;
     }
     premultiplyPixels(out, size_t(rows) * rowBytes);
+    // The alpha summary grows with the rows (one pass over a big sheet at the end is a long frame).
+    accumulateAlphaRows(image_.rgba.data() + 3, 4, image_.width, rowsDone_, rowsDone_ + rows, notClear_, notSolid_);
     rowsDone_ += rows;
     if (rowsDone_ == image_.height) {
-        image_.classifyAlpha();
+        image_.alphaBlocks =
+            finishAlphaSummary(image_.rgba.data() + 3, 4, image_.width, image_.height, notClear_, notSolid_);
+        std::vector<uint8_t>().swap(notClear_);
+        std::vector<uint8_t>().swap(notSolid_);
         finished_ = true;
         reader_.reset();
     }

@@ -70,6 +70,7 @@ private:
     std::unique_ptr<Reader> reader_;
     Image image_;
     std::string name_;
+    std::vector<uint8_t> notClear_, notSolid_;  // the alpha summary's flags so far, per block
     int rowsDone_ = 0;
     bool started_ = false, failed_ = false, finished_ = false;
 };

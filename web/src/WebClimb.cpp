@@ -143,8 +143,11 @@ void climbAfterFrame(long f, double ms) {
 extern "C" {
 
 /// Starts the long climb (the running scene must be the game), `steps` game frames of 1/60 s per
-/// animation frame (a long climb in less time; each frame is still timed on its own).
-EMSCRIPTEN_KEEPALIVE void zorvane_web_start_climb(int steps) {
+/// animation frame (a long climb in less time; each frame is still timed on its own). With `draw`
+/// 0 the frames are not drawn: a software GL's waits then stay out of the frame times, which are
+/// the game's own main-thread work (decoding and uploading pictures included).
+EMSCRIPTEN_KEEPALIVE void zorvane_web_start_climb(int steps, int draw) {
+    zen::Director::getInstance()->setRenderingEnabled(draw != 0);
     web::startClimb(steps);
 }
 

@@ -6,11 +6,13 @@
              page downloaded before its first frame and before the menu, the times to both, how
              often the progress bar moved; then a second visit's bytes (the browser's cache)
   frame      gameplay at 1024 x 768 with both halves held, the browser and the native headless
-             build interleaved (ROUNDS each): CPU time per frame of all the browser's processes
-             against the native process's, and the browser's main-thread time per frame
-  climb      the long climb in the page (4 game frames per animation frame, each timed): the worst
-             frame around a theme change against a quiet frame, and the game's memory (allocator,
-             wasm memory, texture pixels) at each theme change
+             build interleaved (ROUNDS each): CPU time per frame of the thread that runs the game
+             (the renderer's main thread; the native main thread), and of all processes (both draw
+             on the CPU here: SwiftShader in the browser's GPU process, llvmpipe's threads natively)
+  climb      the long climb in the page (4 game frames per animation frame, each timed, not drawn so
+             that SwiftShader's waits stay out: the game's own main-thread work, picture decoding
+             and uploads included): the worst frame around a theme change against a quiet frame, and
+             the game's memory (allocator, wasm memory, texture pixels) at each theme change
   screens    the menu, the shop and play on a 390 x 844 phone (DPR 3), an 844 x 390 one and a
              1280 x 800 desktop window, as PNGs in --out
 
@@ -143,6 +145,23 @@ def process_tree_cpu(root_pid):
     return total
 
 
+def renderer_main_threads(root_pid):
+    """CPU seconds of each renderer process's main thread (the page's JavaScript and wasm run there)."""
+    out = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if b"--type=renderer" not in open(f"/proc/{pid}/cmdline", "rb").read():
+                continue
+            stat = open(f"/proc/{pid}/task/{pid}/stat").read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        out[int(pid)] = (int(fields[11]) + int(fields[12])) / CLK_TCK
+    return out
+
+
 def web_frames(port, out_dir, frames):
     browser = cdp.Browser(os.path.join(out_dir, "profile-frame"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
@@ -156,17 +175,20 @@ def web_frames(port, out_dir, frames):
         page.pump(1.0)
         f0 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
         cpu0 = process_tree_cpu(browser.proc.pid)
+        main0 = renderer_main_threads(browser.proc.pid)
         page.evaluate("window.benchMs = []; (function tick() { benchMs.push(Module._zorvane_web_frame_stats()); "
                       "if (benchMs.length < %d) requestAnimationFrame(tick); })()" % frames)
         page.wait_for(f"benchMs.length >= {frames}", frames / 20 + 30, "the measured frames")
         f1 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
         cpu1 = process_tree_cpu(browser.proc.pid)
+        main1 = renderer_main_threads(browser.proc.pid)
         main = page.evaluate("benchMs")
         page.touch("touchEnd", [])
     finally:
         browser.stop()
+    main_cpu = max((main1[p] - main0.get(p, 0.0) for p in main1), default=0.0)
     return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "main_ms_median": statistics.median(main),
-            "frames": f1 - f0}
+            "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0}
 
 
 def native_cpu(game, frames):
@@ -180,21 +202,32 @@ def native_cpu(game, frames):
                str(frames), "--data-dir", os.path.join(data, "d"), "--input", script] + settings_args(
                    START_SETTINGS + ["FirstGame=1"])
         before = os.times()
-        subprocess.run(cmd, check=True, capture_output=True, env=dict(os.environ, SDL_VIDEODRIVER="offscreen",
-                                                                        SDL_AUDIODRIVER="dummy"))
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy"))
+        main = 0.0  # the main thread's CPU, read until the process ends (the last few ms are missed)
+        while proc.poll() is None:
+            try:
+                stat = open(f"/proc/{proc.pid}/task/{proc.pid}/stat").read()
+                fields = stat[stat.rindex(")") + 2:].split()
+                main = (int(fields[11]) + int(fields[12])) / CLK_TCK
+            except (OSError, ValueError, IndexError):
+                pass
+            time.sleep(0.005)
+        if proc.returncode != 0:
+            raise RuntimeError(f"the native run failed ({proc.returncode}): {' '.join(cmd)}")
         after = os.times()
-        return (after.children_user - before.children_user) + (after.children_system - before.children_system)
+        return (after.children_user - before.children_user) + (after.children_system - before.children_system), main
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
 
 def native_frames(game, frames):
     # The difference of a long and a short run leaves out the boot and the intro.
-    short, long = native_cpu(game, 300), native_cpu(game, 300 + frames)
-    return {"cpu_ms_per_frame": (long - short) * 1000 / frames}
+    (short, short_main), (long, long_main) = native_cpu(game, 300), native_cpu(game, 300 + frames)
+    return {"cpu_ms_per_frame": (long - short) * 1000 / frames, "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / frames}
 
 
-def climb(port, out_dir, seconds, steps=4):
+def climb(port, out_dir, seconds, steps=4, draw=False):
     browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     try:
@@ -203,7 +236,7 @@ def climb(port, out_dir, seconds, steps=4):
         page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
         page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
                       "a playable game")
-        page.evaluate(f"Module._zorvane_web_start_climb({steps})")
+        page.evaluate(f"Module._zorvane_web_start_climb({steps}, {1 if draw else 0})")
         deadline = time.time() + seconds
         report = None
         while time.time() < deadline:
@@ -270,7 +303,9 @@ def main():
     ap.add_argument("--climb-seconds", type=float, default=240)
     ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
     ap.add_argument("--climb-only", action="store_true", help="only the long climb")
+    ap.add_argument("--frame-only", action="store_true", help="only the frame rounds")
     ap.add_argument("--climb-steps", type=int, default=4, help="game frames per animation frame in the climb")
+    ap.add_argument("--climb-draw", action="store_true", help="draw the climb's frames (wall times then hold GL waits)")
     args = ap.parse_args()
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
@@ -279,7 +314,7 @@ def main():
     port = server.server_address[1]
 
     if args.climb_only:
-        print(json.dumps({k: v for k, v in climb(port, args.out, args.climb_seconds, args.climb_steps).items()
+        print(json.dumps({k: v for k, v in climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw).items()
                           if k != "memory"}))
         return
     if args.screenshots_only:
@@ -287,19 +322,28 @@ def main():
         return
     figures = {"sizes": sizes(args.root)}
     print("sizes:", json.dumps(figures["sizes"]), flush=True)
-    figures["load"] = load(port, args.out)
-    print("load:", json.dumps(figures["load"]), flush=True)
+    if not args.frame_only:
+        figures["load"] = load(port, args.out)
+        print("load:", json.dumps(figures["load"]), flush=True)
     web, native = [], []
     for r in range(args.rounds):
         native.append(native_frames(args.game, args.frames))
         web.append(web_frames(port, args.out, args.frames))
-        print(f"frame round {r + 1}: native {native[-1]['cpu_ms_per_frame']:.2f} ms CPU, web "
-              f"{web[-1]['cpu_ms_per_frame']:.2f} ms CPU (main thread {web[-1]['main_ms_median']:.2f} ms)", flush=True)
-    w = statistics.median(x["cpu_ms_per_frame"] for x in web)
-    n = statistics.median(x["cpu_ms_per_frame"] for x in native)
-    figures["frame"] = {"web": web, "native": native, "web_cpu_ms": w, "native_cpu_ms": n, "ratio": w / n if n else None}
-    print(f"frame: web {w:.2f} ms / native {n:.2f} ms CPU per frame = {w / n:.2f}x", flush=True)
-    figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps)
+        print(f"frame round {r + 1}: main thread CPU native {native[-1]['main_cpu_ms_per_frame']:.2f} ms, web "
+              f"{web[-1]['main_cpu_ms_per_frame']:.2f} ms; all processes native {native[-1]['cpu_ms_per_frame']:.2f} ms, "
+              f"web {web[-1]['cpu_ms_per_frame']:.2f} ms (SwiftShader draws on the CPU)", flush=True)
+    w = statistics.median(x["main_cpu_ms_per_frame"] for x in web)
+    n = statistics.median(x["main_cpu_ms_per_frame"] for x in native)
+    wa = statistics.median(x["cpu_ms_per_frame"] for x in web)
+    na = statistics.median(x["cpu_ms_per_frame"] for x in native)
+    figures["frame"] = {"web": web, "native": native, "web_main_cpu_ms": w, "native_main_cpu_ms": n,
+                        "main_ratio": w / n if n else None, "web_all_cpu_ms": wa, "native_all_cpu_ms": na,
+                        "all_ratio": wa / na if na else None}
+    print(f"frame: main thread web {w:.2f} ms / native {n:.2f} ms CPU per frame = {w / n:.2f}x; "
+          f"all processes {wa:.2f} / {na:.2f} ms = {wa / na:.2f}x", flush=True)
+    if args.frame_only:
+        return
+    figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw)
     c = figures["climb"]
     print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; quiet {c['quiet_ms_median']:.2f} ms, "
           f"worst at a theme change {c['worst_theme_change_ms']:.2f} ms ({c['worst_over_quiet_ms']:.2f} ms over)",
