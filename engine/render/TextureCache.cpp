@@ -38,6 +38,19 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return !in.bad();
 }
 
+#ifdef __EMSCRIPTEN__
+// One read of the whole file (a byte-wise stream copy of a sheet is a long frame in a browser).
+bool readFileAtOnce(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(size_t(size));
+    in.seekg(0);
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+#endif
+
 std::atomic<bool> gLoaderContextAllowed{true};
 
 float loadScale() {
@@ -243,7 +256,7 @@ struct TextureCache::Async {
                 continue;
             }
             std::vector<uint8_t> bytes;
-            if (!readWholeFile(job.key, bytes)) {
+            if (!readFileAtOnce(job.key, bytes)) {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
                 post(job, nullptr);
                 continue;

@@ -257,7 +257,9 @@ def climb(port, out_dir, seconds, steps=4, draw=False):
     changes = [i for i in range(1, len(themes)) if themes[i] != themes[i - 1]]
     near = set()
     for c in changes:
-        near.update(range(max(0, c - 30), min(len(ms), c + 240)))  # the preload before, the sheets after
+        # The next theme's sheets load from one background slot before the change (a few hundred
+        # frames), the old ones go a few slots after: all of it counts as the theme change.
+        near.update(range(max(0, c - 600), min(len(ms), c + 900)))
     quiet = [m for i, m in enumerate(ms) if i not in near] or ms
     worst_frames = sorted(range(len(ms)), key=lambda i: -ms[i])[:8]
     for i in worst_frames:
