@@ -3,12 +3,12 @@
 # pugixml, RapidJSON's headers) with emscripten from their Debian source packages, into a cache
 # outside the checkout keyed by the source versions, the emscripten version and this script.
 # A finished cache is reused as it is; prints the prefix on its last line of output.
-#   ZORVANE_WEB_CACHE  cache root (default ~/.cache/zorvane/web-deps)
+#   ZORVANE_WEB_CACHE  cache root (default $XDG_CACHE_HOME or ~/.cache, then zorvane/web-deps)
 #   JOBS               parallel compile jobs (default: nproc)
 # Needs the --web set of scripts/install-deps.sh (emscripten, dpkg-dev, tcl, a deb-src entry).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cache_root="${ZORVANE_WEB_CACHE:-$HOME/.cache/zorvane/web-deps}"
+cache_root="${ZORVANE_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/zorvane/web-deps}"
 jobs="${JOBS:-$(nproc)}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # Debian source package, in build order (zlib before libpng and FreeType, SDL2 before the mixer).

@@ -8,6 +8,7 @@ import functools
 import http.server
 import os
 import sys
+import threading
 
 TYPES = {
     ".wasm": "application/wasm",
@@ -53,6 +54,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("X-Content-Type-Options", "nosniff")
         super().end_headers()
 
+    def copyfile(self, source, outputfile):
+        # Bytes of bodies sent, for the benchmark's "downloaded before the menu".
+        start = source.tell()
+        super().copyfile(source, outputfile)
+        with self.server.count_lock:
+            self.server.bytes_sent += source.tell() - start
+
     def log_message(self, fmt, *args):
         if not self.quiet:
             super().log_message(fmt, *args)
@@ -61,7 +69,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def make_server(root, port, quiet=False):
     """A threaded server on 127.0.0.1:port (0 = any free port) serving `root`."""
     handler = functools.partial(type("H", (Handler,), {"quiet": quiet}), directory=os.path.abspath(root))
-    return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    server.bytes_sent = 0
+    server.count_lock = threading.Lock()
+    return server
 
 
 def main():

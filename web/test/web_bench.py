@@ -60,7 +60,7 @@ def harvest(page, seen):
     return sum(seen.values())
 
 
-def load(port, out_dir):
+def load(port, out_dir, server):
     browser = cdp.Browser(os.path.join(out_dir, "profile-load"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     result = {}
@@ -69,6 +69,7 @@ def load(port, out_dir):
         page.emulate(390, 844, 3.0, mobile=True, touch=True)
         page.events.clear()
         start = time.time()
+        served0 = server.bytes_sent
         page.navigate(page_url(port, settings_args(START_SETTINGS)))
         widths = set()
         seen = {}
@@ -84,6 +85,7 @@ def load(port, out_dir):
             page.pump(0.03)
         result["first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
         result["bytes_before_first_frame_mb"] = harvest(page, seen) / 1e6
+        result["served_before_first_frame_mb"] = (server.bytes_sent - served0) / 1e6
         result["progress_bar_values"] = len(widths)
         result["bucket"] = page.evaluate("zorvanePageState.bucket")
         while time.time() - start < 60:
@@ -94,8 +96,11 @@ def load(port, out_dir):
             page.pump(0.05)
         result["menu_s"] = time.time() - start
         result["bytes_before_menu_mb"] = harvest(page, seen) / 1e6
+        # What the server sent (the offline copy's own requests and the music pack included).
+        result["served_before_menu_mb"] = (server.bytes_sent - served0) / 1e6
         page.pump(2)  # the offline copy settles
         page.events.clear()
+        served1 = server.bytes_sent
         page.navigate(page_url(port))
         again = {}
         served = set()
@@ -110,6 +115,7 @@ def load(port, out_dir):
                       and (e["params"]["response"].get("fromServiceWorker") or e["params"]["response"].get("fromDiskCache")))
         harvest(page, again)
         result["second_visit_network_mb"] = sum(v for k, v in again.items() if k not in served) / 1e6
+        result["second_visit_served_mb"] = (server.bytes_sent - served1) / 1e6
         result["second_visit_first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
     finally:
         browser.stop()
@@ -227,7 +233,7 @@ def native_frames(game, frames):
     return {"cpu_ms_per_frame": (long - short) * 1000 / frames, "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / frames}
 
 
-def climb(port, out_dir, seconds, steps=4, draw=False):
+def climb(port, out_dir, seconds, steps=4, draw=False, passes=1):
     browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     try:
@@ -243,8 +249,8 @@ def climb(port, out_dir, seconds, steps=4, draw=False):
             page.pump(5)
             report = json.loads(page.evaluate("Module.ccall('zorvane_web_climb_report','string',[],[])"))
             themes = report["theme"]
-            # A whole pass through the ten themes and back into the first.
-            if len(report["memory"]) >= 11:
+            # Whole passes through the ten themes and back into the first.
+            if len(report["memory"]) >= 10 * passes + 1:
                 break
         heap = page.send("Runtime.getHeapUsage")
         with open(os.path.join(out_dir, "climb-console.txt"), "w") as f:
@@ -306,8 +312,10 @@ def main():
     ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
     ap.add_argument("--climb-only", action="store_true", help="only the long climb")
     ap.add_argument("--frame-only", action="store_true", help="only the frame rounds")
+    ap.add_argument("--load-only", action="store_true", help="only the sizes and the load")
     ap.add_argument("--climb-steps", type=int, default=4, help="game frames per animation frame in the climb")
     ap.add_argument("--climb-draw", action="store_true", help="draw the climb's frames (wall times then hold GL waits)")
+    ap.add_argument("--climb-passes", type=int, default=1, help="passes through the ten themes")
     args = ap.parse_args()
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
@@ -316,8 +324,11 @@ def main():
     port = server.server_address[1]
 
     if args.climb_only:
-        print(json.dumps({k: v for k, v in climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw).items()
-                          if k != "memory"}))
+        c = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
+        print(json.dumps({k: v for k, v in c.items() if k != "memory"}))
+        for m in c["memory"]:
+            print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
+                  f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
         return
     if args.screenshots_only:
         print("\n".join(screenshots(port, args.out)))
@@ -325,8 +336,10 @@ def main():
     figures = {"sizes": sizes(args.root)}
     print("sizes:", json.dumps(figures["sizes"]), flush=True)
     if not args.frame_only:
-        figures["load"] = load(port, args.out)
+        figures["load"] = load(port, args.out, server)
         print("load:", json.dumps(figures["load"]), flush=True)
+    if args.load_only:
+        return
     web, native = [], []
     for r in range(args.rounds):
         native.append(native_frames(args.game, args.frames))
@@ -345,7 +358,7 @@ def main():
           f"all processes {wa:.2f} / {na:.2f} ms = {wa / na:.2f}x", flush=True)
     if args.frame_only:
         return
-    figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw)
+    figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
     c = figures["climb"]
     print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; quiet {c['quiet_ms_median']:.2f} ms, "
           f"worst at a theme change {c['worst_theme_change_ms']:.2f} ms ({c['worst_over_quiet_ms']:.2f} ms over)",
