@@ -144,9 +144,9 @@ export NODE_PATH ?= /usr/share/nodejs
 web: configure
 	@./scripts/install-deps.sh --web
 	@cmake --build $(BUILD) -j $(JOBS) --target zorvane_assets zorvane_desktop_files
-	@deps="$$(JOBS=$(JOBS) ./scripts/build-web-deps.sh | tail -1)" && \
+	@mkdir -p $(WEB_BUILD)-obj && deps="$$(JOBS=$(JOBS) ./scripts/build-web-deps.sh | tail -1)" && \
 	  emcmake cmake -S . -B $(WEB_BUILD)-obj -DCMAKE_BUILD_TYPE=Release -DZORVANE_WERROR=$(WERROR) \
-	    -DZORVANE_WEB_DEPS="$$deps" > $(WEB_BUILD)-configure.log 2>&1 || { cat $(WEB_BUILD)-configure.log; exit 1; }
+	    -DZORVANE_WEB_DEPS="$$deps" > $(WEB_BUILD)-obj/configure.log 2>&1 || { cat $(WEB_BUILD)-obj/configure.log; exit 1; }
 	cmake --build $(WEB_BUILD)-obj -j $(JOBS)
 	/usr/bin/python3 web/package.py --game $(WEB_BUILD)-obj/out --assets $(BUILD)/assets \
 	    --icons $(BUILD)/desktop/icons --out $(WEB_BUILD)
@@ -170,4 +170,4 @@ format-check:
 	./scripts/check-format.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_BUILD)-obj $(WEB_BUILD)-configure.log
+	rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_BUILD)-obj
