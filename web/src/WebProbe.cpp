@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HelloWorldScene.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
@@ -142,6 +143,10 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_web_probe(const char* buttonNames) {
     std::string layer;
     if (scene && !scene->getChildren().empty()) layer = host::nodeTypeName(*scene->getChildren().front());
     w.String(layer.c_str());
+    w.Key("animating");
+    w.Bool(director->isAnimating());
+    w.Key("music");
+    w.Bool(zen::AudioEngine::instance().isBackgroundMusicPlaying());
     w.Key("frameSize");
     w.StartArray();
     w.Double(view ? view->getFrameSize().width : 0);

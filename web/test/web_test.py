@@ -185,6 +185,25 @@ def lose_ball(game, life, seconds=90):
             side = 1 - side
 
 
+def set_visibility(page, state):
+    """The page as hidden or shown (a tab switched away, a phone locked): what the browser reports."""
+    page.evaluate("Object.defineProperty(document, 'visibilityState', {configurable: true, get: function () { "
+                  f"return '{state}'; }}}}); document.dispatchEvent(new Event('visibilitychange')); true")
+
+
+def hide_and_show(game):
+    """A hidden page pauses the game and its music as a phone's background does; shown, both go on."""
+    page = game.page
+    before = game.probe()
+    expect(before["animating"] and before["music"], f"the game is not running with music: {before['animating']}, "
+           f"{before['music']}")
+    set_visibility(page, "hidden")
+    hidden = game.probe()
+    expect(not hidden["animating"] and not hidden["music"], "hiding the page left the game or the music running")
+    set_visibility(page, "visible")
+    game.wait(lambda p: p["animating"] and p["music"], 3, "the game and the music after the page shows again")
+
+
 def play_route(game, prices, kept):
     """The desktop whole-loop route, with touches. Fills `kept` with what must survive."""
     page = game.page
@@ -263,6 +282,7 @@ def play_route(game, prices, kept):
     expect(g["board"] == BOARD and f"Board_{BOARD}_" in g["boardFrame"], f"the game rides {g['boardFrame']}, not board {BOARD}")
     expect(g["magnets"] == magnets + 5, f"the game has {g['magnets']} magnets, not {magnets + 5}")
     game.hold(True, False, 1.0)
+    hide_and_show(game)
     final = game.settings()
     kept.update({k: final.get(k) for k in ("TotalEarnedCoins", "TotalEarnedMagnets", f"Board_{BOARD}", "SelectedBoard",
                                            "FirstGame")})
