@@ -4,7 +4,8 @@
 1. Route: on a fresh profile in a 390 x 844 touch screen at device pixel ratio 3, the splash, the
    menu, the tutorial played with touches (two fingers at once where it asks for both halves), a
    game lost ball by ball, Home, the power-up shop and its 5-magnet pack, a board bought and chosen
-   in the equipment scene, and a game on it. Every touch is a real touch event of the browser.
+   in the equipment scene, and a game on it, hidden and shown again (the game and its music pause
+   and go on). Every touch is a real touch event of the browser.
 2. Progress: a reload and then a browser restart on the same profile find the coins, magnets and
    board as they were; "Yes" on the exit alert leaves a live page; a damaged store in the
    browser's storage gets the desktop's recovery.
