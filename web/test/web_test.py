@@ -8,7 +8,8 @@
    and go on). Every touch is a real touch event of the browser.
 2. Progress: a reload and then a browser restart on the same profile find the coins, magnets and
    board as they were; "Yes" on the exit alert leaves a live page; a damaged store in the
-   browser's storage gets the desktop's recovery.
+   browser's storage gets the desktop's recovery; after one visit the game starts with the server
+   gone (the service worker's copy).
 3. Pictures: the menu, the shop and a game frame drawn by the page (1024 x 768, fixed frame time)
    against the native headless build's picture of the same scene and frame.
 
@@ -329,6 +330,31 @@ def corrupt_store(game):
     expect("FirstGame" not in game.settings(), "the fresh store holds old progress")
 
 
+def offline_start(root, out_dir):
+    """After one visit the service worker's copy starts the game with the server gone."""
+    server = serve.make_server(root, 0, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = cdp.Browser(os.path.join(out_dir, "profile-offline"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        page.emulate(390, 844, 3.0, mobile=True, touch=True)
+        page.navigate(page_url(server.server_address[1]))
+        game = Game(page)
+        game.started()
+        page.wait_for("navigator.serviceWorker.controller !== null", 20, "the offline copy to take over")
+        page.wait_for("caches.keys().then(function (k) { return k.length > 0; })", 20, "the offline cache")
+        page.pump(2)
+        server.shutdown()
+        server.server_close()
+        page.send("Page.reload")
+        page.pump(0.5)
+        game.started()
+        game.layer("MenuScene", 20)
+        expect(page.evaluate("FS.analyzePath('/assets/Game 1-3.mp3').exists"), "the theme music is missing offline")
+    finally:
+        browser.stop()
+
+
 def picture_check(args, port, out_dir, scene, frames):
     """The page's frame `frames` of `scene` against the native headless picture of it."""
     native = os.path.join(out_dir, f"native-{scene}.png")
@@ -415,6 +441,9 @@ def main():
                                    lambda: corrupt_store(restarted["game"]))
         finally:
             browser.stop()
+
+    if not args.skip_route:
+        checks.run("a second start with the server gone (the offline copy)", lambda: offline_start(args.root, args.out))
 
     if not args.skip_pictures:
         for scene, frames in (("menu", 150), ("shop", 120), ("game", 240)):
