@@ -7,7 +7,7 @@ WERROR ?= OFF
 
 .PHONY: play test deps configure build scores-serve sanitize tsan bench bench-peers contact-sheet install package format-check clean \
 	reliability reliability-long fuzz-build fuzz fuzz-long crash-check crash-check-long \
-	asset-sweep asset-sweep-long monkey monkey-long soak soak-long cli-check
+	asset-sweep asset-sweep-long monkey monkey-long soak soak-long cli-check web web-serve web-test web-bench
 
 play: build
 	./$(BUILD)/zorvane
@@ -143,9 +143,40 @@ soak-long: build
 cli-check: build
 	./$(BUILD)/tests/zorvane_tests --gtest_filter='BinaryExit*:CommandLine*:InputScript*'
 
+# --- the web version (README: "In a browser") -------------------------------------------------
+# build-web/ is the folder to serve; its compile tree is build-web-obj/. The libraries come from
+# Debian's source packages, built once into a cache outside the checkout (scripts/build-web-deps.sh).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web: configure
+	@./scripts/install-deps.sh --web
+	@cmake --build $(BUILD) -j $(JOBS) --target zorvane_assets zorvane_desktop_files
+	@mkdir -p $(WEB_BUILD)-obj && deps="$$(JOBS=$(JOBS) ./scripts/build-web-deps.sh | tail -1)" && \
+	  emcmake cmake -S . -B $(WEB_BUILD)-obj -DCMAKE_BUILD_TYPE=Release -DZORVANE_WERROR=$(WERROR) \
+	    -DZORVANE_WEB_DEPS="$$deps" > $(WEB_BUILD)-obj/configure.log 2>&1 || { cat $(WEB_BUILD)-obj/configure.log; exit 1; }
+	cmake --build $(WEB_BUILD)-obj -j $(JOBS)
+	/usr/bin/python3 web/package.py --game $(WEB_BUILD)-obj/out --assets $(BUILD)/assets \
+	    --icons $(BUILD)/desktop/icons --out $(WEB_BUILD)
+
+# Serves build-web/ on 127.0.0.1 only (WEB_PORT, default 8080).
+web-serve: web
+	/usr/bin/python3 web/serve.py --root $(WEB_BUILD) --port $(WEB_PORT)
+
+# The game in headless Chromium: the whole route with touches, progress kept over a reload and a
+# browser restart, and pictures compared with the native headless build's.
+web-test: web build
+	/usr/bin/python3 web/test/web_test.py --root $(WEB_BUILD) --game $(BUILD)/zorvane --out $(WEB_BUILD)-obj/test
+
+# Sizes, bytes before the menu, load time, frame CPU against the native build, theme-change frames,
+# memory over a climb (docs/web.md lists the figures).
+web-bench: web build
+	/usr/bin/python3 web/test/web_bench.py --root $(WEB_BUILD) --game $(BUILD)/zorvane --out $(WEB_BUILD)-obj/bench
+
 # Fails when a C++ file differs from what clang-format writes (CI runs it).
 format-check:
 	./scripts/check-format.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_BUILD)-obj

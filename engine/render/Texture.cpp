@@ -72,11 +72,12 @@ void Image::premultiply() {
 
 namespace {
 
-// The alpha summary of a picture whose alpha values lie `stride` bytes apart, rows one after another.
-std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width, int height) {
-    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
-    std::vector<uint8_t> anyNotClear(size_t(cols) * rows, 0), anyNotSolid(size_t(cols) * rows, 0);
-    for (int y = 0; y < height; ++y) {
+// What the rows [y0, y1) of a picture add to its blocks' "any texel not clear / not solid" flags
+// (alpha values `stride` bytes apart, rows one after another, the flags cols × rows blocks).
+void accumulateAlphaRows(const uint8_t* alpha, size_t stride, int width, int y0, int y1,
+                         std::vector<uint8_t>& anyNotClear, std::vector<uint8_t>& anyNotSolid) {
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock;
+    for (int y = y0; y < y1; ++y) {
         const uint8_t* px = alpha + size_t(y) * width * stride;
         uint8_t* notClear = &anyNotClear[size_t(y / kAlphaBlock) * cols];
         uint8_t* notSolid = &anyNotSolid[size_t(y / kAlphaBlock) * cols];
@@ -88,6 +89,13 @@ std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width
             notSolid[c] |= andAll != 255;
         }
     }
+}
+
+// The summary from the flags of every row.
+std::vector<uint8_t> finishAlphaSummary(const uint8_t* alpha, size_t stride, int width, int height,
+                                        const std::vector<uint8_t>& anyNotClear,
+                                        const std::vector<uint8_t>& anyNotSolid) {
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
     // A block is clear (solid) when the texels around it are too: filtering near its edges reads
     // one texel beyond it. Texels off the picture do not count (the edge clamps).
     std::vector<uint8_t> blocks(size_t(cols) * rows, kBlockMixed);
@@ -107,6 +115,17 @@ std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width
         }
     }
     return blocks;
+}
+
+size_t alphaBlockCount(int width, int height) {
+    return size_t((width + kAlphaBlock - 1) / kAlphaBlock) * size_t((height + kAlphaBlock - 1) / kAlphaBlock);
+}
+
+// The alpha summary of a picture whose alpha values lie `stride` bytes apart, rows one after another.
+std::vector<uint8_t> alphaSummary(const uint8_t* alpha, size_t stride, int width, int height) {
+    std::vector<uint8_t> anyNotClear(alphaBlockCount(width, height), 0), anyNotSolid(anyNotClear.size(), 0);
+    accumulateAlphaRows(alpha, stride, width, 0, height, anyNotClear, anyNotSolid);
+    return finishAlphaSummary(alpha, stride, width, height, anyNotClear, anyNotSolid);
 }
 
 }  // namespace
@@ -388,6 +407,113 @@ unsigned Texture2D::uploadNameFromPNG(const std::vector<uint8_t>& bytes, Image& 
     }
     summary.alphaBlocks = alphaSummary(alpha.data(), 1, summary.width, summary.height);
     return name;
+}
+
+// --- sliced decoding ----------------------------------------------------------------------
+
+struct PngSliceDecoder::Reader {
+    explicit Reader(std::vector<uint8_t> b) : bytes(std::move(b)), rows(bytes) {}
+    std::vector<uint8_t> bytes;
+    PngRowReader rows;
+};
+
+PngSliceDecoder::PngSliceDecoder(std::vector<uint8_t> bytes, std::string sourceName)
+    : reader_(std::make_unique<Reader>(std::move(bytes))), name_(std::move(sourceName)) {}
+
+PngSliceDecoder::~PngSliceDecoder() = default;
+
+namespace {
+
+// libpng's part of a slice: between setjmp and the end only objects made before it are touched.
+// Returns false when libpng gave up.
+bool headerRows(PngRowReader& r, png_uint_32& w, png_uint_32& h, bool& plain) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    png_set_read_fn(r.png, &r, &PngRowReader::read);
+    png_set_sig_bytes(r.png, 8);
+    png_read_info(r.png, r.info);
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(r.png, r.info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    constexpr png_fixed_point kSrgbGamma = 45455;
+    png_fixed_point gamma = kSrgbGamma;
+    png_get_gAMA_fixed(r.png, r.info, &gamma);
+    plain = depth == 8 && (colour == PNG_COLOR_TYPE_RGBA || colour == PNG_COLOR_TYPE_RGB) &&
+            interlace == PNG_INTERLACE_NONE && std::abs(gamma - kSrgbGamma) < 2000 &&
+            !png_get_valid(r.png, r.info, PNG_INFO_iCCP) && !png_get_valid(r.png, r.info, PNG_INFO_tRNS) && w > 0 &&
+            h > 0 && w <= 16384 && h <= 16384;
+    if (!plain) return true;
+    if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(r.png, r.info);
+    plain = png_get_rowbytes(r.png, r.info) == size_t(w) * 4;
+    return true;
+}
+
+bool readRows(PngRowReader& r, uint8_t* out, size_t rowBytes, int rows, bool last) {
+    if (setjmp(png_jmpbuf(r.png))) return false;
+    for (int i = 0; i < rows; ++i) png_read_row(r.png, out + size_t(i) * rowBytes, nullptr);
+    if (last) png_read_end(r.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool PngSliceDecoder::start() {
+    started_ = true;
+    PngRowReader& r = reader_->rows;
+    const std::vector<uint8_t>& bytes = reader_->bytes;
+    bool plain = false;
+    png_uint_32 w = 0, h = 0;
+    if (bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0) {
+        r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngRowReader::fail, &PngRowReader::warn);
+        r.info = r.png ? png_create_info_struct(r.png) : nullptr;
+        if (r.info && !headerRows(r, w, h, plain)) plain = false;
+    }
+    if (!plain) {  // decoded whole, with the decoder's own error message
+        if (!image_.decodePNG(bytes, name_)) return false;
+        image_.premultiply();
+        image_.classifyAlpha();
+        rowsDone_ = image_.height;
+        finished_ = true;
+        reader_.reset();
+        return true;
+    }
+    image_.width = int(w);
+    image_.height = int(h);
+    image_.rgba.resize(size_t(w) * h * 4);
+    image_.premultiplied = true;
+    notClear_.assign(alphaBlockCount(image_.width, image_.height), 0);
+    notSolid_.assign(notClear_.size(), 0);
+    return true;
+}
+
+bool PngSliceDecoder::step(int maxRows) {
+    if (failed_ || finished_) return !failed_;
+    if (!started_) {
+        if (!start()) failed_ = true;
+        return !failed_;
+    }
+    const size_t rowBytes = size_t(image_.width) * 4;
+    const int rows = std::max(1, std::min(maxRows, image_.height - rowsDone_));
+    uint8_t* out = image_.rgba.data() + size_t(rowsDone_) * rowBytes;
+    if (!readRows(reader_->rows, out, rowBytes, rows, rowsDone_ + rows == image_.height)) {
+        ZLOG_ERROR("Image", "cannot decode '%s' as PNG: damaged at row %d", name_.c_str(), rowsDone_);
+        failed_ = true;
+        image_ = Image();
+        reader_.reset();
+        return false;
+    }
+    premultiplyPixels(out, size_t(rows) * rowBytes);
+    // The alpha summary grows with the rows (one pass over a big sheet at the end is a long frame).
+    accumulateAlphaRows(image_.rgba.data() + 3, 4, image_.width, rowsDone_, rowsDone_ + rows, notClear_, notSolid_);
+    rowsDone_ += rows;
+    if (rowsDone_ == image_.height) {
+        image_.alphaBlocks =
+            finishAlphaSummary(image_.rgba.data() + 3, 4, image_.width, image_.height, notClear_, notSolid_);
+        std::vector<uint8_t>().swap(notClear_);
+        std::vector<uint8_t>().swap(notSolid_);
+        finished_ = true;
+        reader_.reset();
+    }
+    return true;
 }
 
 unsigned Texture2D::uploadName(const Image& image) {

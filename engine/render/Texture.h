@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,37 @@ struct Image {
     /// and draws solid ones without blending.
     void classifyAlpha();
     std::vector<uint8_t> alphaBlocks;  ///< empty: unknown (everything counts as mixed)
+};
+
+/// Decodes a PNG a few rows per call into a whole premultiplied Image, for a main thread that may
+/// spend only a slice of each frame on it (a build without threads). The picture is the same as
+/// decodePNG + premultiply + classifyAlpha give; what the row reader cannot stream (palette,
+/// interlaced, a colour space to convert) is decoded whole in the first call.
+class PngSliceDecoder {
+public:
+    PngSliceDecoder(std::vector<uint8_t> bytes, std::string sourceName);
+    ~PngSliceDecoder();
+    PngSliceDecoder(const PngSliceDecoder&) = delete;
+    PngSliceDecoder& operator=(const PngSliceDecoder&) = delete;
+    /// Decodes up to `maxRows` more rows (at least one). False once the picture failed (logged).
+    bool step(int maxRows);
+    bool failed() const { return failed_; }
+    /// Every row is in and the alpha summary made.
+    bool finished() const { return finished_; }
+    int rowsDone() const { return rowsDone_; }
+    int width() const { return image_.width; }
+    /// The picture (complete once finished()).
+    Image& image() { return image_; }
+
+private:
+    struct Reader;
+    bool start();
+    std::unique_ptr<Reader> reader_;
+    Image image_;
+    std::string name_;
+    std::vector<uint8_t> notClear_, notSolid_;  // the alpha summary's flags so far, per block
+    int rowsDone_ = 0;
+    bool started_ = false, failed_ = false, finished_ = false;
 };
 
 class Texture2D : public Ref {

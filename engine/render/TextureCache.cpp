@@ -2,7 +2,9 @@
 // thread reads and decodes (libpng) and premultiplies, and the callbacks run on the main thread from
 // the main-thread queue. Where the main context is EGL's (the offscreen backend) the loader has a
 // context of its own sharing its textures and uploads there, so the main thread only registers the
-// result; elsewhere the main thread uploads a few megabytes of rows per frame.
+// result; elsewhere the main thread uploads a few megabytes of rows per frame. A build without
+// threads (the browser's) has no loader thread: the main thread decodes a slice of rows per frame
+// instead, and uploads in strips as above.
 #include "engine/render/TextureCache.h"
 
 #include <EGL/egl.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,6 +39,19 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     return !in.bad();
 }
 
+#ifdef __EMSCRIPTEN__
+// One read of the whole file (a byte-wise stream copy of a sheet is a long frame in a browser).
+bool readFileAtOnce(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(size_t(size));
+    in.seekg(0);
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+#endif
+
 std::atomic<bool> gLoaderContextAllowed{true};
 
 float loadScale() {
@@ -51,6 +67,9 @@ struct LoaderContext {
     EGLSurface surface = EGL_NO_SURFACE;
 
     bool make() {
+#ifdef __EMSCRIPTEN__
+        return false;  // WebGL has one context per canvas: nothing to share
+#else
         display = eglGetCurrentDisplay();
         const EGLContext main = eglGetCurrentContext();
         if (display == EGL_NO_DISPLAY || main == EGL_NO_CONTEXT) return false;
@@ -69,14 +88,19 @@ struct LoaderContext {
             return false;
         }
         return true;
+#endif
     }
     void destroy() {
+#ifndef __EMSCRIPTEN__
         if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
         if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+#endif
         surface = EGL_NO_SURFACE;
         context = EGL_NO_CONTEXT;
     }
-    bool ready() const { return context != EGL_NO_CONTEXT; }
+    bool ready() const {
+        return context != EGL_NO_CONTEXT;
+    }
 };
 
 }  // namespace
@@ -122,6 +146,12 @@ struct TextureCache::Async {
     int busy = 0;
     bool stop = false;
     std::thread thread;
+#ifdef __EMSCRIPTEN__
+    // The picture the main thread is decoding a slice per frame, and its job.
+    std::unique_ptr<PngSliceDecoder> slicing;
+    Job slicingJob;
+    bool slicePosted = false;
+#endif
 
     // Main thread only.
     uint64_t generation = 1;
@@ -144,6 +174,11 @@ struct TextureCache::Async {
     }
 
     void start() {
+#ifdef __EMSCRIPTEN__
+        stop = false;
+        scheduleSlice();
+        return;
+#endif
         if (thread.joinable()) return;
         stop = false;
         if (!gl.ready() && gLoaderContextAllowed && Texture2D::hasCurrentContext() && !gl.make())
@@ -172,6 +207,10 @@ struct TextureCache::Async {
         }
         wake.notify_all();
         if (thread.joinable()) thread.join();
+#ifdef __EMSCRIPTEN__
+        slicing.reset();
+        slicePosted = false;
+#endif
         Texture2D::setNameRetirer(nullptr);
         gl.destroy();
         loaderUploads = false;
@@ -182,6 +221,91 @@ struct TextureCache::Async {
         pumpPosted = false;
         budgetFrame = ~0ull;
     }
+
+#ifdef __EMSCRIPTEN__
+    // Main-thread milliseconds per frame spent decoding (uploads have their own byte budget).
+    static constexpr double kSliceMilliseconds = 3.0;
+    static constexpr size_t kSliceBytes = size_t(32) << 10;  // rows decoded between clock checks
+
+    void scheduleSlice() {
+        if (slicePosted || (jobs.empty() && !slicing)) return;
+        slicePosted = true;
+        const uint64_t gen = generation;
+        runOnMainThread([gen] {
+            Async* a = TextureCache::instance().async_.get();
+            if (!a || a->generation != gen) return;
+            a->slicePosted = false;
+            a->slice(kSliceMilliseconds);
+        });
+    }
+
+    // Decodes pictures for `milliseconds` (forever when negative): finished ones are completed as
+    // the loader thread's are, in a later drain.
+    void slice(double milliseconds) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+        while (milliseconds < 0 || spent() < milliseconds) {
+            if (!slicing && !startSlicing()) break;
+            const int rows = int(std::max<size_t>(1, kSliceBytes / std::max<size_t>(1, size_t(slicing->width()) * 4)));
+            slicing->step(rows);
+            if (slicing->failed() || slicing->finished()) finishSlicing();
+        }
+        scheduleSlice();
+    }
+
+    // The next job whose picture is not in the cache yet; those that are complete at once.
+    bool startSlicing() {
+        while (!jobs.empty()) {
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            if (TextureCache::instance().getTextureForKey(job.key)) {
+                post(job, nullptr);  // a synchronous load got there first
+                continue;
+            }
+            std::vector<uint8_t> bytes;
+            if (!readFileAtOnce(job.key, bytes)) {
+                ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
+                post(job, nullptr);
+                continue;
+            }
+            slicing = std::make_unique<PngSliceDecoder>(std::move(bytes), job.key);
+            slicingJob = std::move(job);
+            return true;
+        }
+        return false;
+    }
+
+    void finishSlicing() {
+        std::shared_ptr<Decoded> result;
+        if (slicing->finished()) {
+            result = std::make_shared<Decoded>();
+            result->image = std::move(slicing->image());
+        }
+        slicing.reset();
+        post(slicingJob, result);
+    }
+
+    // What the loader thread does with a finished picture: kept for a synchronous load, completed
+    // in a later drain.
+    void post(const Job& job, const std::shared_ptr<Decoded>& result) {
+        if (result) decoded[job.key] = result;
+        const std::string key = job.key;
+        const uint64_t jobGeneration = job.generation;
+        runOnMainThread(
+            [key, jobGeneration, result] { TextureCache::instance().async_->complete(key, jobGeneration, result); });
+    }
+
+    // A synchronous load (or a wait for every load) needs pictures now: the one being sliced is
+    // finished; with `all`, every queued one too.
+    void finishNow(const std::string& key, bool all) {
+        if (slicing && (all || slicingJob.key == key)) {
+            while (!slicing->failed() && !slicing->finished()) slicing->step(1 << 20);
+            finishSlicing();
+        }
+        if (all) slice(-1);
+    }
+#endif
 
     void run() {
         if (gl.ready()) loaderUploads = eglMakeCurrent(gl.display, gl.surface, gl.surface, gl.context) == EGL_TRUE;
@@ -311,6 +435,9 @@ struct TextureCache::Async {
     // A decoded picture the main thread wants now (a synchronous load): waits while the loader is
     // decoding it rather than decoding it a second time. Null when the loader does not have it.
     std::shared_ptr<Decoded> takeDecoded(const std::string& key) {
+#ifdef __EMSCRIPTEN__
+        finishNow(key, false);
+#endif
         std::unique_lock<std::mutex> lock(mutex);
         idle.wait(lock, [&] { return decoding != key; });
         auto it = decoded.find(key);
@@ -583,6 +710,9 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 
 void TextureCache::waitForAsyncLoads() {
     if (!async_) return;
+#ifdef __EMSCRIPTEN__
+    async_->finishNow(std::string(), true);
+#endif
     {
         std::unique_lock<std::mutex> lock(async_->mutex);
         async_->idle.wait(lock, [this] { return async_->jobs.empty() && async_->busy == 0; });

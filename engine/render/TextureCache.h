@@ -45,7 +45,11 @@ public:
     /// Pixels the main thread uploads per frame for asynchronous loads when it uploads them itself:
     /// a few milliseconds of copying at most, so a sheet finishing its decode never stalls the frame
     /// it lands in.
+#ifdef __EMSCRIPTEN__
+    static constexpr size_t kAsyncUploadBytesPerFrame = size_t(2) << 20;  // WebGL copies once more
+#else
     static constexpr size_t kAsyncUploadBytesPerFrame = size_t(4) << 20;
+#endif
     /// Whether the loader thread may upload on a GL context of its own that shares the main one's
     /// textures (EGL only; default true). Off, the main thread uploads every picture in strips, as
     /// it does where no such context can be made (a windowed run on a non-EGL context). Turning it

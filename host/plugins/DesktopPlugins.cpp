@@ -169,8 +169,13 @@ void DesktopVungle::finishDemoAd() {
     auto& service = PluginServices::vungle();
     service.notifyAdViewed(true);
     service.notifyAdFinished();
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the reward arrives in the next frame.
+    zen::runOnMainThread([] { PluginServices::vungle().notifyAdReward("reward", 1); });
+#else
     // A phone's ad SDK pays the reward from its own thread; the service hands it to the main thread.
     rewardThreads_.emplace_back([] { PluginServices::vungle().notifyAdReward("reward", 1); });
+#endif
 }
 
 // --- rating prompt --------------------------------------------------------------------------

@@ -1,0 +1,14 @@
+// WebClimb — the benchmark's long climb, played inside the browser's frame loop.
+#pragma once
+
+namespace web {
+
+void startClimb(int stepsPerAnimationFrame);
+/// Game frames per animation frame while the climb runs; 0 when it does not.
+int climbSteps();
+/// Presses and lets go before frame `frame` runs.
+void climbBeforeFrame(long frame);
+/// Records the frame's main-thread milliseconds, its theme and (at a theme change) the memory.
+void climbAfterFrame(long frame, double ms);
+
+}  // namespace web

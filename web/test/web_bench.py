@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""Figures of the web build, measured in headless Chromium (and the native build beside it).
+
+  sizes      the wasm raw, gzip -9 and brotli -q 11; the packs
+  load       a fresh profile in a 390 x 844 touch screen at DPR 3 (the Medium bucket): bytes the
+             page downloaded before its first frame and before the menu, the times to both, how
+             often the progress bar moved; then a second visit's bytes (the browser's cache)
+  frame      gameplay at 1024 x 768 with both halves held, the browser and the native headless
+             build interleaved (ROUNDS each): CPU time per frame of the thread that runs the game
+             (the renderer's main thread; the native main thread), and of all processes (both draw
+             on the CPU here: SwiftShader in the browser's GPU process, llvmpipe's threads natively)
+  climb      the long climb in the page (4 game frames per animation frame, each timed, not drawn so
+             that SwiftShader's waits stay out: the game's own main-thread work, picture decoding
+             and uploads included): the worst frame around a theme change against a quiet frame, and
+             the game's memory (allocator, wasm memory, texture pixels) at each theme change
+  screens    the menu, the shop and play on a 390 x 844 phone (DPR 3), an 844 x 390 one and a
+             1280 x 800 desktop window, as PNGs in --out
+
+Writes bench.json in --out and prints a summary.
+"""
+import argparse
+import gzip
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import cdp  # noqa: E402
+import serve  # noqa: E402
+from web_test import START_SETTINGS, page_url, settings_args  # noqa: E402
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def sizes(root):
+    wasm = open(os.path.join(root, "zorvane.wasm"), "rb").read()
+    out = {"wasm_mb": len(wasm) / 1e6, "wasm_gzip_mb": len(gzip.compress(wasm, 9)) / 1e6}
+    if shutil.which("brotli"):
+        out["wasm_brotli_mb"] = len(subprocess.run(["brotli", "-q", "11", "-c"], input=wasm, capture_output=True,
+                                                   check=True).stdout) / 1e6
+    packs = json.load(open(os.path.join(root, "packs.json")))
+    out["packs_mb"] = {k: v["bytes"] / 1e6 for k, v in packs.items()}
+    return out
+
+
+def harvest(page, seen):
+    """Adds the page's finished requests to `seen` (request id: bytes on the wire) and forgets the events."""
+    for e in page.events:
+        if e.get("method") == "Network.loadingFinished":
+            seen[e["params"]["requestId"]] = e["params"].get("encodedDataLength", 0)
+    page.events.clear()
+    return sum(seen.values())
+
+
+def load(port, out_dir, server):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-load"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    result = {}
+    try:
+        page.send("Network.enable")
+        page.emulate(390, 844, 3.0, mobile=True, touch=True)
+        page.events.clear()
+        start = time.time()
+        served0 = server.bytes_sent
+        page.navigate(page_url(port, settings_args(START_SETTINGS)))
+        widths = set()
+        seen = {}
+        while time.time() - start < 60:
+            state = page.evaluate("window.zorvanePageState ? JSON.stringify({s: zorvanePageState.started, "
+                                  "w: document.getElementById('fill').style.width}) : null")
+            harvest(page, seen)
+            if state:
+                state = json.loads(state)
+                widths.add(state["w"])
+                if state["s"]:
+                    break
+            page.pump(0.03)
+        result["first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
+        result["bytes_before_first_frame_mb"] = harvest(page, seen) / 1e6
+        result["served_before_first_frame_mb"] = (server.bytes_sent - served0) / 1e6
+        result["progress_bar_values"] = len(widths)
+        result["bucket"] = page.evaluate("zorvanePageState.bucket")
+        while time.time() - start < 60:
+            layer = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['layer']")
+            harvest(page, seen)
+            if layer == "MenuScene":
+                break
+            page.pump(0.05)
+        result["menu_s"] = time.time() - start
+        result["bytes_before_menu_mb"] = harvest(page, seen) / 1e6
+        # What the server sent (the offline copy's own requests and the music pack included).
+        result["served_before_menu_mb"] = (server.bytes_sent - served0) / 1e6
+        page.pump(2)  # the offline copy settles
+        page.events.clear()
+        served1 = server.bytes_sent
+        page.navigate(page_url(port))
+        again = {}
+        served = set()
+        while not page.evaluate("window.zorvanePageState && window.zorvanePageState.started"):
+            served.update(e["params"]["requestId"] for e in page.events if e.get("method") == "Network.responseReceived"
+                          and (e["params"]["response"].get("fromServiceWorker") or
+                               e["params"]["response"].get("fromDiskCache")))
+            harvest(page, again)
+            page.pump(0.05)
+        page.pump(0.5)
+        served.update(e["params"]["requestId"] for e in page.events if e.get("method") == "Network.responseReceived"
+                      and (e["params"]["response"].get("fromServiceWorker") or e["params"]["response"].get("fromDiskCache")))
+        harvest(page, again)
+        result["second_visit_network_mb"] = sum(v for k, v in again.items() if k not in served) / 1e6
+        result["second_visit_served_mb"] = (server.bytes_sent - served1) / 1e6
+        result["second_visit_first_frame_s"] = page.evaluate("zorvanePageState.menuMs") / 1000
+    finally:
+        browser.stop()
+    return result
+
+
+def process_tree_cpu(root_pid):
+    """CPU seconds of a process and all its descendants."""
+    children = {}
+    total = 0.0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            stat = open(f"/proc/{pid}/stat").read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        children.setdefault(int(fields[1]), []).append((int(pid), (int(fields[11]) + int(fields[12])) / CLK_TCK))
+    stack = [root_pid]
+    own = {}
+    for parent, kids in children.items():
+        for pid, cpu in kids:
+            own[pid] = cpu
+    seen = set()
+    while stack:
+        pid = stack.pop()
+        if pid in seen:
+            continue
+        seen.add(pid)
+        total += own.get(pid, 0.0)
+        stack += [k for k, _ in children.get(pid, [])]
+    return total
+
+
+def renderer_main_threads(root_pid):
+    """CPU seconds of each renderer process's main thread (the page's JavaScript and wasm run there)."""
+    out = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if b"--type=renderer" not in open(f"/proc/{pid}/cmdline", "rb").read():
+                continue
+            stat = open(f"/proc/{pid}/task/{pid}/stat").read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        out[int(pid)] = (int(fields[11]) + int(fields[12])) / CLK_TCK
+    return out
+
+
+def web_frames(port, out_dir, frames):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-frame"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
+        page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
+        page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
+        page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
+                      "a playable game")
+        page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
+        page.pump(1.0)
+        f0 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+        cpu0 = process_tree_cpu(browser.proc.pid)
+        main0 = renderer_main_threads(browser.proc.pid)
+        page.evaluate("window.benchMs = []; (function tick() { benchMs.push(Module._zorvane_web_frame_stats()); "
+                      "if (benchMs.length < %d) requestAnimationFrame(tick); })()" % frames)
+        page.wait_for(f"benchMs.length >= {frames}", frames / 20 + 30, "the measured frames")
+        f1 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+        cpu1 = process_tree_cpu(browser.proc.pid)
+        main1 = renderer_main_threads(browser.proc.pid)
+        main = page.evaluate("benchMs")
+        page.touch("touchEnd", [])
+    finally:
+        browser.stop()
+    main_cpu = max((main1[p] - main0.get(p, 0.0) for p in main1), default=0.0)
+    return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "main_ms_median": statistics.median(main),
+            "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0}
+
+
+def native_cpu(game, frames):
+    """CPU seconds of one native headless run of the gameplay scene with both halves held."""
+    data = tempfile.mkdtemp(prefix="zorvane-bench-")
+    script = os.path.join(data, "hold.txt")
+    with open(script, "w") as f:
+        f.write("2 down 11 512 700\n2 down 12 1536 700\n")
+    try:
+        cmd = [game, "--headless", "--window", "1024x768", "--scene", "game", "--dt", "0.0166667", "--frames",
+               str(frames), "--data-dir", os.path.join(data, "d"), "--input", script] + settings_args(
+                   START_SETTINGS + ["FirstGame=1"])
+        before = os.times()
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy"))
+        main = 0.0  # the main thread's CPU, read until the process ends (the last few ms are missed)
+        while proc.poll() is None:
+            try:
+                stat = open(f"/proc/{proc.pid}/task/{proc.pid}/stat").read()
+                fields = stat[stat.rindex(")") + 2:].split()
+                main = (int(fields[11]) + int(fields[12])) / CLK_TCK
+            except (OSError, ValueError, IndexError):
+                pass
+            time.sleep(0.005)
+        if proc.returncode != 0:
+            raise RuntimeError(f"the native run failed ({proc.returncode}): {' '.join(cmd)}")
+        after = os.times()
+        return (after.children_user - before.children_user) + (after.children_system - before.children_system), main
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def native_frames(game, frames):
+    # The difference of a long and a short run leaves out the boot and the intro.
+    (short, short_main), (long, long_main) = native_cpu(game, 300), native_cpu(game, 300 + frames)
+    return {"cpu_ms_per_frame": (long - short) * 1000 / frames, "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / frames}
+
+
+def climb(port, out_dir, seconds, steps=4, draw=False, passes=1):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
+        page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
+        page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
+        page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
+                      "a playable game")
+        page.evaluate(f"Module._zorvane_web_start_climb({steps}, {1 if draw else 0})")
+        deadline = time.time() + seconds
+        report = None
+        while time.time() < deadline:
+            page.pump(5)
+            report = json.loads(page.evaluate("Module.ccall('zorvane_web_climb_report','string',[],[])"))
+            themes = report["theme"]
+            # Whole passes through the ten themes and back into the first.
+            if len(report["memory"]) >= 10 * passes + 1:
+                break
+        heap = page.send("Runtime.getHeapUsage")
+        with open(os.path.join(out_dir, "climb-console.txt"), "w") as f:
+            f.write("\n".join(page.console) + "\n")
+    finally:
+        browser.stop()
+    with open(os.path.join(out_dir, "climb.json"), "w") as f:
+        json.dump(report, f)
+    ms, themes = report["ms"], report["theme"]
+    changes = [i for i in range(1, len(themes)) if themes[i] != themes[i - 1]]
+    near = set()
+    for c in changes:
+        # The next theme's sheets load from one background slot before the change (a few hundred
+        # frames), the old ones go a few slots after: all of it counts as the theme change.
+        near.update(range(max(0, c - 600), min(len(ms), c + 900)))
+    quiet = [m for i, m in enumerate(ms) if i not in near] or ms
+    worst_frames = sorted(range(len(ms)), key=lambda i: -ms[i])[:8]
+    for i in worst_frames:
+        nearest = min(changes, key=lambda c: abs(c - i)) if changes else 0
+        print(f"  slow frame {i}: {ms[i]:.1f} ms, {i - nearest:+d} frames from the change to theme {themes[nearest]}")
+    worst = max((ms[i] for i in near), default=0.0)
+    return {"frames": len(ms), "themes_passed": len(changes), "quiet_ms_median": statistics.median(quiet),
+            "worst_theme_change_ms": worst, "worst_over_quiet_ms": worst - statistics.median(quiet),
+            "worst_any_ms": max(ms), "memory": report["memory"], "js_heap_mb": heap.get("usedSize", 0) / 1e6}
+
+
+SCREENS = (("phone-portrait", 390, 844, 3.0, True), ("phone-landscape", 844, 390, 3.0, True),
+           ("desktop", 1280, 800, 1.0, False))
+
+
+def screenshots(port, out_dir):
+    """The menu, the shop and play on a portrait and a landscape phone and in a desktop window."""
+    made = []
+    for name, w, h, dpr, mobile in SCREENS:
+        for scene, settle in (("menu", 3), ("shop", 2), ("game", 5)):
+            browser = cdp.Browser(os.path.join(out_dir, f"profile-shot-{name}-{scene}"),
+                                  os.path.join(out_dir, "chromium.log"))
+            page = browser.start()
+            try:
+                page.emulate(w, h, dpr, mobile=mobile, touch=mobile)
+                args = ["--scene", scene] + settings_args(START_SETTINGS + ["FirstGame=1"])
+                page.navigate(page_url(port, args, "&no-sw"))
+                page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, f"{scene} on {name}")
+                page.pump(settle)
+                made.append(page.screenshot(os.path.join(out_dir, f"{name}-{scene}.png")))
+            finally:
+                browser.stop()
+    return made
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--root", default="build-web")
+    ap.add_argument("--game", default="build/zorvane")
+    ap.add_argument("--out", default="build-web-obj/bench")
+    ap.add_argument("--rounds", type=int, default=2)
+    ap.add_argument("--frames", type=int, default=600)
+    ap.add_argument("--climb-seconds", type=float, default=240)
+    ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
+    ap.add_argument("--climb-only", action="store_true", help="only the long climb")
+    ap.add_argument("--frame-only", action="store_true", help="only the frame rounds")
+    ap.add_argument("--load-only", action="store_true", help="only the sizes and the load")
+    ap.add_argument("--climb-steps", type=int, default=4, help="game frames per animation frame in the climb")
+    ap.add_argument("--climb-draw", action="store_true", help="draw the climb's frames (wall times then hold GL waits)")
+    ap.add_argument("--climb-passes", type=int, default=1, help="passes through the ten themes")
+    args = ap.parse_args()
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+    server = serve.make_server(args.root, 0, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+
+    if args.climb_only:
+        c = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
+        print(json.dumps({k: v for k, v in c.items() if k != "memory"}))
+        for m in c["memory"]:
+            print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
+                  f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+        return
+    if args.screenshots_only:
+        print("\n".join(screenshots(port, args.out)))
+        return
+    figures = {"sizes": sizes(args.root)}
+    print("sizes:", json.dumps(figures["sizes"]), flush=True)
+    if not args.frame_only:
+        figures["load"] = load(port, args.out, server)
+        print("load:", json.dumps(figures["load"]), flush=True)
+    if args.load_only:
+        return
+    web, native = [], []
+    for r in range(args.rounds):
+        native.append(native_frames(args.game, args.frames))
+        web.append(web_frames(port, args.out, args.frames))
+        print(f"frame round {r + 1}: main thread CPU native {native[-1]['main_cpu_ms_per_frame']:.2f} ms, web "
+              f"{web[-1]['main_cpu_ms_per_frame']:.2f} ms; all processes native {native[-1]['cpu_ms_per_frame']:.2f} ms, "
+              f"web {web[-1]['cpu_ms_per_frame']:.2f} ms (SwiftShader draws on the CPU)", flush=True)
+    w = statistics.median(x["main_cpu_ms_per_frame"] for x in web)
+    n = statistics.median(x["main_cpu_ms_per_frame"] for x in native)
+    wa = statistics.median(x["cpu_ms_per_frame"] for x in web)
+    na = statistics.median(x["cpu_ms_per_frame"] for x in native)
+    figures["frame"] = {"web": web, "native": native, "web_main_cpu_ms": w, "native_main_cpu_ms": n,
+                        "main_ratio": w / n if n else None, "web_all_cpu_ms": wa, "native_all_cpu_ms": na,
+                        "all_ratio": wa / na if na else None}
+    print(f"frame: main thread web {w:.2f} ms / native {n:.2f} ms CPU per frame = {w / n:.2f}x; "
+          f"all processes {wa:.2f} / {na:.2f} ms = {wa / na:.2f}x", flush=True)
+    if args.frame_only:
+        return
+    figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
+    c = figures["climb"]
+    print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; quiet {c['quiet_ms_median']:.2f} ms, "
+          f"worst at a theme change {c['worst_theme_change_ms']:.2f} ms ({c['worst_over_quiet_ms']:.2f} ms over)",
+          flush=True)
+    for m in c["memory"]:
+        print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
+              f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+    figures["screenshots"] = screenshots(port, args.out)
+    with open(os.path.join(args.out, "bench.json"), "w") as f:
+        json.dump(figures, f, indent=1)
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
