@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     hooks.beforeLaunch = [] {
         for (const host::Setting& s : game.options.settings) storeSetting(s);
         // Every committed write reaches the browser's storage soon after (the page batches them).
-        zen::SettingsStore::instance().setCommitObserver([](const zen::SettingsStore::Entry&) { pageStoreChanged(); });
+        zen::SettingsStore::instance().setAfterCommitHook([] { pageStoreChanged(); });
     };
     game.app->setHooks(hooks);
     if (!game.app->boot(options.app)) {
