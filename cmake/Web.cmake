@@ -44,6 +44,10 @@ target_link_libraries(zorvane_game PUBLIC zen_engine)
 # desktop main is replaced by the web one.
 file(GLOB_RECURSE HOST_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/*.cpp)
 list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/main\\.cpp$")
+# The score client talks HTTP from a thread of its own, which the page has neither of; the
+# replay checker is a program of its own.
+list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/scores/.*")
+list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/replay/check_main\\.cpp$")
 add_library(zorvane_host STATIC ${HOST_LIB_SOURCES})
 target_include_directories(zorvane_host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zorvane_host PUBLIC zorvane_game zen_engine)
