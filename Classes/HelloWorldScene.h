@@ -385,6 +385,9 @@ public:
     bool thrustStep(float dt);
     /// Course items follow their sprites, other bodies lead theirs; at most one queued removal a step.
     void syncBodiesAndSprites();
+    /// The board never tilts past the steering limit: a hurdle's push, the welded ball's weight or a
+    /// stall-long step would otherwise carry it on (the solver spins the dynamic board).
+    void limitBoardTilt();
     // Pieces of the frame step.
     void idleStep(float dt);
     void levelOutBooster();
