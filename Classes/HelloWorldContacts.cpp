@@ -173,11 +173,23 @@ void HelloWorld::ballMeetsSensor(b2Fixture* a, b2Fixture* b) {
 
 void HelloWorld::ballMeetsDeadlyFixture(b2Contact* contact) {
     playBallSound("ball broken.mp3", contact);
+    burstBallBroken(ballSprite->getPosition());
+    lifeLossRequested = true;
+}
+
+void HelloWorld::burstBallBroken(Vec2 at) {
     ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
     effect->setAutoRemoveOnFinish(true);
-    effect->setPosition(ballSprite->getPosition());
+    effect->setPosition(at);
     addChild(effect, Game::Z::Overlay);
-    lifeLossRequested = true;
+}
+
+// A ball (or board) gone off the bottom is heard and seen as a broken one, where it left the screen.
+void HelloWorld::markFallenBall() {
+    playBallSound("ball broken.mp3", nullptr);
+    const Size ball = ballSprite->getBoundingBox().size;
+    const float x = std::clamp(ballSprite->getPositionX(), ball.width / 2, screenSize.width - ball.width / 2);
+    burstBallBroken(Vec2(x, ball.height / 2));
 }
 
 void HelloWorld::ballMeetsOther(b2Contact* contact) {

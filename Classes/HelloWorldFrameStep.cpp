@@ -90,6 +90,7 @@ bool HelloWorld::passHolds(float dt, bool boardNamedBoard) {
 bool HelloWorld::handleLostBallAndRequests() {
     if (ballSprite->getPositionY() < -ballSprite->getBoundingBox().size.width / 2 ||
         boardSprite->getPositionY() < -boardSprite->getBoundingBox().size.width / 2) {
+        markFallenBall();
         decreaseLife();
         if (gameStopped || !world) return false;
     }

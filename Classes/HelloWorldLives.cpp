@@ -35,7 +35,7 @@ void HelloWorld::decreaseLife() {
     if (!tutorialActive) --lives;
     if (lives <= 0) {
         lives = 0;
-        lifeIcon1->setVisible(false);
+        blinkAwayLifeIcon(lifeIcon1);
         ballSprite->setVisible(false);
         magnetTimer = 0;
         if (messageLabel) messageLabel->setString("Game Over");
@@ -44,8 +44,8 @@ void HelloWorld::decreaseLife() {
         runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([this] { addBlurBackground(); })}));
         return;
     }
-    if (lives == 2) lifeIcon3->setVisible(false);
-    if (lives == 1) lifeIcon2->setVisible(false);
+    if (lives == 2) blinkAwayLifeIcon(lifeIcon3);
+    if (lives == 1) blinkAwayLifeIcon(lifeIcon2);
     scrollLayer->stopAllActions();
     if (!tutorialActive) {
         createJoint(true);
@@ -54,6 +54,18 @@ void HelloWorld::decreaseLife() {
         ballBody->SetLinearVelocity(b2Vec2(0, 0));
         ballBody->SetTransform(b2Vec2(boardBody->GetPosition().x, 0.6f * h / kPtm), 0);
     }
+}
+
+void HelloWorld::blinkAwayLifeIcon(Sprite* icon) {
+    icon->setVisible(false);
+    if (!icon->getParent() || !icon->getSpriteFrame()) return;
+    // The life counts as gone at once; a copy of its icon swells and blinks away in its place.
+    Sprite* ghost = Sprite::createWithSpriteFrame(icon->getSpriteFrame());
+    ghost->setName("lostLife");
+    ghost->setPosition(icon->getPosition());
+    ghost->setScale(icon->getScale());
+    icon->getParent()->addChild(ghost, icon->getLocalZOrder());
+    ghost->runAction(Sequence::create({Spawn::create({Blink::create(0.8f, 4), ScaleBy::create(0.8f, 1.6f)}), RemoveSelf::create()}));
 }
 
 void HelloWorld::restartRestSounds() {

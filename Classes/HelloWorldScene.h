@@ -362,6 +362,11 @@ public:
     void ballMeetsSensor(b2Fixture* a, b2Fixture* b);
     /// The ball breaks: a life-loss request.
     void ballMeetsDeadlyFixture(b2Contact* contact);
+    void burstBallBroken(zen::Vec2 at);
+    /// The broken ball's sound and burst for a ball that fell off the screen.
+    void markFallenBall();
+    /// The life icon that goes blinks out.
+    void blinkAwayLifeIcon(zen::Sprite* icon);
     /// Any other bounce; a magic wall counts a hit of its chain and flashes.
     void ballMeetsOther(b2Contact* contact);
     // Phases of the frame step (update), in their order.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ContactRulesSupport.h"
 #include "GameplayFixture.h"
 #include "engine/storage/FileUtils.h"
 
@@ -51,16 +52,30 @@ TEST_F(GameplayCoreLivesTest, ALostBallWithLivesLeftWeldsItBackAndWaitsForATouch
     EXPECT_TRUE(g->lifeIcon1->isVisible());
 }
 
-TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALife) {
+// A ball lost off the bottom is heard and seen like a broken one: its sound, its burst inside the
+// screen where it fell, and the life icon blinking away.
+TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALifeWithItsSoundAndBurst) {
     HelloWorld* g = startGame();
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     clearCourse(g);
+    driver().clearRecords();
     g->ballBody->SetTransform(b2Vec2(0.1f * kW / 32, -g->ballSprite->getBoundingBox().size.width / 32), 0);
-    g->ballSprite->setPositionY(-g->ballSprite->getBoundingBox().size.width);
+    g->ballSprite->setPosition(0.1f * kW, -g->ballSprite->getBoundingBox().size.width);
     step();
     EXPECT_EQ(g->lives, 2);
     EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    EXPECT_EQ(effectsPlayed("ball broken.mp3").size(), 1u);
+    const auto bursts = rewards_test::effectsFrom(g, "ball broken.plist");
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_GE(bursts[0]->getPositionY(), 0);
+    EXPECT_NEAR(bursts[0]->getPositionX(), 0.1f * kW, 1);
+    EXPECT_FALSE(g->lifeIcon3->isVisible());
+    zen::Node* ghost = g->getChildByName("lostLife");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getPosition(), g->lifeIcon3->getPosition());
+    advanceSeconds(1);
+    EXPECT_EQ(g->getChildByName("lostLife"), nullptr);
 }
 
 TEST_F(GameplayCoreLivesTest, TheLastLifeFreezesTheGameThenOffersARevivalThenShowsTheScore) {
