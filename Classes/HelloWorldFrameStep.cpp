@@ -92,14 +92,14 @@ bool HelloWorld::handleLostBallAndRequests() {
         boardSprite->getPositionY() < -boardSprite->getBoundingBox().size.width / 2) {
         markFallenBall();
         decreaseLife();
-        if (gameStopped || !world) return false;
+        return false;  // the game now waits for a touch (or is over): the rest of the run would clear that
     }
 
     // Requests left by the contact rules.
     if (lifeLossRequested) {
         lifeLossRequested = false;
         decreaseLife();
-        if (gameStopped || !world) return false;
+        return false;
     }
     if (requestCreateJoint) {
         requestCreateJoint = false;

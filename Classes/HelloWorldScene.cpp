@@ -35,43 +35,65 @@ namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 // A plate under the message of play so it reads on every theme: two copies of one even pill picture laid
 // side by side, spread to the width of the text, shown while there is a message and as faded as it.
+// It lays itself out again as it is drawn, so a message set late in a frame never shows bare.
+class MessagePlate : public Node {
+public:
+    static MessagePlate* create(HelloWorld* scene) {
+        auto* plate = new MessagePlate(scene);
+        plate->autorelease();
+        return plate;
+    }
+    void follow() {
+        auto* label = dynamic_cast<Label*>(scene_->getChildByName("messageLabel"));
+        const int letters = label && label->isVisible() ? label->getStringLength() : 0;
+        bool any = false;
+        float x0 = 0, x1 = 0;
+        for (int i = 0; i < letters; ++i) {
+            const Rect box = label->getLetter(i)->getBoundingBox();
+            if (box.size.width <= 0) continue;
+            x0 = any ? std::min(x0, box.getMinX()) : box.getMinX();
+            x1 = any ? std::max(x1, box.getMaxX()) : box.getMaxX();
+            any = true;
+        }
+        setVisible(any);
+        if (!any) return;
+        // Each piece keeps its rounded end in sight: at least one piece and one end wide.
+        const Size piece = left_->getContentSize();
+        const float width = std::clamp(x1 - x0 + margin_, piece.width + piece.height, 2 * piece.width);
+        const float centre = (x0 + x1) / 2 - label->getContentSize().width / 2;
+        left_->setPosition(centre - width / 2 + piece.width / 2, 0);
+        right_->setPosition(centre + width / 2 - piece.width / 2, 0);
+        left_->setOpacity(label->getDisplayedOpacity());
+        right_->setOpacity(label->getDisplayedOpacity());
+    }
+    void visit(Renderer& renderer, const VisitContext& context) override {
+        follow();
+        Node::visit(renderer, context);
+    }
+
+private:
+    explicit MessagePlate(HelloWorld* scene)
+        : scene_(scene),
+          left_(HelloWorld::frameSprite("MessagePlate.PNG")),
+          right_(HelloWorld::frameSprite("MessagePlate.PNG")),
+          margin_(0.1f * scene->screenSize.width) {
+        setName("messagePlate");
+        right_->setFlippedX(true);
+        addChild(left_);
+        addChild(right_);
+        setVisible(false);
+        schedule([this](float) { follow(); }, "followMessage");
+    }
+    HelloWorld* scene_;
+    Sprite* left_;
+    Sprite* right_;
+    float margin_;
+};
+
 void addMessagePlate(HelloWorld* scene, Vec2 position) {
-    Node* plate = Node::create();
-    plate->setName("messagePlate");
+    MessagePlate* plate = MessagePlate::create(scene);
     plate->setPosition(position);
-    Sprite* left = HelloWorld::frameSprite("MessagePlate.PNG");
-    Sprite* right = HelloWorld::frameSprite("MessagePlate.PNG");
-    right->setFlippedX(true);
-    plate->addChild(left);
-    plate->addChild(right);
-    plate->setVisible(false);
     scene->addChild(plate, Game::Z::Controls);  // before the label: drawn under it
-    const float margin = 0.1f * scene->screenSize.width;
-    plate->schedule(
-        [scene, plate, left, right, margin](float) {
-            auto* label = dynamic_cast<Label*>(scene->getChildByName("messageLabel"));
-            const int letters = label && label->isVisible() ? label->getStringLength() : 0;
-            bool any = false;
-            float x0 = 0, x1 = 0;
-            for (int i = 0; i < letters; ++i) {
-                const Rect box = label->getLetter(i)->getBoundingBox();
-                if (box.size.width <= 0) continue;
-                x0 = any ? std::min(x0, box.getMinX()) : box.getMinX();
-                x1 = any ? std::max(x1, box.getMaxX()) : box.getMaxX();
-                any = true;
-            }
-            plate->setVisible(any);
-            if (!any) return;
-            // Each piece keeps its rounded end in sight: at least one piece and one end wide.
-            const Size piece = left->getContentSize();
-            const float width = std::clamp(x1 - x0 + margin, piece.width + piece.height, 2 * piece.width);
-            const float centre = (x0 + x1) / 2 - label->getContentSize().width / 2;
-            left->setPosition(centre - width / 2 + piece.width / 2, 0);
-            right->setPosition(centre + width / 2 - piece.width / 2, 0);
-            left->setOpacity(label->getDisplayedOpacity());
-            right->setOpacity(label->getDisplayedOpacity());
-        },
-        "followMessage");
 }
 }  // namespace
 

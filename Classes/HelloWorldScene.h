@@ -372,7 +372,8 @@ public:
     // Phases of the frame step (update), in their order.
     /// Holds: a stopped, locked or waiting game steps nothing (the booster still rights itself).
     bool passHolds(float dt, bool boardNamedBoard);
-    /// A ball or board fallen off the screen, then the contact rules' requests; false when the game ended.
+    /// A ball or board fallen off the screen, then the contact rules' requests; false when a life was
+    /// lost (the game waits for a touch or is over) and the run ends.
     bool handleLostBallAndRequests();
     void limitBallSpeed();
     /// The magnet's pull, its joint and its end after 6 s of step time.

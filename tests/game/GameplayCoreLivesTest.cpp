@@ -59,12 +59,15 @@ TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALifeWithItsSoundAndBurs
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     clearCourse(g);
+    holdRight();  // the side still held as the ball goes: the run that counts the life goes no further
+    step();
     driver().clearRecords();
     g->ballBody->SetTransform(b2Vec2(0.1f * kW / 32, -g->ballSprite->getBoundingBox().size.width / 32), 0);
     g->ballSprite->setPosition(0.1f * kW, -g->ballSprite->getBoundingBox().size.width);
     step();
     EXPECT_EQ(g->lives, 2);
     EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    EXPECT_TRUE(g->getChildByName("messagePlate")->isVisible());
     EXPECT_EQ(effectsPlayed("ball broken.mp3").size(), 1u);
     const auto bursts = rewards_test::effectsFrom(g, "ball broken.plist");
     ASSERT_EQ(bursts.size(), 1u);
@@ -76,6 +79,7 @@ TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALifeWithItsSoundAndBurs
     EXPECT_EQ(ghost->getPosition(), g->lifeIcon3->getPosition());
     advanceSeconds(1);
     EXPECT_EQ(g->getChildByName("lostLife"), nullptr);
+    EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
 }
 
 TEST_F(GameplayCoreLivesTest, TheLastLifeFreezesTheGameThenOffersARevivalThenShowsTheScore) {
