@@ -8,6 +8,7 @@
 #include "GameConstants.h"
 #include "GameSharing.h"
 #include "HelloWorldScene.h"
+#include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
@@ -68,10 +69,27 @@ void HelloWorld::blinkAwayLifeIcon(Sprite* icon) {
     ghost->runAction(Sequence::create({Spawn::create({Blink::create(0.8f, 4), ScaleBy::create(0.8f, 1.6f)}), RemoveSelf::create()}));
 }
 
+void HelloWorld::pauseThemeMusic() {
+    auto& audio = AudioEngine::instance();
+    themeMusicPaused = themeMusicPaused || audio.isBackgroundMusicPlaying();
+    audio.pauseBackgroundMusic();
+}
+
+// The theme's track goes on where a pause or the revival offer held it; it starts afresh only when
+// nothing was held (sound switched on meanwhile, or a video ad stopped it).
 void HelloWorld::restartRestSounds() {
-    if (!soundOn()) return;
+    auto& audio = AudioEngine::instance();
+    const bool held = themeMusicPaused;
+    themeMusicPaused = false;
+    if (!soundOn()) {
+        if (held) audio.stopBackgroundMusic();
+        return;
+    }
     playExhaust(exhaustStyle().rest);
-    AudioEngine::instance().playBackgroundMusic(Game::themeStyle(theme).music, true);
+    if (held)
+        audio.resumeBackgroundMusic();
+    else
+        audio.playBackgroundMusic(Game::themeStyle(theme).music, true);
 }
 
 void HelloWorld::removeOverlay() {
@@ -84,9 +102,10 @@ void HelloWorld::removeOverlay() {
 void HelloWorld::showRevivalScreen(const std::string& path) {
     const float w = screenSize.width, h = screenSize.height;
     auto& audio = AudioEngine::instance();
-    audio.stopBackgroundMusic();
+    pauseThemeMusic();
     audio.stopEffect(currentTrackID);
     audio.stopAllEffects();
+    playEffectOnce("RevivalOffer.mp3");
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Revival_Screen_%s.plist"));
 
     Sprite* backdrop = imageSprite(path);
@@ -138,15 +157,57 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     // The backdrop is centred on the screen; place the menu so its items use screen positions.
     menu->setPosition(backdrop->convertToNodeSpace(Vec2(0, 0)));
     overlayLayer->addChild(menu, 1);
-    if (Label* hint = Label::createWithTTF("To Continue your adventure", kFont, 70, Size(), TextHAlignment::Center)) {
+    addRevivalTexts(backdrop, k, at);
+    reviveButton->setScale(k);  // after its badge was placed from its unscaled box
+    // A pulse that comes back to its size every second.
+    reviveButton->runAction(
+        RepeatForever::create(Sequence::create({ScaleTo::create(0.5f, 1.2f * k), ScaleTo::create(0.5f, k)})));
+    startRevivalCountdown();
+}
+
+void HelloWorld::addRevivalTexts(Sprite* backdrop, float k, const std::function<Vec2(float)>& at) {
+    if (Label* hint = OutlinedLabel::create("Revive to continue your adventure", kFont, 70, 4)) {
+        hint->setName("revivalHint");
         hint->setScale(k);
-        hint->setPosition(backdrop->convertToNodeSpace(at(0.1f)));
+        hint->setPosition(backdrop->convertToNodeSpace(at(0.74f)));
         overlayLayer->addChild(hint, 1);
     }
-    reviveButton->setScale(k);  // after its badge was placed from its unscaled box
-    reviveButton->runAction(
-        RepeatForever::create(Sequence::create({ScaleBy::create(0.5f, 1.2f), ScaleBy::create(0.5f, 2.0f / 3.0f)})));
-    runAction(Sequence::create({DelayTime::create(5.0f), CallFunc::create([this] { hideRevivalScreen(); })}));
+    if (Label* count = OutlinedLabel::create("5", kFont, 110, 6)) {
+        count->setName("revivalCountdown");
+        count->setScale(k);
+        count->setPosition(backdrop->convertToNodeSpace(at(0.82f)));
+        overlayLayer->addChild(count, 1);
+    }
+    // Declining at once: a plain text button under the offer (the back key does the same).
+    if (Label* text = OutlinedLabel::create("No thanks", kFont, 70, 4)) {
+        auto* decline = MenuItemLabel::create(text, [this](Ref*) { declineRevival(); });
+        decline->setName("declineRevival");
+        decline->setScale(k);
+        decline->setPosition(at(0.1f));
+        if (auto* menu = dynamic_cast<Menu*>(overlayLayer->getChildByName("pauseMenu"))) menu->addChild(decline);
+    }
+}
+
+// The offer's 5 s, shown as whole seconds left; it ends on the game-over screen.
+void HelloWorld::startRevivalCountdown() {
+    std::vector<FiniteTimeAction*> steps;
+    for (int left = 4; left >= 1; --left) {
+        steps.push_back(DelayTime::create(1.0f));
+        steps.push_back(CallFunc::create([this, left] {
+            if (!overlayLayer) return;
+            if (auto* count = dynamic_cast<Label*>(overlayLayer->getChildByName("revivalCountdown")))
+                count->setString(formatString("%d", left));
+        }));
+    }
+    steps.push_back(DelayTime::create(1.0f));
+    steps.push_back(CallFunc::create([this] { hideRevivalScreen(); }));
+    runAction(Sequence::create(steps));
+}
+
+void HelloWorld::declineRevival() {
+    if (adRequested || !overlayLayer || !overlayLayer->getChildByName("revivalCountdown")) return;
+    playEffectOnce("preview.mp3");
+    hideRevivalScreen();
 }
 
 void HelloWorld::reviveNow() {
@@ -181,6 +242,7 @@ void HelloWorld::onShowAds(Ref*) {
     if (adRequested) return;
     stopAllActions();
     AudioEngine::instance().stopBackgroundMusic();
+    themeMusicPaused = false;
     AudioEngine::instance().stopEffect(currentTrackID);
     PluginServices::vungle().playAd("reward");
     adRequested = true;

@@ -23,7 +23,7 @@ constexpr const char* kSnapshot = "back_blur.png";
 void HelloWorld::pauseGame() {
     if (gameStopped || inputLocked) return;  // a second swipe while the snapshot is being made waits
     if (soundOn()) {
-        AudioEngine::instance().stopBackgroundMusic();
+        pauseThemeMusic();
         AudioEngine::instance().stopAllEffects();
         playEffectOnce("preview.mp3");
     }
@@ -188,7 +188,10 @@ void HelloWorld::onKeyReleased(KeyCode key) {
         goToMainMenu();
         return;
     }
-    if (gameStopped) return;  // the revival offer decides on its own clock
+    if (gameStopped) {
+        declineRevival();  // on the revival offer; nothing while the game freezes before it
+        return;
+    }
     if (overlayLayer && overlayLayer->getChildByName("pauseMenu")) {
         if (overlayLayer->getChildByName("alert"))
             hideAlertView();

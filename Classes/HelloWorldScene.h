@@ -310,6 +310,14 @@ public:
     void addToScrollLayer(zen::Node* child, int z, zen::Vec2 screenPosition);
     /// Exhaust loop at rest and the theme's music (after a pause, a revival or a video).
     void restartRestSounds();
+    /// Holds the theme's track where it is (a pause, the revival offer); restartRestSounds goes on with it.
+    void pauseThemeMusic();
+    bool themeMusicPaused = false;
+    // Pieces of the revival offer.
+    void addRevivalTexts(zen::Sprite* backdrop, float scale, const std::function<zen::Vec2(float)>& at);
+    void startRevivalCountdown();
+    /// "No thanks" or the back key: the game-over screen at once.
+    void declineRevival();
     /// Removes the pause or revival overlay.
     void removeOverlay();
     /// Lets the heads-up display buttons take taps, or not (covered by an overlay or the game over).

@@ -147,6 +147,14 @@ def sfx_game_over():
     return normalise(fade_out(np.pad(lead, (0, n - len(lead))) + 0.7 * np.pad(bass, (0, n - len(bass))), 0.3))
 
 
+def sfx_revival_offer():
+    """A hopeful rising call: the game is not over yet."""
+    buf = np.zeros(seconds(1.0))
+    for i, m in enumerate((67, 71, 74, 79)):
+        mix_at(buf, _bell(m, 0.5, 0.6), seconds(0.09 * i), False)
+    return normalise(fade_out(buf, 0.2))
+
+
 def sfx_insufficient():
     # "Denied": two short falling tones, the second bending down a little; soft square with a body
     # an octave under it.
@@ -230,6 +238,7 @@ SOUNDS = {
     "Magicwall.mp3": (sfx_magic_wall, False),
     "Levelup.mp3": (sfx_level_up, False),
     "Gameover.mp3": (sfx_game_over, False),
+    "RevivalOffer.mp3": (sfx_revival_offer, False),
     "InSufficientCoins.mp3": (sfx_insufficient, False),
     "OnEquipmentEarned.mp3": (sfx_purchase, False),
     "QuillmothCompletion.mp3": (sfx_splash_jingle, False),

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "ContactRulesSupport.h"
 #include "GameplayFixture.h"
@@ -186,6 +188,65 @@ TEST_F(GameplayCoreLivesTest, ARevivalGivesThreeLivesAndWaitsForATouch) {
     // The 0.2 s snapshot timer of the game over was cancelled: no revival screen comes later.
     advanceSeconds(0.5f);
     EXPECT_EQ(driver().findNode("revive"), nullptr);
+}
+
+// The offer: a sound, a pulse that keeps the button's size, whole seconds counting down, and two
+// ways to decline at once (its button, the back key). Reviving goes on with the theme's track.
+TEST_F(GameplayCoreLivesTest, TheRevivalOfferCountsDownPulsesInPlaceAndCanBeDeclined) {
+    gameplay::GameOptions o;
+    o.render = true;  // the revival backdrop is a blurred snapshot
+    HelloWorld* g = startGame(o);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    const std::function<void()> declines[] = {
+        [&] { ASSERT_TRUE(driver().pressButton("declineRevival")); },
+        [&] {
+            driver().keyDown(zen::KeyCode::Back);
+            driver().keyUp(zen::KeyCode::Back);
+        },
+        [&] { g->revive(); },
+    };
+    for (size_t i = 0; i < std::size(declines); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {  // a new game each time
+            HelloWorld* old = g;
+            g->inputLocked = false;
+            g->restart();
+            for (int f = 0; f < 200 && (game() == old || !game() || !game()->world || game()->inputLocked); ++f)
+                step();
+            g = game();
+            ASSERT_NE(g, old);
+            ASSERT_NE(g, nullptr);
+        }
+        driver().clearRecords();
+        g->lives = 1;
+        g->decreaseLife();
+        for (int f = 0; f < 120 && !driver().findNode("revive"); ++f) step();
+        zen::Node* button = driver().findNode("revive");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(effectsPlayed("RevivalOffer.mp3").size(), 1u);
+        auto* count = dynamic_cast<zen::Label*>(driver().findNode("revivalCountdown"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->getString(), "5");
+        const float size = button->getScale();
+        advanceSeconds(2.0f);  // two whole pulses
+        EXPECT_NEAR(button->getScale(), size, 0.02f * size);
+        EXPECT_EQ(count->getString(), "3");
+        EXPECT_NE(driver().findNode("revive"), nullptr);
+        declines[i]();
+        step();
+        if (i < 2) {
+            EXPECT_NE(driver().findNode("gameOverMenu"), nullptr);
+        } else {
+            EXPECT_FALSE(g->gameStopped);
+            int resumed = 0, started = 0;
+            for (const auto& call : driver().audioCalls("resumeMusic")) resumed += call.op == "resumeMusic";
+            for (const auto& call : driver().audioCalls("playMusic")) started += call.op == "playMusic";
+            EXPECT_EQ(resumed, 1);
+            EXPECT_EQ(started, 0) << "the track goes on; it does not start again from its intro";
+        }
+        EXPECT_EQ(driver().findNode("revive"), nullptr);
+    }
 }
 
 }  // namespace
