@@ -11,6 +11,7 @@
 #include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
+#include "engine/action/Ease.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -67,6 +68,10 @@ void HelloWorld::blinkAwayLifeIcon(Sprite* icon) {
     ghost->setScale(icon->getScale());
     icon->getParent()->addChild(ghost, icon->getLocalZOrder());
     ghost->runAction(Sequence::create({Spawn::create({Blink::create(0.8f, 4), ScaleBy::create(0.8f, 1.6f)}), RemoveSelf::create()}));
+}
+
+std::string HelloWorld::scoreText() const {
+    return formatString("%lld", static_cast<long long>(shownScore()));
 }
 
 void HelloWorld::pauseThemeMusic() {
@@ -365,21 +370,40 @@ void HelloWorld::showFinalScore(const GameOverPage& page) {
     page.node->addChild(plate, 1);
 
     if (scoreLabel) {
-        scoreLabel->setString(formatString("%.0f", score));
+        scoreLabel->setString(scoreText());
         scoreLabel->setPosition(convertToNodeSpace(page.node->convertToWorldSpace(scoreAt)));
         scoreLabel->setFontSize(120 * k);
         scoreLabel->setLocalZOrder(6);
         scoreLabel->animateInSwell(1.0f);
     }
-    GameSharing::SubmitScore(static_cast<int64_t>(score), 0);
+    // The number shown is the one submitted and kept as the best.
+    const int64_t points = shownScore();
+    GameSharing::SubmitScore(points, 0);
 
     const float best = Keys::PreviousBest.get();
-    if (best < score) {
+    const bool newBest = best < static_cast<float>(points) && points > 0;
+    if (best < static_cast<float>(points)) {
         if (best != 0) showMessageBox("You just achieved your personal best.", "Congratulations");
-        Keys::PreviousBest.set(score);
+        Keys::PreviousBest.set(static_cast<float>(points));
     } else if (best == 0) {
-        Keys::PreviousBest.set(score);
+        Keys::PreviousBest.set(static_cast<float>(points));
     }
+    showBestScore(page, plate, newBest);
+}
+
+// The best score under the score plate; a score that just beat it says so instead.
+void HelloWorld::showBestScore(const GameOverPage& page, Sprite* plate, bool newBest) {
+    const std::string text = newBest ? "New best!" : formatString("Best %.0f", Keys::PreviousBest.get());
+    OutlinedLabel* label = OutlinedLabel::create(text, kFont, 64, 5);
+    if (!label) return;
+    label->setName("bestScore");
+    if (newBest) label->setTextColor(Color4(255, 214, 64, 255));
+    const Vec2 at = plate->getPosition() - Vec2(0, plate->getContentSize().height / 2 + 50);
+    label->setPosition(at);
+    page.node->addChild(label, 2);
+    if (newBest)
+        label->runAction(RepeatForever::create(Sequence::create(
+            {EaseSineInOut::create(ScaleTo::create(0.5f, 1.12f)), EaseSineInOut::create(ScaleTo::create(0.5f, 1.0f))})));
 }
 
 std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const GameOverPage& gameOver) {

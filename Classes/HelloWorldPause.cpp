@@ -112,7 +112,7 @@ void HelloWorld::resumeGame() {
     inputLocked = false;
     setHudEnabled(true);
     if (magnetActive) magnet();
-    if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
+    if (scoreLabel) scoreLabel->setString(scoreText());
     if (messageLabel) messageLabel->setString("");
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,7 @@ public:
     std::vector<std::string> themeSheets(int theme, bool preload) const;
     /// Level-up bookkeeping after a background was placed.
     void levelUpBookkeeping(bool playSound);
+    bool levelUpJingleEarly = false;  ///< the jingle was heard with the level-up glow
     /// Loads, on the spot, any sheet of theme `t` its preload has not registered yet.
     void ensureThemeSheets(int t);
     /// The hidden second ring picture, from the frame "RingForward.png" (none when it is missing).
@@ -310,6 +312,9 @@ public:
     void addToScrollLayer(zen::Node* child, int z, zen::Vec2 screenPosition);
     /// Exhaust loop at rest and the theme's music (after a pause, a revival or a video).
     void restartRestSounds();
+    /// The score in whole points, as the player sees it, submits it and keeps it as the best.
+    int64_t shownScore() const { return score > 0 ? static_cast<int64_t>(score) : 0; }
+    std::string scoreText() const;
     /// Holds the theme's track where it is (a pause, the revival offer); restartRestSounds goes on with it.
     void pauseThemeMusic();
     bool themeMusicPaused = false;
@@ -354,6 +359,7 @@ public:
     };
     /// The game-over music and effect; the score sheets replace the game's.
     void startGameOverSoundsAndSheets();
+    void showBestScore(const GameOverPage& page, zen::Sprite* plate, bool newBest);
     /// The 4:3 page on the screen's bottom edge below the coin balance, and its dim around it.
     GameOverPage layOutGameOverPage(zen::Size coinSize);
     /// The score on its plate, submitted, and kept as the best when it is one.

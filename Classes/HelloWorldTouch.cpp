@@ -49,7 +49,7 @@ void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
     }
     if (messageLabel && messageLabel->getString() == "Touch to Continue") {
         if (!inputLocked) {
-            if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
+            if (scoreLabel) scoreLabel->setString(scoreText());
             messageLabel->setString("");
         }
         return;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 
+#include "AnimatedLetterLabel.h"
 #include "ContactRulesSupport.h"
 #include "GameplayFixture.h"
 #include "engine/storage/FileUtils.h"
@@ -142,13 +143,17 @@ TEST_F(GameplayCoreLivesTest, BestScoreRules) {
         float best, score;
         float stored;
         bool congratulated;
+        const char* shown;  // the score on the page
+        const char* beside;
     };
     const Case cases[] = {
-        {0, 0, 0, false},        // a first game of 0
-        {0, 50, 50, false},      // a first game's score is kept silently
-        {100, 150, 150, true},   // a better score
-        {100, 100, 100, false},  // a tie
-        {100, 20, 100, false},   // worse
+        {0, 0, 0, false, "0", "Best 0"},                       // a first game of 0
+        {0, 50, 50, false, "50", "New best!"},                 // a first game's score is kept silently
+        {100, 150, 150, true, "150", "New best!"},             // a better score
+        {100, 100, 100, false, "100", "Best 100"},             // a tie
+        {100, 20, 100, false, "20", "Best 100"},               // worse
+        {1000, 1233.6f, 1233, true, "1233", "New best!"},      // the number shown is the one kept
+        {1233, 1233.9f, 1233, false, "1233", "Best 1233"},     // and a tie by what is shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "best " << c.best << ", score " << c.score);
@@ -158,6 +163,12 @@ TEST_F(GameplayCoreLivesTest, BestScoreRules) {
         g->gameStopped = true;
         g->displayGameOverScreen();
         EXPECT_FLOAT_EQ(store().getFloatForKey("PreviousBest"), c.stored);
+        EXPECT_EQ(g->scoreLabel->getString(), c.shown);
+        const auto besides = driver().findNodes("bestScore");
+        ASSERT_FALSE(besides.empty());
+        auto* beside = dynamic_cast<zen::Label*>(besides.back());
+        ASSERT_NE(beside, nullptr);
+        EXPECT_EQ(beside->getString(), c.beside);
         int congratulations = 0;
         for (const auto& box : driver().messageBoxes())
             congratulations += box.title == "Congratulations" && box.text == "You just achieved your personal best.";
