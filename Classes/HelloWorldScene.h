@@ -118,6 +118,7 @@ public:
     virtual void decreaseLife();
     virtual zen::Animation* createBoardAnimation();
     virtual void playGoAnimation(zen::Sprite* sprite);
+    void takeHeldTouches();
     virtual void addBlurBackground();
     virtual void changeSplashLayerOpacity();
     virtual void animateEarnedCoinWithAmout(int amount, zen::Vec2 position);

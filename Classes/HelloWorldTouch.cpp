@@ -7,8 +7,10 @@
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/InputRouter.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -36,6 +38,18 @@ void HelloWorld::playGoAnimation(Sprite* sprite) {
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    takeHeldTouches();
+}
+
+// Keys, pad buttons and fingers already down when touches open (held through "Go") steer now, as
+// if they had just been pressed.
+void HelloWorld::takeHeldTouches() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    InputRouter* router = view ? view->getInputRouter() : nullptr;
+    if (!router || router->activeTouches().empty()) return;
+    std::vector<Touch*> held;
+    for (const auto& [id, touch] : router->activeTouches()) held.push_back(touch.get());
+    onTouchesBegan(held);
 }
 
 void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {

@@ -2,8 +2,13 @@
 // release, the exhaust loop per board, and taps on the heads-up display buttons.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GameplayFixture.h"
 #include "engine/action/Action.h"
+#include "engine/input/InputRouter.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 
 namespace {
 
@@ -215,3 +220,37 @@ TEST_F(GameplayCoreTouchTest, TouchToContinueTakesOneTouchThatSteersNothing) {
 }
 
 }  // namespace
+
+// A side held through "Go" (a key, a pad shoulder or a finger already down) fires as soon as
+// touches open, without being let go and pressed again.
+TEST_F(GameplayCoreTouchTest, ASideHeldThroughGoStartsThrustingWhenTouchesOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(zen::test::AppDriver&)> hold;
+        bool right;
+    };
+    const Case cases[] = {
+        {"key", [](zen::test::AppDriver& d) { d.keyDown(zen::KeyCode::Right); }, true},
+        {"pad", [](zen::test::AppDriver&) {
+             zen::Director::getInstance()->getOpenGLView()->getInputRouter()->padButton(zen::PadButton::LeftShoulder,
+                                                                                        true);
+         }, false},
+        {"finger", [](zen::test::AppDriver& d) { d.touchDown(7, leftPoint()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameplay::GameOptions o;
+        o.stopInIntro = true;
+        HelloWorld* g = startGame(o);
+        if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->inputLocked);
+        c.hold(driver());
+        for (int i = 0; i < 120 && g->inputLocked; ++i) step();
+        ASSERT_FALSE(g->inputLocked);
+        step();
+        EXPECT_EQ(c.right ? g->rightDeactiveNode->getName() : g->leftDeactiveNode->getName(),
+                  c.right ? "rightActive" : "leftActive");
+        TearDown();
+    }
+}
