@@ -65,6 +65,19 @@ void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
     AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
+// The pickup chime: a restart only for a new event, never more than about four a second. A ball
+// jammed on a magic wall meets it again on almost every step; that is one touch, not new hits.
+void HelloWorld::playChime(const b2Body* touched) {
+    if (touched) {
+        auto parted = ballPartedAt.find(touched);
+        if (parted != ballPartedAt.end() && contactSoundClock - parted->second < kBallSoundGap) return;
+    }
+    if (chimeHeard && contactSoundClock - lastChimeAt < kChimeGap) return;
+    chimeHeard = true;
+    lastChimeAt = contactSoundClock;
+    playChime(nullptr);
+}
+
 void HelloWorld::noteBallParted(b2Contact* contact) {
     const b2Body* a = contact->GetFixtureA()->GetBody();
     const b2Body* b = contact->GetFixtureB()->GetBody();
@@ -159,15 +172,15 @@ void HelloWorld::ballMeetsSensor(b2Fixture* a, b2Fixture* b) {
         coinTotal = addSaturated(coinTotal, n);
         Keys::TotalEarnedCoins.set(coinTotal);
         burst("coin bag suitcase collection.plist");
-        playEffectOnce("IconSpawn.mp3");
+        playChime(nullptr);
     } else if (name == "magnet") {
         if (!magnetActive) magnet();
         magnetTimer = 0;
         burst("particle magnet explosion.plist");
-        playEffectOnce("IconSpawn.mp3");
+        playChime(nullptr);
     } else if (name == "powerUp") {
         powerUpRequested = true;
-        playEffectOnce("IconSpawn.mp3");
+        playChime(nullptr);
     }
 }
 
@@ -199,7 +212,7 @@ void HelloWorld::ballMeetsOther(b2Contact* contact) {
     Sprite* spriteB = spriteOf(b);
     playBallSound("ball silver and coffee.mp3", contact);
     if (spriteA && spriteB && (named(spriteA, "MagicWall") || named(spriteB, "MagicWall"))) {
-        playEffectOnce("IconSpawn.mp3");
+        playChime(named(spriteA, "MagicWall") ? a->GetBody() : b->GetBody());
         wallHitActive = true;
         if (wallHitTimer < 2.0f)
             ++wallHitCount;

@@ -438,6 +438,10 @@ public:
     /// A ball contact's sound, heard again soon only for a real hit (see the contact rules).
     void playBallSound(const char* file, b2Contact* contact);
     static constexpr float kBallSoundGap = 0.2f;   ///< step time: 0.1 s on the clock (two steps a frame)
+    static constexpr float kChimeGap = 0.5f;       ///< step time: at most four chimes a second
+    void playChime(const b2Body* touched);
+    float lastChimeAt = 0;
+    bool chimeHeard = false;
     static constexpr float kRealHitSpeed = 1.5f;   ///< closing speed, m/s
     float contactSoundClock = 0;                   ///< step time since the build
     std::map<std::string, float> lastBallSoundAt;  ///< sound file -> contactSoundClock of its last play

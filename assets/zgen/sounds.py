@@ -214,8 +214,9 @@ def sfx_bounce():
     n = seconds(0.16)
     t = t_axis(n)
     f = 180 + 260 * np.exp(-t / 0.025)
+    # The most frequent sound of play (about once a second): kept well under the other effects.
     return normalise(sine(f, n) * np.exp(-t / 0.05) * np.clip(t / 0.002, 0, 1)
-                     + sine(f * 2.01, n) * np.exp(-t / 0.02) * 0.25)
+                     + sine(f * 2.01, n) * np.exp(-t / 0.02) * 0.25, PEAK * 0.45)
 
 
 def sfx_power_activate():

@@ -456,3 +456,26 @@ TEST_F(ScoreRewardsTest, ScriptedRunStoresExactlyTheCoinsCollected) {
 }
 
 }  // namespace
+
+// A ball jammed on a magic wall meets it on almost every step: the chime sounds for the first
+// touch and then at most four times a second, however many hits the wall counts.
+TEST_F(ScoreRewardsTest, AJammedBallChimesOnceAndRealHitsAtMostFourTimesASecond) {
+    HelloWorld* g = start();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    zen::Sprite* wall = addWall(g, zen::Vec2(0.3f * kW, 0.7f * kH));
+    auto chimes = [&] { return effectsPlayed("IconSpawn.mp3").size(); };
+    const float stepTime = 1.0f / 120;
+    for (int i = 0; i < 72; ++i) {  // 0.6 s, a touch on every step
+        hit(g, wall);
+        g->contactSoundClock += stepTime;
+    }
+    EXPECT_EQ(chimes(), 1u);
+    // Hits with real gaps between them, 20 a second for a second.
+    for (int i = 0; i < 20; ++i) {
+        g->contactSoundClock += 0.1f;  // step time: 0.05 s on the clock
+        hit(g, wall);
+    }
+    EXPECT_GE(chimes(), 4u);
+    EXPECT_LE(chimes(), 6u);
+}
