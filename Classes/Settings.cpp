@@ -5,6 +5,8 @@
 
 #include "GameScenes.h"
 #include "MenuHelpers.h"
+#include "OutlinedLabel.h"
+#include "PlayerName.h"
 #include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -56,6 +58,7 @@ bool Settings::init() {
     // Shorter screens than 4:3 shrink every piece with the height.
     const float k = MenuHelpers::contentScale();
     const std::pair<const char*, Vec2> buttons[] = {{"Reset", visiblePoint(0.5f, 0.75f)},
+                                                    {"Name", visiblePoint(0.5f, 0.42f)},
                                                     {"About", visiblePoint(0.5f, 0.15f)}};
     for (const auto& [title, at] : buttons) {
         Button* button =
@@ -100,13 +103,21 @@ bool Settings::init() {
         caption->setName("highscoreCaption");
         caption->setTextColor(Color4(0, 0, 255, 255));
         caption->setScale(k);
-        caption->setPosition(at.x, at.y - p.height * k / 1.6f);
+        // Wholly under the plate, clear of its edge.
+        caption->setPosition(at.x, at.y - p.height * k / 2 - caption->getContentSize().height * k / 2 - 6 * k);
         addChild(caption);
     }
+    showPlayerName(k);
 
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code) {
-        if (code == KeyCode::Back) onBackPressed();
+        if (code != KeyCode::Back) return;
+        if (Node* keyboard = getChildByName("nameKeyboard")) {  // back closes the keyboard, name unchanged
+            keyboard->removeFromParent(true);
+            setButtonsEnabled(true);
+            return;
+        }
+        onBackPressed();
     };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -124,7 +135,29 @@ void Settings::buttonTouched(Ref* sender, Button::TouchEventType type) {
         Director::getInstance()->replaceScene(GameScenes::credits());
     } else if (title == "Reset") {
         showResetAlert();
+    } else if (title == "Name" && !getChildByName("nameKeyboard")) {
+        setButtonsEnabled(false);
+        PlayerName::openKeyboard(this, PlayerName::stored(), [this](const std::string& name) {
+            PlayerName::store(name);
+            if (playerNameLabel) playerNameLabel->setString(nameText());
+            setButtonsEnabled(true);
+        });
     }
+}
+
+std::string Settings::nameText() {
+    const std::string name = PlayerName::stored();
+    return "Player: " + (name.empty() ? std::string("(none)") : name);
+}
+
+// The leaderboard name above its button.
+void Settings::showPlayerName(float k) {
+    playerNameLabel = OutlinedLabel::create(nameText(), kFont, 70, 4);
+    if (!playerNameLabel) return;
+    playerNameLabel->setName("playerName");
+    playerNameLabel->setScale(k);
+    playerNameLabel->setPosition(visiblePoint(0.5f, 0.55f));
+    addChild(playerNameLabel);
 }
 
 void Settings::setButtonsEnabled(bool enabled) {

@@ -87,6 +87,7 @@ inline constexpr StringKey EquipmentType{"equipmentType"};
 
 // Progress and grants.
 inline constexpr FloatKey PreviousBest{"PreviousBest"};
+inline constexpr StringKey PlayerName{"PlayerName"};  ///< the leaderboard name, set on the settings page
 inline constexpr IntKey FirstGame{"FirstGame"};      ///< 0 until the tutorial has run
 inline constexpr IntKey FirstLaunch{"FirstLaunch"};  ///< 0 until the first-launch grant
 inline constexpr IntKey LastYear{"LastYear"};        ///< years since 1900 of the last daily grant

@@ -22,6 +22,13 @@ from .synth import (RATE, band, fade_out, level, lowpass, mix_at, normalise, not
                     shaped_noise, sine, t_axis, tone, triangle)
 
 EFFECT_LOUDNESS = -16.0   # LUFS, effects and engine loops alike
+# Sounds heard far more often than the rest sit under that level: the bounce comes about once a
+# second all game long, the pickup chime in bursts.
+EFFECT_OFFSET = {"ball silver and coffee.mp3": -6.0, "IconSpawn.mp3": -3.0}
+
+
+def effect_loudness(name):
+    return EFFECT_LOUDNESS + EFFECT_OFFSET.get(name, 0.0)
 
 # --- engine loops ------------------------------------------------------------------------------
 
@@ -214,9 +221,8 @@ def sfx_bounce():
     n = seconds(0.16)
     t = t_axis(n)
     f = 180 + 260 * np.exp(-t / 0.025)
-    # The most frequent sound of play (about once a second): kept well under the other effects.
     return normalise(sine(f, n) * np.exp(-t / 0.05) * np.clip(t / 0.002, 0, 1)
-                     + sine(f * 2.01, n) * np.exp(-t / 0.02) * 0.25, PEAK * 0.45)
+                     + sine(f * 2.01, n) * np.exp(-t / 0.02) * 0.25)
 
 
 def sfx_power_activate():
@@ -284,7 +290,7 @@ def _make(name, work):
     samples = synth()
     if not music:
         loop = name in LOOPS   # noise and steady loops lose nothing to the limiter; one-shots may give a little
-        samples = level(samples, EFFECT_LOUDNESS, circular=loop, give=0.0 if loop else 1.5)
+        samples = level(samples, effect_loudness(name), circular=loop, give=0.0 if loop else 1.5)
     return encode(samples, music, work, name)
 
 

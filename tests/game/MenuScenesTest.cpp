@@ -13,6 +13,7 @@
 #include "HelloWorldScene.h"
 #include "MenuScene.h"
 #include "PluginServices.h"
+#include "PlayerName.h"
 #include "Settings.h"
 #include "Splash.h"
 #include "driver/AppDriver.h"
@@ -355,6 +356,44 @@ TEST_F(MenuScenesTest, YesOnTheExitAlertAsksTheHostToQuitAndTheDesktopHostEndsTh
     EXPECT_EQ(driver().hostCalls()[0].method, "exitGame");
     EXPECT_TRUE(driver().hostCalls()[0].handled);
     EXPECT_TRUE(zen::Director::getInstance()->isQuitRequested());
+}
+
+// The leaderboard name: typed on the settings page's own keyboard, kept under "PlayerName" in a
+// safe form, shown on the page; the back key closes the keyboard without a change.
+TEST_F(MenuScenesTest, ThePlayerNameIsTypedOnTheSettingsPageAndStoredSafely) {
+    if (!boot("settings")) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(layer<Settings>(), nullptr);
+    ASSERT_TRUE(press("Name"));
+    ASSERT_NE(driver().findNode("nameKeyboard"), nullptr);
+    for (const char* key : {"key_A", "key_D", "key_A", "key_space", "key_7", "key_7", "key_delete"})
+        ASSERT_TRUE(press(key)) << key;
+    ASSERT_TRUE(press("key_done"));
+    step();
+    EXPECT_EQ(driver().findNode("nameKeyboard"), nullptr);
+    EXPECT_EQ(store().getStringForKey("PlayerName"), "ADA 7");
+    auto* shown = dynamic_cast<zen::Label*>(driver().findNode("playerName"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), "Player: ADA 7");
+
+    ASSERT_TRUE(press("Name"));
+    ASSERT_TRUE(press("key_B"));
+    backKey();
+    EXPECT_EQ(driver().findNode("nameKeyboard"), nullptr);
+    EXPECT_EQ(store().getStringForKey("PlayerName"), "ADA 7");
+    EXPECT_NE(layer<Settings>(), nullptr);
+}
+
+TEST(PlayerNameTest, KeepsASafeLengthAndCharacterSet) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ada", "Ada"},
+        {"  two  spaces  ", "two spaces"},
+        {"Robert'); DROP TABLE--", "Robert DROP TABL"},
+        {"a/../../b\\n<script>", "abnscript"},
+        {"\xc3\xa9t\xc3\xa9", "t"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP"},
+        {"", ""},
+    };
+    for (const auto& [raw, safe] : cases) EXPECT_EQ(PlayerName::sanitize(raw), safe) << raw;
 }
 
 class MenuHomeTest : public gameplay::GameplayFixture {
