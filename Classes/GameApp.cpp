@@ -6,6 +6,7 @@
 
 #include "Counters.h"
 #include "GameScenes.h"
+#include "PlayerSettings.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
 #include "StoredKeys.h"
@@ -108,6 +109,9 @@ bool GameApp::onLaunched() {
 
     // 7–11. Stored defaults and grants.
     applyStoredDefaults(bucket.word, localTime());
+    // The player's own levels and window choice.
+    PlayerSettings::applyAudioLevels();
+    PlayerSettings::applyFullscreen();
 
     // 12. The external asset folder, searched after the packaged assets.
     zen::FileUtils::instance().addSearchPath(externalAssetFolder());

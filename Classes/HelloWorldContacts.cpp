@@ -65,17 +65,18 @@ void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
     AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-// The pickup chime: a restart only for a new event, never more than about four a second. A ball
-// jammed on a magic wall meets it again on almost every step; that is one touch, not new hits.
-void HelloWorld::playChime(const b2Body* touched) {
-    if (touched) {
-        auto parted = ballPartedAt.find(touched);
+// The chime: each pickup is a new event and always heard. A magic wall's hit restarts it only when it
+// is a new touch, and never more than about four times a second: a ball jammed on a wall meets it
+// again on almost every step, which is one touch, not new hits.
+void HelloWorld::playChime(const b2Body* wall) {
+    if (wall) {
+        auto parted = ballPartedAt.find(wall);
         if (parted != ballPartedAt.end() && contactSoundClock - parted->second < kBallSoundGap) return;
+        if (chimeHeard && contactSoundClock - lastChimeAt < kChimeGap) return;
     }
-    if (chimeHeard && contactSoundClock - lastChimeAt < kChimeGap) return;
     chimeHeard = true;
     lastChimeAt = contactSoundClock;
-    playChime(nullptr);
+    playEffectOnce("IconSpawn.mp3");
 }
 
 void HelloWorld::noteBallParted(b2Contact* contact) {

@@ -443,7 +443,8 @@ void HelloWorld::startGameSounds() {
     auto& audio = AudioEngine::instance();
     if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic(Game::themeStyle(1).music, true);
     if (soundOn()) playExhaust(boardStyle().rest);
-    audio.setBackgroundMusicVolume(0.3f);
+    // Under the effects, but not so far that it is lost once the output stage has balanced the two.
+    audio.setBackgroundMusicVolume(0.5f);
 }
 
 void HelloWorld::addBoardSevenParts(float flapSeconds) {

@@ -118,7 +118,8 @@ public:
     virtual void decreaseLife();
     virtual zen::Animation* createBoardAnimation();
     virtual void playGoAnimation(zen::Sprite* sprite);
-    void takeHeldTouches();
+    /// Sides already held (keys, pad, fingers down) start thrusting, as if just pressed.
+    void takeHeldTouches(const std::vector<zen::Touch*>& except = {});
     virtual void addBlurBackground();
     virtual void changeSplashLayerOpacity();
     virtual void animateEarnedCoinWithAmout(int amount, zen::Vec2 position);
@@ -439,7 +440,8 @@ public:
     void playBallSound(const char* file, b2Contact* contact);
     static constexpr float kBallSoundGap = 0.2f;   ///< step time: 0.1 s on the clock (two steps a frame)
     static constexpr float kChimeGap = 0.5f;       ///< step time: at most four chimes a second
-    void playChime(const b2Body* touched);
+    /// The pickup chime; `wall` is the magic wall hit, null for a pickup.
+    void playChime(const b2Body* wall);
     float lastChimeAt = 0;
     bool chimeHeard = false;
     static constexpr float kRealHitSpeed = 1.5f;   ///< closing speed, m/s

@@ -1,5 +1,7 @@
 // HelloWorld: touch steering. Fingers on the two screen halves set each side's thrust state (the
 // names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
+#include <algorithm>
+
 #include "AnimatedLetterLabel.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
@@ -43,13 +45,14 @@ void HelloWorld::playGoAnimation(Sprite* sprite) {
 
 // Keys, pad buttons and fingers already down when touches open (held through "Go") steer now, as
 // if they had just been pressed.
-void HelloWorld::takeHeldTouches() {
+void HelloWorld::takeHeldTouches(const std::vector<Touch*>& except) {
     GLView* view = Director::getInstance()->getOpenGLView();
     InputRouter* router = view ? view->getInputRouter() : nullptr;
     if (!router || router->activeTouches().empty()) return;
     std::vector<Touch*> held;
-    for (const auto& [id, touch] : router->activeTouches()) held.push_back(touch.get());
-    onTouchesBegan(held);
+    for (const auto& [id, touch] : router->activeTouches())
+        if (std::find(except.begin(), except.end(), touch.get()) == except.end()) held.push_back(touch.get());
+    if (!held.empty()) onTouchesBegan(held);
 }
 
 void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
@@ -65,6 +68,7 @@ void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
         if (!inputLocked) {
             if (scoreLabel) scoreLabel->setString(scoreText());
             messageLabel->setString("");
+            takeHeldTouches(touches);  // this touch steers nothing; sides still held from before do
         }
         return;
     }

@@ -1,4 +1,5 @@
-// Settings — the best score, a reset of progress (with a confirmation), and the way to the credits.
+// Settings — the best score, a reset of progress (with a confirmation), the player's name for the
+// leaderboard, the music and sound levels, fullscreen, the controls, and the way to the credits.
 #pragma once
 
 #include <vector>
@@ -36,4 +37,10 @@ protected:
     void showResetAlert();
     void showPlayerName(float scale);
     static std::string nameText();
+    // Pieces of the page, in their order.
+    void addPushButtons(float scale);
+    void addBestScore(float scale);
+    void addPlayerControls(float scale);
+    void addControlsHelp(float scale);
+    static std::string fullscreenText();
 };

@@ -88,6 +88,10 @@ inline constexpr StringKey EquipmentType{"equipmentType"};
 // Progress and grants.
 inline constexpr FloatKey PreviousBest{"PreviousBest"};
 inline constexpr StringKey PlayerName{"PlayerName"};  ///< the leaderboard name, set on the settings page
+// The player's own settings (the settings page); absent means the default.
+inline constexpr IntKey MusicVolume{"MusicVolume"};  ///< percent, 0 to 100; absent: 100
+inline constexpr IntKey SoundVolume{"SoundVolume"};  ///< percent, 0 to 100; absent: 100
+inline constexpr IntKey Fullscreen{"Fullscreen"};    ///< 1: the desktop window starts filling the screen
 inline constexpr IntKey FirstGame{"FirstGame"};      ///< 0 until the tutorial has run
 inline constexpr IntKey FirstLaunch{"FirstLaunch"};  ///< 0 until the first-launch grant
 inline constexpr IntKey LastYear{"LastYear"};        ///< years since 1900 of the last daily grant

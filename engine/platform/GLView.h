@@ -77,6 +77,7 @@ public:
     bool pollEvents();
     void swapBuffers();
     void setFullscreen(bool fullscreen);
+    bool isFullscreen() const;
     bool isOffscreen() const;
     PlatformWindow* getPlatformWindow() const { return window_.get(); }
     /// Where this view's input goes; tests and input scripts inject through it. Owned by the view.

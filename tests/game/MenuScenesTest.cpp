@@ -383,6 +383,26 @@ TEST_F(MenuScenesTest, ThePlayerNameIsTypedOnTheSettingsPageAndStoredSafely) {
     EXPECT_NE(layer<Settings>(), nullptr);
 }
 
+// The music and sound levels: steps of 10% kept as percent and applied to the audio engine at once;
+// never past 0 or 100.
+TEST_F(MenuScenesTest, TheSettingsPageSetsTheMusicAndSoundLevels) {
+    if (!boot("settings")) GTEST_SKIP() << "no offscreen GL context";
+    auto& audio = zen::AudioEngine::instance();
+    EXPECT_FLOAT_EQ(audio.getPlayerMusicLevel(), 1.0f);
+    ASSERT_TRUE(press("musicDown"));
+    ASSERT_TRUE(press("musicDown"));
+    EXPECT_EQ(store().getIntegerForKey("MusicVolume"), 80);
+    EXPECT_FLOAT_EQ(audio.getPlayerMusicLevel(), 0.8f);
+    auto* shown = dynamic_cast<zen::Label*>(driver().findNode("musicLevel"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), "80%");
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(press("soundDown"));
+    EXPECT_EQ(store().getIntegerForKey("SoundVolume"), 0);
+    EXPECT_FLOAT_EQ(audio.getPlayerEffectsLevel(), 0.0f);
+    ASSERT_TRUE(press("soundUp"));
+    EXPECT_FLOAT_EQ(audio.getPlayerEffectsLevel(), 0.1f);
+}
+
 TEST(PlayerNameTest, KeepsASafeLengthAndCharacterSet) {
     const std::pair<std::string, std::string> cases[] = {
         {"Ada", "Ada"},

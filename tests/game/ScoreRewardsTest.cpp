@@ -465,17 +465,27 @@ TEST_F(ScoreRewardsTest, AJammedBallChimesOnceAndRealHitsAtMostFourTimesASecond)
     ASSERT_NE(g, nullptr);
     zen::Sprite* wall = addWall(g, zen::Vec2(0.3f * kW, 0.7f * kH));
     auto chimes = [&] { return effectsPlayed("IconSpawn.mp3").size(); };
-    const float stepTime = 1.0f / 120;
-    for (int i = 0; i < 72; ++i) {  // 0.6 s, a touch on every step
-        hit(g, wall);
+    const zen::Vec2 at(wall->getParent()->convertToWorldSpace(wall->getPosition()));
+    g->ballBody->SetType(b2_dynamicBody);
+    auto touch = [&] { ballTo(g, at); };
+    auto off = [&] {  // just off the wall, no time passing
+        g->ballBody->SetTransform(b2Vec2(4, 1400 / kPtm), 0);
+        updateContacts(g);
+    };
+    const float stepTime = 1.0f / 120;  // two frame steps in a 1/60 s frame
+    for (int i = 0; i < 72; ++i) {      // 0.6 s of a touch that ends and begins on every step
+        touch();
+        g->contactSoundClock += stepTime;
+        off();
         g->contactSoundClock += stepTime;
     }
     EXPECT_EQ(chimes(), 1u);
-    // Hits with real gaps between them, 20 a second for a second.
+    // Hits with real gaps between them, ten a second for two seconds: about four a second heard.
     for (int i = 0; i < 20; ++i) {
-        g->contactSoundClock += 0.1f;  // step time: 0.05 s on the clock
-        hit(g, wall);
+        g->contactSoundClock += 0.25f;  // step time: 0.125 s on the clock
+        touch();
+        off();
     }
-    EXPECT_GE(chimes(), 4u);
-    EXPECT_LE(chimes(), 6u);
+    EXPECT_GE(chimes(), 1u + 7u);
+    EXPECT_LE(chimes(), 1u + 10u);
 }

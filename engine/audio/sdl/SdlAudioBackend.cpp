@@ -18,9 +18,9 @@ constexpr int kChannels = 32;
 // Gain staging: each bus is mixed with headroom so a few loud effects together rarely reach the
 // 16-bit ceiling; the output stage makes the level back up and a limiter catches the rest.
 // Effects are normalised near full scale, the music tracks quieter: these balance the two.
-constexpr float kEffectsBus = 0.30f;
-constexpr float kMusicBus = 0.80f;
-constexpr float kMakeUp = 1.6f;
+constexpr float kEffectsBus = 0.35f;
+constexpr float kMusicBus = 0.50f;
+constexpr float kMakeUp = 2.0f;
 constexpr float kCeiling = 0.80f * 32767;  // about -2 dBFS, room for peaks between samples
 constexpr int kLoopFadeMs = 40;            // a looping effect starts and stops without a click
 
@@ -149,7 +149,17 @@ void SdlAudioBackend::applyVolume(int channel) {
 unsigned SdlAudioBackend::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) {
     Mix_Chunk* chunk = chunkFor(path);
     if (!chunk) return 0;
-    const int channel = loop ? Mix_FadeInChannel(-1, chunk, -1, kLoopFadeMs) : Mix_PlayChannel(-1, chunk, 0);
+    int channel = -1;
+    if (loop) {
+        // A fade ends on the volume the channel had when it began: set it first.
+        channel = Mix_GroupAvailable(-1);
+        if (channel >= 0 && static_cast<size_t>(channel) < channelOwner_.size()) {
+            Mix_Volume(channel, mixVolume(gain * effectsVolume_ * kEffectsBus));
+            channel = Mix_FadeInChannel(channel, chunk, -1, kLoopFadeMs);
+        }
+    } else {
+        channel = Mix_PlayChannel(-1, chunk, 0);
+    }
     if (channel < 0 || static_cast<size_t>(channel) >= channelOwner_.size()) {
         ZLOG_WARN(kTag, "no free channel for %s", path.c_str());
         if (channel >= 0) Mix_HaltChannel(channel);

@@ -167,6 +167,10 @@ void SdlGLWindow::setFullscreen(bool fullscreen) {
     if (window_) SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+bool SdlGLWindow::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 Vec2 SdlGLWindow::mousePixels(int x, int y) const {
     // Window coordinates to drawable pixels (they differ on high-density screens).
     int ww = 0, wh = 0;

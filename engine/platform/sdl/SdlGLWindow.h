@@ -23,6 +23,7 @@ public:
     void pumpEvents(InputSink& sink) override;
     void swap() override;
     void setFullscreen(bool fullscreen) override;
+    bool isFullscreen() const override;
 
 protected:
     /// Initialises SDL video with `driver` (null = SDL's choice), then opens the window and context.
