@@ -49,6 +49,8 @@ zen::AppDescription GameApp::description() {
     d.titleFont = "american-typewriter-bold.ttf";
     d.textFont = "arial.ttf";
     d.logLevelVariable = "ZORVANE_LOG";
+    d.appId = "org.zorvane.Zorvane";  // the desktop entry's name, so docks tie the window to it
+    d.windowIcon = "AppIcon.png";
     return d;
 }
 

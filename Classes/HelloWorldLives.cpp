@@ -67,7 +67,8 @@ void HelloWorld::blinkAwayLifeIcon(Sprite* icon) {
     ghost->setPosition(icon->getPosition());
     ghost->setScale(icon->getScale());
     icon->getParent()->addChild(ghost, icon->getLocalZOrder());
-    ghost->runAction(Sequence::create({Spawn::create({Blink::create(0.8f, 4), ScaleBy::create(0.8f, 1.6f)}), RemoveSelf::create()}));
+    ghost->runAction(
+        Sequence::create({Spawn::create({Blink::create(0.8f, 4), ScaleBy::create(0.8f, 1.6f)}), RemoveSelf::create()}));
 }
 
 std::string HelloWorld::scoreText() const {
@@ -402,8 +403,8 @@ void HelloWorld::showBestScore(const GameOverPage& page, Sprite* plate, bool new
     label->setPosition(at);
     page.node->addChild(label, 2);
     if (newBest)
-        label->runAction(RepeatForever::create(Sequence::create(
-            {EaseSineInOut::create(ScaleTo::create(0.5f, 1.12f)), EaseSineInOut::create(ScaleTo::create(0.5f, 1.0f))})));
+        label->runAction(RepeatForever::create(Sequence::create({EaseSineInOut::create(ScaleTo::create(0.5f, 1.12f)),
+                                                                 EaseSineInOut::create(ScaleTo::create(0.5f, 1.0f))})));
 }
 
 std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const GameOverPage& gameOver) {

@@ -18,10 +18,10 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -438,8 +438,8 @@ public:
     static bool soundOn();
     /// A ball contact's sound, heard again soon only for a real hit (see the contact rules).
     void playBallSound(const char* file, b2Contact* contact);
-    static constexpr float kBallSoundGap = 0.2f;   ///< step time: 0.1 s on the clock (two steps a frame)
-    static constexpr float kChimeGap = 0.5f;       ///< step time: at most four chimes a second
+    static constexpr float kBallSoundGap = 0.2f;  ///< step time: 0.1 s on the clock (two steps a frame)
+    static constexpr float kChimeGap = 0.5f;      ///< step time: at most four chimes a second
     /// The pickup chime; `wall` is the magic wall hit, null for a pickup.
     void playChime(const b2Body* wall);
     float lastChimeAt = 0;

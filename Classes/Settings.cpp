@@ -82,9 +82,8 @@ bool Settings::init() {
 
 // The left column: reset, the player's name, the credits; and the back button.
 void Settings::addPushButtons(float k) {
-    const std::pair<const char*, Vec2> buttons[] = {{"Reset", visiblePoint(0.3f, 0.72f)},
-                                                    {"Name", visiblePoint(0.3f, 0.45f)},
-                                                    {"About", visiblePoint(0.3f, 0.2f)}};
+    const std::pair<const char*, Vec2> buttons[] = {
+        {"Reset", visiblePoint(0.3f, 0.72f)}, {"Name", visiblePoint(0.3f, 0.45f)}, {"About", visiblePoint(0.3f, 0.2f)}};
     for (const auto& [title, at] : buttons) {
         Button* button =
             Button::create(bucketName("SettingsButton_%s.PNG"), bucketName("SettingsButton_Pressed_%s.PNG"));
@@ -167,8 +166,9 @@ void Settings::addPlayerControls(float k) {
         int (*get)();
         void (*set)(int);
     };
-    for (const Level& level : {Level{"Music", "music", 0.74f, PlayerSettings::musicPercent, PlayerSettings::setMusicPercent},
-                               Level{"Sound", "sound", 0.6f, PlayerSettings::soundPercent, PlayerSettings::setSoundPercent}}) {
+    for (const Level& level :
+         {Level{"Music", "music", 0.74f, PlayerSettings::musicPercent, PlayerSettings::setMusicPercent},
+          Level{"Sound", "sound", 0.6f, PlayerSettings::soundPercent, PlayerSettings::setSoundPercent}}) {
         text(level.caption, visiblePoint(0.56f, level.y));
         Label* value = text(formatString("%d%%", level.get()), visiblePoint(0.76f, level.y));
         if (value) value->setName(std::string(level.name) + "Level");

@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-lato
   desktop-file-utils appstream lintian file xz-utils
   clang-14 libclang-rt-14-dev strace util-linux xvfb xauth
+  x11-utils
 )
 [ "${1:-}" = "--peers" ] && packages+=(love libsfml-dev)
 missing=()

@@ -730,8 +730,15 @@ def _pair(reg, sheet, name, drawers):
     reg.frame(sheet, f"{base}_Pressed.PNG", pressed)
 
 
+def _window_icon(scale):
+    # The desktop icon, small enough for a window's title bar and task switcher (a fixed pixel size).
+    import desktop_files  # beside the generator; it imports zgen, so not at the top of this module
+    return desktop_files.paint_icon(256).resize((128, 128), Image.LANCZOS)
+
+
 def register(reg):
     F = reg.frame
+    reg.image("AppIcon.png", _window_icon)
     # gameplay HUD
     on = "OnScreenOptions_%s.plist"
     _pair(reg, on, "GameRetry.PNG", icon_button_round(icon_retry, GREEN, 160))

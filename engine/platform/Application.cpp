@@ -103,6 +103,9 @@ bool Application::boot(const AppOptions& options) {
             ZLOG_ERROR(kTag, "asset folder %s does not exist", assets.c_str());
         files.addSearchPath(assets);
     }
+    if (options_.view.windowClass.empty()) options_.view.windowClass = description_.appId;
+    if (options_.view.iconPath.empty() && !description_.windowIcon.empty())
+        options_.view.iconPath = files.fullPathForFilename(description_.windowIcon);
 
     const bool headless = options.view.backend == "offscreen";
     AudioEngine::instance().init(options.recordAudio || headless ? "record" : "sdl");

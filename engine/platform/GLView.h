@@ -26,7 +26,9 @@ struct ViewOptions {
     int frameWidth = 1024;        ///< pixels
     int frameHeight = 768;        ///< pixels
     bool fullscreen = false;
-    std::string title;  ///< window title; the application fills an empty one from its description
+    std::string title;        ///< window title; the application fills an empty one from its description
+    std::string windowClass;  ///< X11 / Wayland class of the window (empty: SDL's own)
+    std::string iconPath;     ///< PNG file shown as the window's icon (empty: none)
 };
 
 class PlatformWindow;  // backend seam, see engine/platform/PlatformWindow.h

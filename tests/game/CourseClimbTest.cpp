@@ -57,9 +57,9 @@ protected:
     };
 
     /// Like a player bent on height: holds both halves; lets go and presses again every few seconds
-    /// (so the speed-ups do not pile up for ever) and after a lost ball, which waits for a tap; steers under a ring that
-    /// holds the course (the layer stands still while a ring is low on the screen until the ball has
-    /// flown through it); takes the revival when the last life goes.
+    /// (so the speed-ups do not pile up for ever) and after a lost ball, which waits for a tap; steers under a ring
+    /// that holds the course (the layer stands still while a ring is low on the screen until the ball has flown through
+    /// it); takes the revival when the last life goes.
     Result climb(HelloWorld* g, int frames, const char* shotsDir) {
         Result r;
         r.themeOrder.push_back(g->theme);

@@ -147,13 +147,13 @@ TEST_F(GameplayCoreLivesTest, BestScoreRules) {
         const char* beside;
     };
     const Case cases[] = {
-        {0, 0, 0, false, "0", "Best 0"},                       // a first game of 0
-        {0, 50, 50, false, "50", "New best!"},                 // a first game's score is kept silently
-        {100, 150, 150, true, "150", "New best!"},             // a better score
-        {100, 100, 100, false, "100", "Best 100"},             // a tie
-        {100, 20, 100, false, "20", "Best 100"},               // worse
-        {1000, 1233.6f, 1233, true, "1233", "New best!"},      // the number shown is the one kept
-        {1233, 1233.9f, 1233, false, "1233", "Best 1233"},     // and a tie by what is shown
+        {0, 0, 0, false, "0", "Best 0"},                    // a first game of 0
+        {0, 50, 50, false, "50", "New best!"},              // a first game's score is kept silently
+        {100, 150, 150, true, "150", "New best!"},          // a better score
+        {100, 100, 100, false, "100", "Best 100"},          // a tie
+        {100, 20, 100, false, "20", "Best 100"},            // worse
+        {1000, 1233.6f, 1233, true, "1233", "New best!"},   // the number shown is the one kept
+        {1233, 1233.9f, 1233, false, "1233", "Best 1233"},  // and a tie by what is shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "best " << c.best << ", score " << c.score);
@@ -223,8 +223,7 @@ TEST_F(GameplayCoreLivesTest, TheRevivalOfferCountsDownPulsesInPlaceAndCanBeDecl
             HelloWorld* old = g;
             g->inputLocked = false;
             g->restart();
-            for (int f = 0; f < 200 && (game() == old || !game() || !game()->world || game()->inputLocked); ++f)
-                step();
+            for (int f = 0; f < 200 && (game() == old || !game() || !game()->world || game()->inputLocked); ++f) step();
             g = game();
             ASSERT_NE(g, old);
             ASSERT_NE(g, nullptr);

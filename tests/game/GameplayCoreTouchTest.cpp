@@ -231,10 +231,12 @@ TEST_F(GameplayCoreTouchTest, ASideHeldThroughGoStartsThrustingWhenTouchesOpen) 
     };
     const Case cases[] = {
         {"key", [](zen::test::AppDriver& d) { d.keyDown(zen::KeyCode::Right); }, true},
-        {"pad", [](zen::test::AppDriver&) {
+        {"pad",
+         [](zen::test::AppDriver&) {
              zen::Director::getInstance()->getOpenGLView()->getInputRouter()->padButton(zen::PadButton::LeftShoulder,
                                                                                         true);
-         }, false},
+         },
+         false},
         {"finger", [](zen::test::AppDriver& d) { d.touchDown(7, leftPoint()); }, false},
     };
     for (const Case& c : cases) {

@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/base/Log.h"
 
@@ -48,20 +51,49 @@ void limitOutput(void* state, Uint8* stream, int bytes) {
         samples[2 * f + 1] = static_cast<Sint16>(std::clamp(r * limiter->gain, -32767.0f, 32767.0f));
     }
 }
-}  // namespace
+// While the device is looked for, the sound libraries below SDL (ALSA) print every failed probe
+// on stderr; the engine says in one line of its own what came of it.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
 
-std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& why) {
+private:
+    int saved_ = -1;
+};
+
+bool openDevice(std::string& why) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
-        return nullptr;
+        return false;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& why) {
+    if (!openDevice(why)) return nullptr;
     std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend());
     int rate = 0, outChannels = 0;
     Uint16 format = 0;
