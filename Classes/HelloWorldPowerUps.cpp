@@ -27,7 +27,7 @@ void HelloWorld::onMagnetIconClicked() {
     }
     magnet();
     --magnetCount;
-    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+    showBadge(magnetCountLabel, magnetCount);
     Keys::TotalEarnedMagnets.set(magnetCount);
     pulseForever(magnetButton);
     playEffectOnce("manually power activate in game play.mp3");
@@ -44,7 +44,7 @@ void HelloWorld::onTezzIconClicked() {
     }
     powerUpRequested = true;
     --tezzCount;
-    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
+    showBadge(tezzCountLabel, tezzCount);
     Keys::TotalEarnedTezz.set(tezzCount);
     pulseForever(tezzButton);
     playEffectOnce("manually power activate in game play.mp3");

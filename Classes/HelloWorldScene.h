@@ -459,6 +459,8 @@ public:
     std::string bucketName(const char* pattern) const;
     /// Badge text of a stock count.
     static std::string badgeText(int count);
+    static void showBadge(zen::Label* label, int count);
+    static void pulseBadge(zen::Label* label);
     /// Integer / number / string member of a JSON document; absent or mistyped reads 0 / "".
     static int jsonInt(const rapidjson::Document* doc, const std::string& key);
     static float jsonFloat(const rapidjson::Document* doc, const std::string& key);

@@ -278,7 +278,15 @@ void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boos
     if (Node* old = sprite->getChildByName(name)) {
         hadOld = true;
         oldPosition = old->getPosition();
-        sprite->removeChild(old, true);
+        // The old flame stops emitting and its particles burn out while the new one grows in, so a
+        // press or release never snaps the flame to another size.
+        if (auto* fading = dynamic_cast<ParticleSystem*>(old)) {
+            fading->setName(name + "Fading");
+            fading->stopSystem();
+            fading->setAutoRemoveOnFinish(true);
+        } else {
+            sprite->removeChild(old, true);
+        }
     }
 
     const Game::Flames& flames = where == "Center" ? Game::kCentreFlames : exhaustStyle().flames;

@@ -4,6 +4,8 @@
 // scripted run stores exactly the coins it collected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 
@@ -270,7 +272,19 @@ TEST_F(ScoreRewardsTest, FortySixthHitIsPaidOnTheNextFrameWithoutWaiting) {
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedRevivals"), revivals + 1);
     EXPECT_EQ(g->magnetCountLabel->getString(), std::to_string(magnets + 3));
     EXPECT_EQ(g->tezzCountLabel->getString(), std::to_string(tezz + 2));
-    EXPECT_GT(g->magnetCountLabel->getNumberOfRunningActions(), 0u) << "the badge pulses";
+    zen::Node* badge = g->magnetCountLabel->getParent();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_GT(badge->getNumberOfRunningActions(), 0u) << "the badge pulses";
+    // It swells a little and comes back to its size; the digits stay inside it.
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        most = std::max(most, badge->getScale());
+        EXPECT_LE(g->magnetCountLabel->getBoundingBox().size.width, badge->getContentSize().width);
+    }
+    EXPECT_GT(most, 1.1f);
+    EXPECT_LE(most, 1.31f);
+    EXPECT_FLOAT_EQ(badge->getScale(), 1.0f);
 }
 
 TEST_F(ScoreRewardsTest, SingleHitDestroysTheWallAndPaysNothing) {
