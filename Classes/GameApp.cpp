@@ -33,6 +33,19 @@ std::function<zen::Scene*()>& startSceneFactory() {
     return factory;
 }
 
+constexpr const char* kDailyText = "You just earned 100000 coins of the day.";
+// A launch through the splash keeps the daily box for the main menu: over the maker's splash it
+// would hide the splash, and it would still be up when the menu came.
+bool dailyBoxWaitsForMenu = false;
+bool dailyBoxPending = false;
+
+bool startsOnTheSplash() {
+    const auto& factory = startSceneFactory();
+    if (!factory) return true;
+    auto* const* plain = factory.target<zen::Scene* (*)()>();
+    return plain && *plain == &GameScenes::splash;
+}
+
 /// Adds to a stored counter without wrapping past the largest int.
 void addToCounter(const Keys::IntKey& key, int amount) {
     key.set(addSaturated(key.get(), amount));
@@ -110,6 +123,8 @@ bool GameApp::onLaunched() {
               bucket.contentScale);
 
     // 7–11. Stored defaults and grants.
+    dailyBoxWaitsForMenu = startsOnTheSplash();
+    dailyBoxPending = false;
     applyStoredDefaults(bucket.word, localTime());
     // The player's own levels and window choice.
     PlayerSettings::applyAudioLevels();
@@ -159,8 +174,18 @@ bool GameApp::grantDailyCoins(const std::tm& now) {
     addToCounter(Keys::TotalEarnedCoins, kDailyCoins);
     Keys::LastDay.set(now.tm_yday);
     Keys::LastYear.set(now.tm_year);
-    zen::showMessageBox("You just earned 100000 coins of the day.", "Daily Coins");
+    if (dailyBoxWaitsForMenu)
+        dailyBoxPending = true;
+    else
+        zen::showMessageBox(kDailyText, "Daily Coins");
     return true;
+}
+
+void GameApp::showDeferredDailyBox() {
+    dailyBoxWaitsForMenu = false;
+    if (!dailyBoxPending) return;
+    dailyBoxPending = false;
+    zen::showMessageBox(kDailyText, "Daily Coins");
 }
 
 bool GameApp::grantFirstLaunch() {

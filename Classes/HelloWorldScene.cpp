@@ -9,10 +9,10 @@
 
 #include "AnimatedLetterLabel.h"
 #include "GameConstants.h"
-#include "OutlinedLabel.h"
 #include "GameContactListener.h"
 #include "GameScenes.h"
 #include "GameSharing.h"
+#include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"

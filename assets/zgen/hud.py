@@ -393,7 +393,8 @@ def _menu_background(c):
 def _menu_title(c):
     """The game's name over the main menu; a picture of its own so the menu can size it to the screen."""
     _title(c, c.w / 2, 112, 230)
-    c.text("ride the jet board, keep the ball aloft", c.w / 2, 262, 52, "serif", fill=WHITE, stroke=3,
+    # the subtitle in the title's own face
+    c.text("ride the jet board, keep the ball aloft", c.w / 2, 262, 52, "sans", fill=WHITE, stroke=3,
            stroke_fill=hexc("2a5a9a"))
 
 
@@ -504,10 +505,12 @@ def paint_title_scene(c):
     h = c.h
     c.fill("rect", (0, 0, c.w, h), Gradient([(0, (255, 255, 255, 0)), (1, (40, 60, 140, 120))]))
     _title(c, 1024, h * 0.32, 300)
-    c.text("a jet board, a ball, and a long way up", 1024, h * 0.32 + 210, 60, "serif", fill=WHITE, stroke=4,
+    tagline = h * 0.32 + 210
+    c.text("a jet board, a ball, and a long way up", 1024, tagline, 60, "sans", fill=WHITE, stroke=4,
            stroke_fill=hexc("2a5a9a"))
-    # the hero: board with ball, flames below
-    x, y = 1024, h * 0.7
+    # the hero: board with ball, flames below; on the wide picture low enough that the ball keeps
+    # clear of the tagline
+    x, y = 1024, max(h * 0.7, tagline + 340)
     for sx in (-1, 1):
         c.fill("poly", [(x + sx * 160, y + 40), (x + sx * 120, y + 190), (x + sx * 200, y + 40)],
                Gradient([(0, hexc("fff27a")), (1, (255, 90, 30, 0))]))

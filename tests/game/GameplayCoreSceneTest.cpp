@@ -147,7 +147,10 @@ TEST_F(GameplayCoreSceneTest, ExhaustLoopAtRestDependsOnTheBoard) {
         SCOPED_TRACE(c.board);
         gameplay::GameOptions o;
         const int board = c.board;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = startGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);

@@ -17,8 +17,10 @@
 #include "Settings.h"
 #include "Splash.h"
 #include "driver/AppDriver.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Button.h"
@@ -27,6 +29,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/HostMethods.h"
+#include "host/plugins/DesktopPlugins.h"
 
 namespace {
 
@@ -247,6 +250,17 @@ TEST_F(MenuScenesTest, InviteOpensTheInviteDialogAndRatingPromptIsAskedFor) {
     EXPECT_TRUE(driver().logged(std::string("##FB invite friends: ") + MenuScene::kAppLink));
     EXPECT_EQ(clicks(), 1);
     EXPECT_NE(layer<MenuScene>(), nullptr);
+
+    // On a desktop, which cannot invite, the player is told so.
+    host::installPlugins(false);
+    zen::clearMessageBoxes();
+    ASSERT_TRUE(press("Invite.PNG"));
+    zen::MainThreadQueue::instance().drain();
+    step();
+    bool answered = false;
+    for (const auto& box : zen::getMessageBoxes())
+        answered |= box.title == "Invite" && box.text == "The Facebook app is not installed on this computer.";
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(MenuScenesTest, SoundTogglesReadTheirOwnNamesStoreTheKeyAndFollowTheSoundRules) {

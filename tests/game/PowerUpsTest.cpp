@@ -23,7 +23,8 @@ protected:
             s.setIntegerForKey("FirstLaunch", 1);  // no first-launch grants over these
             s.setIntegerForKey("TotalEarnedMagnets", magnets);
             s.setIntegerForKey("TotalEarnedTezz", tezz);
-            s.setIntegerForKey("SelectedBoard", board); s.setIntegerForKey("Board_" + std::to_string(board), 1);
+            s.setIntegerForKey("SelectedBoard", board);
+            s.setIntegerForKey("Board_" + std::to_string(board), 1);
         };
         HelloWorld* g = startGame(o);
         if (!g) return nullptr;
