@@ -285,7 +285,7 @@ void EquipmentUpgrade::onPurchase(Ref*) {
     if (priceLabel) priceLabel->setVisible(false);
     unlockButton->setVisible(false);
     markerSprite->setSpriteFrame("Select.PNG");
-    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    ShopSupport::showCoins(coinLabel, coins);
     selectedKey().set(current);
     ParticleSystem* effect = ParticleSystem::create("power up buy.plist");
     effect->setAutoRemoveOnFinish(true);

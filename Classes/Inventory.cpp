@@ -261,7 +261,7 @@ void Inventory::onPurchase(Ref* sender) {
     Label* badge = pack->countKey == &Keys::TotalEarnedMagnets ? magnetCountLabel : tezzCountLabel;
     if (badge) badge->setString(HelloWorld::badgeText(count));
     ShopSupport::confirmPurchase();
-    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    ShopSupport::showCoins(coinLabel, coins);
 
     ParticleSystem* effect = ParticleSystem::create("power up buy.plist");
     effect->setAutoRemoveOnFinish(true);

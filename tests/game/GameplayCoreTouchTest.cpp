@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "GameplayFixture.h"
 #include "engine/action/Action.h"
@@ -151,7 +152,10 @@ TEST_F(GameplayCoreTouchTest, ExhaustLoopFollowsTheBoardAndWhichFingerCompletesT
         SCOPED_TRACE(testing::Message() << "board " << c.board << (c.leftLast ? " left last" : " right last"));
         gameplay::GameOptions o;
         const int board = c.board;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = quietGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);
