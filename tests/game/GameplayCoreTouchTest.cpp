@@ -260,3 +260,25 @@ TEST_F(GameplayCoreTouchTest, ASideHeldThroughGoStartsThrustingWhenTouchesOpen) 
         TearDown();
     }
 }
+
+// A side still held through a revival (which sets both sides idle) steers again as soon as its
+// "Touch to Continue" is answered by a tap elsewhere; the tap itself steers nothing.
+TEST_F(GameplayCoreTouchTest, ASideHeldThroughARevivalSteersOnceTheGameGoesOn) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    driver().keyDown(zen::KeyCode::Right);
+    step();
+    ASSERT_EQ(g->rightDeactiveNode->getName(), "rightActive");
+    g->lives = 1;
+    g->decreaseLife();
+    g->revive();
+    ASSERT_EQ(g->rightDeactiveNode->getName(), "rightDeactive");
+    ASSERT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    driver().tap(centrePoint(), 5);
+    step();
+    EXPECT_EQ(g->messageLabel->getString(), "");
+    EXPECT_EQ(g->rightDeactiveNode->getName(), "rightActive");
+    EXPECT_EQ(g->leftDeactiveNode->getName(), "leftDeactive");
+    driver().keyUp(zen::KeyCode::Right);
+}
