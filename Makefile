@@ -70,7 +70,7 @@ contact-sheet: build
 # Installs into PREFIX (default /usr/local): binary, assets, desktop entry, icons, metainfo, man page.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # A .deb in $(BUILD)/package, its dependencies computed from the binary.
 package: build

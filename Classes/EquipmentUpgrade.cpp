@@ -283,7 +283,7 @@ void EquipmentUpgrade::onPurchase(Ref*) {
         selectedKey().set(current);
         return true;
     });
-    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    ShopSupport::showCoins(coinLabel, coins);
     if (outcome == SettingsStore::Outcome::Declined) {
         ShopSupport::refusePurchase();
         return;

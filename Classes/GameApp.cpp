@@ -6,6 +6,7 @@
 
 #include "Counters.h"
 #include "GameScenes.h"
+#include "PlayerSettings.h"
 #include "PluginServices.h"
 #include "ReachabilityHelper.h"
 #include "StoredKeys.h"
@@ -32,6 +33,19 @@ std::function<zen::Scene*()>& startSceneFactory() {
     return factory;
 }
 
+constexpr const char* kDailyText = "You just earned 100000 coins of the day.";
+// A launch through the splash keeps the daily box for the main menu: over the maker's splash it
+// would hide the splash, and it would still be up when the menu came.
+bool dailyBoxWaitsForMenu = false;
+bool dailyBoxPending = false;
+
+bool startsOnTheSplash() {
+    const auto& factory = startSceneFactory();
+    if (!factory) return true;
+    auto* const* plain = factory.target<zen::Scene* (*)()>();
+    return plain && *plain == &GameScenes::splash;
+}
+
 }  // namespace
 
 GameApp::~GameApp() = default;
@@ -43,6 +57,8 @@ zen::AppDescription GameApp::description() {
     d.titleFont = "american-typewriter-bold.ttf";
     d.textFont = "arial.ttf";
     d.logLevelVariable = "ZORVANE_LOG";
+    d.appId = "org.zorvane.Zorvane";  // the desktop entry's name, so docks tie the window to it
+    d.windowIcon = "AppIcon.png";
     return d;
 }
 
@@ -102,8 +118,13 @@ bool GameApp::onLaunched() {
               bucket.contentScale);
 
     // 7–11. Stored defaults and grants.
+    dailyBoxWaitsForMenu = startsOnTheSplash();
+    dailyBoxPending = false;
     applyStoredDefaults(bucket.word, localTime());
     watchSaving();
+    // The player's own levels and window choice.
+    PlayerSettings::applyAudioLevels();
+    PlayerSettings::applyFullscreen();
 
     // 12. The external asset folder, searched after the packaged assets.
     zen::FileUtils::instance().addSearchPath(externalAssetFolder());
@@ -154,8 +175,18 @@ bool GameApp::grantDailyCoins(const std::tm& now) {
         return true;
     });
     if (outcome == zen::SettingsStore::Outcome::Declined) return false;
-    zen::showMessageBox("You just earned 100000 coins of the day.", "Daily Coins");
+    if (dailyBoxWaitsForMenu)
+        dailyBoxPending = true;
+    else
+        zen::showMessageBox(kDailyText, "Daily Coins");
     return true;
+}
+
+void GameApp::showDeferredDailyBox() {
+    dailyBoxWaitsForMenu = false;
+    if (!dailyBoxPending) return;
+    dailyBoxPending = false;
+    zen::showMessageBox(kDailyText, "Daily Coins");
 }
 
 bool GameApp::grantFirstLaunch() {

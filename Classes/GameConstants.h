@@ -22,9 +22,9 @@ constexpr int BoardSevenPart = 10;  ///< board 7's copy and wings on the board s
 namespace Z {
 constexpr int Background = 0;   ///< the loading picture and the first background
 constexpr int ScrollLayer = 1;  ///< the course
-constexpr int Controls = 2;     ///< thrust markers, the HUD menu, the message
+constexpr int Controls = 2;     ///< thrust markers, the message
 constexpr int Bodies = 3;       ///< board, ball, booster
-constexpr int Hud = 4;          ///< score, lives, badges, the flash
+constexpr int Hud = 4;          ///< the HUD menu and power-up panel, score, lives, badges, the flash
 constexpr int Overlay = 5;      ///< pause / revival backdrops, effects over play, the tutorial
 constexpr int Intro = 6;        ///< the "Go" picture
 }  // namespace Z

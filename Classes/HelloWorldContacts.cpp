@@ -65,6 +65,20 @@ void HelloWorld::playBallSound(const char* file, b2Contact* contact) {
     AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
+// The chime: each pickup is a new event and always heard. A magic wall's hit restarts it only when it
+// is a new touch, and never more than about four times a second: a ball jammed on a wall meets it
+// again on almost every step, which is one touch, not new hits.
+void HelloWorld::playChime(const b2Body* wall) {
+    if (wall) {
+        auto parted = ballPartedAt.find(wall);
+        if (parted != ballPartedAt.end() && contactSoundClock - parted->second < kBallSoundGap) return;
+        if (chimeHeard && contactSoundClock - lastChimeAt < kChimeGap) return;
+    }
+    chimeHeard = true;
+    lastChimeAt = contactSoundClock;
+    playEffectOnce("IconSpawn.mp3");
+}
+
 void HelloWorld::noteBallParted(b2Contact* contact) {
     const b2Body* a = contact->GetFixtureA()->GetBody();
     const b2Body* b = contact->GetFixtureB()->GetBody();
@@ -158,25 +172,37 @@ void HelloWorld::ballMeetsSensor(b2Fixture* a, b2Fixture* b) {
         animateEarnedCoinWithAmout(n, at);
         coinTotal = Keys::TotalEarnedCoins.add(n);
         burst("coin bag suitcase collection.plist");
-        playEffectOnce("IconSpawn.mp3");
+        playChime(nullptr);
     } else if (name == "magnet") {
         if (!magnetActive) magnet();
         magnetTimer = 0;
         burst("particle magnet explosion.plist");
-        playEffectOnce("IconSpawn.mp3");
+        playChime(nullptr);
     } else if (name == "powerUp") {
         powerUpRequested = true;
-        playEffectOnce("IconSpawn.mp3");
+        playChime(nullptr);
     }
 }
 
 void HelloWorld::ballMeetsDeadlyFixture(b2Contact* contact) {
     playBallSound("ball broken.mp3", contact);
+    burstBallBroken(ballSprite->getPosition());
+    lifeLossRequested = true;
+}
+
+void HelloWorld::burstBallBroken(Vec2 at) {
     ParticleSystem* effect = ParticleSystem::create("ball broken.plist");
     effect->setAutoRemoveOnFinish(true);
-    effect->setPosition(ballSprite->getPosition());
+    effect->setPosition(at);
     addChild(effect, Game::Z::Overlay);
-    lifeLossRequested = true;
+}
+
+// A ball (or board) gone off the bottom is heard and seen as a broken one, where it left the screen.
+void HelloWorld::markFallenBall() {
+    playBallSound("ball broken.mp3", nullptr);
+    const Size ball = ballSprite->getBoundingBox().size;
+    const float x = std::clamp(ballSprite->getPositionX(), ball.width / 2, screenSize.width - ball.width / 2);
+    burstBallBroken(Vec2(x, ball.height / 2));
 }
 
 void HelloWorld::ballMeetsOther(b2Contact* contact) {
@@ -186,7 +212,7 @@ void HelloWorld::ballMeetsOther(b2Contact* contact) {
     Sprite* spriteB = spriteOf(b);
     playBallSound("ball silver and coffee.mp3", contact);
     if (spriteA && spriteB && (named(spriteA, "MagicWall") || named(spriteB, "MagicWall"))) {
-        playEffectOnce("IconSpawn.mp3");
+        playChime(named(spriteA, "MagicWall") ? a->GetBody() : b->GetBody());
         wallHitActive = true;
         if (wallHitTimer < 2.0f)
             ++wallHitCount;

@@ -17,6 +17,7 @@ using Game::kPtm;
 
 namespace {
 constexpr float kBallSpeedLimit = 21.0f;
+constexpr float kMaxBoardTilt = 60.0f;  // degrees, either way
 
 float degrees(const b2Body* body) {
     return radiansToDegrees(body->GetAngle());
@@ -52,7 +53,18 @@ void HelloWorld::update(float dt) {
     // An upright ball does not turn while it flies free.
     if (Game::ballStyle(selectedBall).upright && !magnetActive && !ballBoardJoint) setAngle(ballBody, 0);
     world->Step(dt, 1, 1);
+    limitBoardTilt();
     syncBodiesAndSprites();
+}
+
+void HelloWorld::limitBoardTilt() {
+    const float limit = degreesToRadians(kMaxBoardTilt);
+    const float angle = boardBody->GetAngle();
+    if (std::abs(angle) <= limit) return;
+    const float side = angle > 0 ? 1.0f : -1.0f;
+    setAngle(boardBody, side * limit);
+    // Only a turn back towards level survives at the limit.
+    if (boardBody->GetAngularVelocity() * side > 0) boardBody->SetAngularVelocity(0);
 }
 
 bool HelloWorld::passHolds(float dt, bool boardNamedBoard) {
@@ -78,15 +90,16 @@ bool HelloWorld::passHolds(float dt, bool boardNamedBoard) {
 bool HelloWorld::handleLostBallAndRequests() {
     if (ballSprite->getPositionY() < -ballSprite->getBoundingBox().size.width / 2 ||
         boardSprite->getPositionY() < -boardSprite->getBoundingBox().size.width / 2) {
+        markFallenBall();
         decreaseLife();
-        if (gameStopped || !world) return false;
+        return false;  // the game now waits for a touch (or is over): the rest of the run would clear that
     }
 
     // Requests left by the contact rules.
     if (lifeLossRequested) {
         lifeLossRequested = false;
         decreaseLife();
-        if (gameStopped || !world) return false;
+        return false;
     }
     if (requestCreateJoint) {
         requestCreateJoint = false;
@@ -373,7 +386,10 @@ bool HelloWorld::singleThrustStep(float dt, bool leftSide) {
         setAngle(boardBody, boardBody->GetAngle() + sign * 3.6f * dt);
     } else {
         rampStep(dt, leftSide);
-        if (angle < 60) setAngle(boardBody, boardBody->GetAngle() + sign * dt * boardRotationFactor);
+        if (angle < kMaxBoardTilt) {
+            const float tilted = std::min(angle + radiansToDegrees(dt * boardRotationFactor), kMaxBoardTilt);
+            setAngle(boardBody, sign * degreesToRadians(tilted));
+        }
     }
     return false;
 }

@@ -203,7 +203,7 @@ void HelloWorld::updateHurdle(float dt) {
     const double s = static_cast<double>(scrollLayer->convertToNodeSpace(world0).y) - 0.4 * h;
     if (score < s) score = static_cast<float>(s);
     if (scoreLabel) {
-        const std::string text = formatString("%.0f", score);
+        const std::string text = scoreText();
         if (scoreLabel->getString() != text) scoreLabel->setString(text);
     }
     if (messageLabel && !messageLabel->getString().empty()) messageLabel->setString("");

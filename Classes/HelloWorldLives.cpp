@@ -8,8 +8,10 @@
 #include "GameConstants.h"
 #include "GameSharing.h"
 #include "HelloWorldScene.h"
+#include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
+#include "engine/action/Ease.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -35,7 +37,7 @@ void HelloWorld::decreaseLife() {
     if (!tutorialActive) --lives;
     if (lives <= 0) {
         lives = 0;
-        lifeIcon1->setVisible(false);
+        blinkAwayLifeIcon(lifeIcon1);
         ballSprite->setVisible(false);
         magnetTimer = 0;
         if (messageLabel) messageLabel->setString("Game Over");
@@ -44,8 +46,8 @@ void HelloWorld::decreaseLife() {
         runAction(Sequence::create({DelayTime::create(0.2f), CallFunc::create([this] { addBlurBackground(); })}));
         return;
     }
-    if (lives == 2) lifeIcon3->setVisible(false);
-    if (lives == 1) lifeIcon2->setVisible(false);
+    if (lives == 2) blinkAwayLifeIcon(lifeIcon3);
+    if (lives == 1) blinkAwayLifeIcon(lifeIcon2);
     scrollLayer->stopAllActions();
     if (!tutorialActive) {
         createJoint(true);
@@ -56,10 +58,44 @@ void HelloWorld::decreaseLife() {
     }
 }
 
+void HelloWorld::blinkAwayLifeIcon(Sprite* icon) {
+    icon->setVisible(false);
+    if (!icon->getParent() || !icon->getSpriteFrame()) return;
+    // The life counts as gone at once; a copy of its icon swells and blinks away in its place.
+    Sprite* ghost = Sprite::createWithSpriteFrame(icon->getSpriteFrame());
+    ghost->setName("lostLife");
+    ghost->setPosition(icon->getPosition());
+    ghost->setScale(icon->getScale());
+    icon->getParent()->addChild(ghost, icon->getLocalZOrder());
+    ghost->runAction(
+        Sequence::create({Spawn::create({Blink::create(0.8f, 4), ScaleBy::create(0.8f, 1.6f)}), RemoveSelf::create()}));
+}
+
+std::string HelloWorld::scoreText() const {
+    return formatString("%lld", static_cast<long long>(shownScore()));
+}
+
+void HelloWorld::pauseThemeMusic() {
+    auto& audio = AudioEngine::instance();
+    themeMusicPaused = themeMusicPaused || audio.isBackgroundMusicPlaying();
+    audio.pauseBackgroundMusic();
+}
+
+// The theme's track goes on where a pause or the revival offer held it; it starts afresh only when
+// nothing was held (sound switched on meanwhile, or a video ad stopped it).
 void HelloWorld::restartRestSounds() {
-    if (!soundOn()) return;
+    auto& audio = AudioEngine::instance();
+    const bool held = themeMusicPaused;
+    themeMusicPaused = false;
+    if (!soundOn()) {
+        if (held) audio.stopBackgroundMusic();
+        return;
+    }
     playExhaust(exhaustStyle().rest);
-    AudioEngine::instance().playBackgroundMusic(Game::themeStyle(theme).music, true);
+    if (held)
+        audio.resumeBackgroundMusic();
+    else
+        audio.playBackgroundMusic(Game::themeStyle(theme).music, true);
 }
 
 void HelloWorld::removeOverlay() {
@@ -72,9 +108,10 @@ void HelloWorld::removeOverlay() {
 void HelloWorld::showRevivalScreen(const std::string& path) {
     const float w = screenSize.width, h = screenSize.height;
     auto& audio = AudioEngine::instance();
-    audio.stopBackgroundMusic();
+    pauseThemeMusic();
     audio.stopEffect(currentTrackID);
     audio.stopAllEffects();
+    playEffectOnce("RevivalOffer.mp3");
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Revival_Screen_%s.plist"));
 
     Sprite* backdrop = imageSprite(path);
@@ -126,15 +163,57 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     // The backdrop is centred on the screen; place the menu so its items use screen positions.
     menu->setPosition(backdrop->convertToNodeSpace(Vec2(0, 0)));
     overlayLayer->addChild(menu, 1);
-    if (Label* hint = Label::createWithTTF("To Continue your adventure", kFont, 70, Size(), TextHAlignment::Center)) {
+    addRevivalTexts(backdrop, k, at);
+    reviveButton->setScale(k);  // after its badge was placed from its unscaled box
+    // A pulse that comes back to its size every second.
+    reviveButton->runAction(
+        RepeatForever::create(Sequence::create({ScaleTo::create(0.5f, 1.2f * k), ScaleTo::create(0.5f, k)})));
+    startRevivalCountdown();
+}
+
+void HelloWorld::addRevivalTexts(Sprite* backdrop, float k, const std::function<Vec2(float)>& at) {
+    if (Label* hint = OutlinedLabel::create("Revive to continue your adventure", kFont, 70, 4)) {
+        hint->setName("revivalHint");
         hint->setScale(k);
-        hint->setPosition(backdrop->convertToNodeSpace(at(0.1f)));
+        hint->setPosition(backdrop->convertToNodeSpace(at(0.74f)));
         overlayLayer->addChild(hint, 1);
     }
-    reviveButton->setScale(k);  // after its badge was placed from its unscaled box
-    reviveButton->runAction(
-        RepeatForever::create(Sequence::create({ScaleBy::create(0.5f, 1.2f), ScaleBy::create(0.5f, 2.0f / 3.0f)})));
-    runAction(Sequence::create({DelayTime::create(5.0f), CallFunc::create([this] { hideRevivalScreen(); })}));
+    if (Label* count = OutlinedLabel::create("5", kFont, 110, 6)) {
+        count->setName("revivalCountdown");
+        count->setScale(k);
+        count->setPosition(backdrop->convertToNodeSpace(at(0.82f)));
+        overlayLayer->addChild(count, 1);
+    }
+    // Declining at once: a plain text button under the offer (the back key does the same).
+    if (Label* text = OutlinedLabel::create("No thanks", kFont, 70, 4)) {
+        auto* decline = MenuItemLabel::create(text, [this](Ref*) { declineRevival(); });
+        decline->setName("declineRevival");
+        decline->setScale(k);
+        decline->setPosition(at(0.1f));
+        if (auto* menu = dynamic_cast<Menu*>(overlayLayer->getChildByName("pauseMenu"))) menu->addChild(decline);
+    }
+}
+
+// The offer's 5 s, shown as whole seconds left; it ends on the game-over screen.
+void HelloWorld::startRevivalCountdown() {
+    std::vector<FiniteTimeAction*> steps;
+    for (int left = 4; left >= 1; --left) {
+        steps.push_back(DelayTime::create(1.0f));
+        steps.push_back(CallFunc::create([this, left] {
+            if (!overlayLayer) return;
+            if (auto* count = dynamic_cast<Label*>(overlayLayer->getChildByName("revivalCountdown")))
+                count->setString(formatString("%d", left));
+        }));
+    }
+    steps.push_back(DelayTime::create(1.0f));
+    steps.push_back(CallFunc::create([this] { hideRevivalScreen(); }));
+    runAction(Sequence::create(steps));
+}
+
+void HelloWorld::declineRevival() {
+    if (adRequested || !overlayLayer || !overlayLayer->getChildByName("revivalCountdown")) return;
+    playEffectOnce("preview.mp3");
+    hideRevivalScreen();
 }
 
 void HelloWorld::reviveNow() {
@@ -169,6 +248,7 @@ void HelloWorld::onShowAds(Ref*) {
     if (adRequested) return;
     stopAllActions();
     AudioEngine::instance().stopBackgroundMusic();
+    themeMusicPaused = false;
     AudioEngine::instance().stopEffect(currentTrackID);
     PluginServices::vungle().playAd("reward");
     adRequested = true;
@@ -293,21 +373,40 @@ void HelloWorld::showFinalScore(const GameOverPage& page) {
     page.node->addChild(plate, 1);
 
     if (scoreLabel) {
-        scoreLabel->setString(formatString("%.0f", score));
+        scoreLabel->setString(scoreText());
         scoreLabel->setPosition(convertToNodeSpace(page.node->convertToWorldSpace(scoreAt)));
         scoreLabel->setFontSize(120 * k);
         scoreLabel->setLocalZOrder(6);
         scoreLabel->animateInSwell(1.0f);
     }
-    GameSharing::SubmitScore(static_cast<int64_t>(score), 0);
+    // The number shown is the one submitted and kept as the best.
+    const int64_t points = shownScore();
+    GameSharing::SubmitScore(points, 0);
 
     const float best = Keys::PreviousBest.get();
-    if (best < score) {
+    const bool newBest = best < static_cast<float>(points) && points > 0;
+    if (best < static_cast<float>(points)) {
         if (best != 0) showMessageBox("You just achieved your personal best.", "Congratulations");
-        Keys::PreviousBest.set(score);
+        Keys::PreviousBest.set(static_cast<float>(points));
     } else if (best == 0) {
-        Keys::PreviousBest.set(score);
+        Keys::PreviousBest.set(static_cast<float>(points));
     }
+    showBestScore(page, plate, newBest);
+}
+
+// The best score under the score plate; a score that just beat it says so instead.
+void HelloWorld::showBestScore(const GameOverPage& page, Sprite* plate, bool newBest) {
+    const std::string text = newBest ? "New best!" : formatString("Best %.0f", Keys::PreviousBest.get());
+    OutlinedLabel* label = OutlinedLabel::create(text, kFont, 64, 5);
+    if (!label) return;
+    label->setName("bestScore");
+    if (newBest) label->setTextColor(Color4(255, 214, 64, 255));
+    const Vec2 at = plate->getPosition() - Vec2(0, plate->getContentSize().height / 2 + 50);
+    label->setPosition(at);
+    page.node->addChild(label, 2);
+    if (newBest)
+        label->runAction(RepeatForever::create(Sequence::create({EaseSineInOut::create(ScaleTo::create(0.5f, 1.12f)),
+                                                                 EaseSineInOut::create(ScaleTo::create(0.5f, 1.0f))})));
 }
 
 std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const GameOverPage& gameOver) {

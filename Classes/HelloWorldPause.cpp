@@ -1,7 +1,10 @@
 // HelloWorld: pause over a blurred snapshot, the in-game sound switches and the quit confirmation.
+#include <algorithm>
+
 #include "AnimatedLetterLabel.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
+#include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "TextureBlur.h"
 #include "engine/audio/AudioEngine.h"
@@ -18,12 +21,30 @@ using namespace zen;
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 constexpr const char* kSnapshot = "back_blur.png";
+
+// What a pause button does, under it; a switch says its state, and is dimmed while off.
+void setCaption(MenuItemImage* button, const std::string& text, bool dim = false) {
+    auto* caption = dynamic_cast<Label*>(button->getChildByName("caption"));
+    if (!caption) {
+        caption = OutlinedLabel::create(text, kFont, 56, 5);
+        if (!caption) return;
+        caption->setName("caption");
+        caption->setPosition(button->getContentSize().width / 2, -40);
+        button->addChild(caption, 1);
+    }
+    caption->setString(text);
+    if (Node* normal = button->getNormalImage()) normal->setOpacity(dim ? 150 : 255);
+}
+
+std::string switchCaption(const char* what, bool on) {
+    return std::string(what) + (on ? ": On" : ": Off");
+}
 }  // namespace
 
 void HelloWorld::pauseGame() {
     if (gameStopped || inputLocked) return;  // a second swipe while the snapshot is being made waits
     if (soundOn()) {
-        AudioEngine::instance().stopBackgroundMusic();
+        pauseThemeMusic();
         AudioEngine::instance().stopAllEffects();
         playEffectOnce("preview.mp3");
     }
@@ -93,6 +114,13 @@ void HelloWorld::completionCallback(const std::string& path) {
                                              [this](Ref* s) { toggleBallSoundOption(s); });
     ballButton->setName(Keys::BallSound.wordFor(ball));
     ballButton->setPosition(0.75f * w, 0.25f * h);
+    // Shorter screens than 4:3 (21:9) get the buttons smaller, so they keep apart with their captions.
+    const float k = std::min(1.0f, h / 1536.0f);
+    for (MenuItemImage* b : {home, musicButton, resume, ballButton}) b->setScale(k);
+    setCaption(home, "Home");
+    setCaption(resume, "Resume");
+    setCaption(musicButton, switchCaption("Music", music), !music);
+    setCaption(ballButton, switchCaption("Ball sounds", ball), !ball);
     Menu* menu = Menu::create({home, musicButton, resume, ballButton});
     menu->setName("pauseMenu");
     menu->setPosition(backdrop->convertToNodeSpace(Vec2(0, 0)));
@@ -112,7 +140,7 @@ void HelloWorld::resumeGame() {
     inputLocked = false;
     setHudEnabled(true);
     if (magnetActive) magnet();
-    if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
+    if (scoreLabel) scoreLabel->setString(scoreText());
     if (messageLabel) messageLabel->setString("");
 }
 
@@ -130,6 +158,7 @@ void toggle(Ref* sender, const Keys::SwitchKey& key, const char* onImage, const 
     button->setSelectedImage(image(wasOn ? onImage : offImage));
     button->setName(key.wordFor(!wasOn));
     key.set(!wasOn);
+    setCaption(button, switchCaption(&key == &Keys::Music ? "Music" : "Ball sounds", !wasOn), wasOn);
 }
 }  // namespace
 
@@ -188,7 +217,10 @@ void HelloWorld::onKeyReleased(KeyCode key) {
         goToMainMenu();
         return;
     }
-    if (gameStopped) return;  // the revival offer decides on its own clock
+    if (gameStopped) {
+        declineRevival();  // on the revival offer; nothing while the game freezes before it
+        return;
+    }
     if (overlayLayer && overlayLayer->getChildByName("pauseMenu")) {
         if (overlayLayer->getChildByName("alert"))
             hideAlertView();

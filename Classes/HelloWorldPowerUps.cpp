@@ -28,7 +28,7 @@ void HelloWorld::onMagnetIconClicked() {
     // Spent from what the store holds now (another scene may have changed it since this one began).
     const std::optional<int> left = Keys::TotalEarnedMagnets.take(1);
     magnetCount = left.value_or(0);
-    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+    showBadge(magnetCountLabel, magnetCount);
     if (!left) return;
     magnet();
     pulseForever(magnetButton);
@@ -46,7 +46,7 @@ void HelloWorld::onTezzIconClicked() {
     }
     const std::optional<int> left = Keys::TotalEarnedTezz.take(1);
     tezzCount = left.value_or(0);
-    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
+    showBadge(tezzCountLabel, tezzCount);
     if (!left) return;
     powerUpRequested = true;
     pulseForever(tezzButton);

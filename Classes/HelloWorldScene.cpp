@@ -14,6 +14,7 @@
 #include "GameScenes.h"
 #include "GameSharing.h"
 #include "MagicWallCheck.h"
+#include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioEngine.h"
@@ -37,43 +38,65 @@ namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 // A plate under the message of play so it reads on every theme: two copies of one even pill picture laid
 // side by side, spread to the width of the text, shown while there is a message and as faded as it.
+// It lays itself out again as it is drawn, so a message set late in a frame never shows bare.
+class MessagePlate : public Node {
+public:
+    static MessagePlate* create(HelloWorld* scene) {
+        auto* plate = new MessagePlate(scene);
+        plate->autorelease();
+        return plate;
+    }
+    void follow() {
+        auto* label = dynamic_cast<Label*>(scene_->getChildByName("messageLabel"));
+        const int letters = label && label->isVisible() ? label->getStringLength() : 0;
+        bool any = false;
+        float x0 = 0, x1 = 0;
+        for (int i = 0; i < letters; ++i) {
+            const Rect box = label->getLetter(i)->getBoundingBox();
+            if (box.size.width <= 0) continue;
+            x0 = any ? std::min(x0, box.getMinX()) : box.getMinX();
+            x1 = any ? std::max(x1, box.getMaxX()) : box.getMaxX();
+            any = true;
+        }
+        setVisible(any);
+        if (!any) return;
+        // Each piece keeps its rounded end in sight: at least one piece and one end wide.
+        const Size piece = left_->getContentSize();
+        const float width = std::clamp(x1 - x0 + margin_, piece.width + piece.height, 2 * piece.width);
+        const float centre = (x0 + x1) / 2 - label->getContentSize().width / 2;
+        left_->setPosition(centre - width / 2 + piece.width / 2, 0);
+        right_->setPosition(centre + width / 2 - piece.width / 2, 0);
+        left_->setOpacity(label->getDisplayedOpacity());
+        right_->setOpacity(label->getDisplayedOpacity());
+    }
+    void visit(Renderer& renderer, const VisitContext& context) override {
+        follow();
+        Node::visit(renderer, context);
+    }
+
+private:
+    explicit MessagePlate(HelloWorld* scene)
+        : scene_(scene),
+          left_(HelloWorld::frameSprite("MessagePlate.PNG")),
+          right_(HelloWorld::frameSprite("MessagePlate.PNG")),
+          margin_(0.1f * scene->screenSize.width) {
+        setName("messagePlate");
+        right_->setFlippedX(true);
+        addChild(left_);
+        addChild(right_);
+        setVisible(false);
+        schedule([this](float) { follow(); }, "followMessage");
+    }
+    HelloWorld* scene_;
+    Sprite* left_;
+    Sprite* right_;
+    float margin_;
+};
+
 void addMessagePlate(HelloWorld* scene, Vec2 position) {
-    Node* plate = Node::create();
-    plate->setName("messagePlate");
+    MessagePlate* plate = MessagePlate::create(scene);
     plate->setPosition(position);
-    Sprite* left = HelloWorld::frameSprite("MessagePlate.PNG");
-    Sprite* right = HelloWorld::frameSprite("MessagePlate.PNG");
-    right->setFlippedX(true);
-    plate->addChild(left);
-    plate->addChild(right);
-    plate->setVisible(false);
     scene->addChild(plate, Game::Z::Controls);  // before the label: drawn under it
-    const float margin = 0.1f * scene->screenSize.width;
-    plate->schedule(
-        [scene, plate, left, right, margin](float) {
-            auto* label = dynamic_cast<Label*>(scene->getChildByName("messageLabel"));
-            const int letters = label && label->isVisible() ? label->getStringLength() : 0;
-            bool any = false;
-            float x0 = 0, x1 = 0;
-            for (int i = 0; i < letters; ++i) {
-                const Rect box = label->getLetter(i)->getBoundingBox();
-                if (box.size.width <= 0) continue;
-                x0 = any ? std::min(x0, box.getMinX()) : box.getMinX();
-                x1 = any ? std::max(x1, box.getMaxX()) : box.getMaxX();
-                any = true;
-            }
-            plate->setVisible(any);
-            if (!any) return;
-            // Each piece keeps its rounded end in sight: at least one piece and one end wide.
-            const Size piece = left->getContentSize();
-            const float width = std::clamp(x1 - x0 + margin, piece.width + piece.height, 2 * piece.width);
-            const float centre = (x0 + x1) / 2 - label->getContentSize().width / 2;
-            left->setPosition(centre - width / 2 + piece.width / 2, 0);
-            right->setPosition(centre + width / 2 - piece.width / 2, 0);
-            left->setOpacity(label->getDisplayedOpacity());
-            right->setOpacity(label->getDisplayedOpacity());
-        },
-        "followMessage");
 }
 }  // namespace
 
@@ -158,17 +181,31 @@ void HelloWorld::loadGameSheets() {
     frames.addSpriteFramesWithFile(bucketName("PowerupsIcons_%s.plist"));
 }
 
+namespace {
+// The stored choice when it is an item the player owns; else (an edited or damaged store) the first
+// owned one, and item 1, which every player is given, when the store owns nothing at all.
+int ownedChoice(const char* what, const Keys::IntKey& selected, const Keys::NumberedKey& owned, int count) {
+    const int chosen = selected.get();
+    if (chosen >= 1 && chosen <= count && owned.get(chosen) == 1) return chosen;
+    int first = 1;
+    for (int n = 1; n <= count; ++n) {
+        if (owned.get(n) == 1) {
+            first = n;
+            break;
+        }
+    }
+    if (chosen < 1 || chosen > count)
+        ZLOG_ERROR("HelloWorld", "stored %s %d is not a %s (1 to %d); playing %s %d", selected.name, chosen, what,
+                   count, what, first);
+    else
+        ZLOG_WARN("HelloWorld", "stored %s %d is not owned; playing %s %d", selected.name, chosen, what, first);
+    return first;
+}
+}  // namespace
+
 void HelloWorld::readEquipment() {
-    selectedBall = Keys::SelectedBall.get();
-    selectedBoard = Keys::SelectedBoard.get();
-    if (selectedBall < 1 || selectedBall > 9) {
-        ZLOG_ERROR("HelloWorld", "stored SelectedBall %d is not a ball (1 to 9); playing ball 1", selectedBall);
-        selectedBall = 1;
-    }
-    if (selectedBoard < 1 || selectedBoard > 11) {
-        ZLOG_ERROR("HelloWorld", "stored SelectedBoard %d is not a board (1 to 11); playing board 1", selectedBoard);
-        selectedBoard = 1;
-    }
+    selectedBall = ownedChoice("ball", Keys::SelectedBall, Keys::Ball, 9);
+    selectedBoard = ownedChoice("board", Keys::SelectedBoard, Keys::Board, 11);
 }
 
 void HelloWorld::showFirstBackground() {
@@ -258,7 +295,7 @@ void HelloWorld::buildHudButtons() {
     Menu* menu = Menu::create({retry, pause, panel, tezzButton, magnetButton});
     menu->setName("Menu");
     menu->setPosition(0, 0);
-    addChild(menu, Game::Z::Controls);
+    addChild(menu, Game::Z::Hud);  // over the board and ball: a ball never hides the buttons
 
     // Count badges, their labels centred inside.
     auto makeBadge = [this](MenuItemImage* button) -> Label* {
@@ -282,11 +319,14 @@ void HelloWorld::buildHudDisplays() {
     coinsPrefixSprite->setVisible(false);
     coinsPrefixSprite->setPosition(w / 2, h / 2);
     addChild(coinsPrefixSprite, Game::Z::Hud);
-    earnedCoinsLabel = Label::createWithTTF("0", kFont, 100, Size(), TextHAlignment::Left, TextVAlignment::Center);
+    // The amount reads on any background (a dark rim) and sits right beside its coin.
+    earnedCoinsLabel = OutlinedLabel::create("0", kFont, 100, 6, Color4(60, 36, 0, 255), Size(), TextHAlignment::Left);
     if (earnedCoinsLabel) {
         const Size prefix = coinsPrefixSprite->getContentSize();
+        earnedCoinsLabel->setName("earnedCoins");
+        earnedCoinsLabel->setTextColor(Color4(255, 226, 90, 255));
         earnedCoinsLabel->setAnchorPoint(Vec2(0, 0.5f));
-        earnedCoinsLabel->setPosition(1.8f * prefix.width, prefix.height / 2);
+        earnedCoinsLabel->setPosition(prefix.width + 12, prefix.height / 2);
         coinsPrefixSprite->addChild(earnedCoinsLabel);
     }
     Sprite** icons[3] = {&lifeIcon1, &lifeIcon2, &lifeIcon3};
@@ -317,8 +357,8 @@ void HelloWorld::readStock() {
     revivalCount = Keys::TotalEarnedRevivals.get();
     tezzCount = Keys::TotalEarnedTezz.get();
     magnetCount = Keys::TotalEarnedMagnets.get();
-    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
-    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+    showBadge(tezzCountLabel, tezzCount);
+    showBadge(magnetCountLabel, magnetCount);
 }
 
 void HelloWorld::resetFlagsAndMessage() {
@@ -425,7 +465,8 @@ void HelloWorld::startGameSounds() {
     auto& audio = AudioEngine::instance();
     if (!audio.isBackgroundMusicPlaying() && soundOn()) audio.playBackgroundMusic(Game::themeStyle(1).music, true);
     if (soundOn()) playExhaust(boardStyle().rest);
-    audio.setBackgroundMusicVolume(0.3f);
+    // Under the effects, but not so far that it is lost once the output stage has balanced the two.
+    audio.setBackgroundMusicVolume(0.5f);
 }
 
 void HelloWorld::addBoardSevenParts(float flapSeconds) {
@@ -594,6 +635,25 @@ std::string HelloWorld::bucketName(const char* pattern) const {
 
 std::string HelloWorld::badgeText(int count) {
     return count < 1000 ? formatString("%d", count) : "999+";
+}
+
+// A stock count in its badge: the text shrinks to stay inside the badge ("999+" is wider than "3").
+void HelloWorld::showBadge(Label* label, int count) {
+    if (!label) return;
+    label->setString(badgeText(count));
+    Node* badge = label->getParent();
+    const float room = badge ? 0.8f * badge->getContentSize().width : 0;
+    const float width = label->getContentSize().width;
+    label->setScale(room > 0 && width > room ? room / width : 1.0f);
+}
+
+// A count that went up: the whole badge swells a little and settles, digits inside it.
+void HelloWorld::pulseBadge(Label* label) {
+    Node* badge = label ? label->getParent() : nullptr;
+    if (!badge) return;
+    badge->stopAllActions();
+    badge->setScale(1.0f);
+    badge->runAction(Sequence::create({ScaleTo::create(0.15f, 1.3f), ScaleTo::create(0.35f, 1.0f)}));
 }
 
 int HelloWorld::jsonInt(const rapidjson::Document* doc, const std::string& key) {

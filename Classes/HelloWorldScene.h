@@ -19,6 +19,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -119,6 +120,8 @@ public:
     virtual void decreaseLife();
     virtual zen::Animation* createBoardAnimation();
     virtual void playGoAnimation(zen::Sprite* sprite);
+    /// Sides already held (keys, pad, fingers down) start thrusting, as if just pressed.
+    void takeHeldTouches(const std::vector<zen::Touch*>& except = {});
     virtual void addBlurBackground();
     virtual void changeSplashLayerOpacity();
     virtual void animateEarnedCoinWithAmout(int amount, zen::Vec2 position);
@@ -304,6 +307,7 @@ public:
     std::vector<std::string> themeSheets(int theme, bool preload) const;
     /// Level-up bookkeeping after a background was placed.
     void levelUpBookkeeping(bool playSound);
+    bool levelUpJingleEarly = false;  ///< the jingle was heard with the level-up glow
     /// Loads, on the spot, any sheet of theme `t` its preload has not registered yet.
     void ensureThemeSheets(int t);
     /// The hidden second ring picture, from the frame "RingForward.png" (none when it is missing).
@@ -312,6 +316,17 @@ public:
     void addToScrollLayer(zen::Node* child, int z, zen::Vec2 screenPosition);
     /// Exhaust loop at rest and the theme's music (after a pause, a revival or a video).
     void restartRestSounds();
+    /// The score in whole points, as the player sees it, submits it and keeps it as the best.
+    int64_t shownScore() const { return score > 0 ? static_cast<int64_t>(score) : 0; }
+    std::string scoreText() const;
+    /// Holds the theme's track where it is (a pause, the revival offer); restartRestSounds goes on with it.
+    void pauseThemeMusic();
+    bool themeMusicPaused = false;
+    // Pieces of the revival offer.
+    void addRevivalTexts(zen::Sprite* backdrop, float scale, const std::function<zen::Vec2(float)>& at);
+    void startRevivalCountdown();
+    /// "No thanks" or the back key: the game-over screen at once.
+    void declineRevival();
     /// Removes the pause or revival overlay.
     void removeOverlay();
     /// Lets the heads-up display buttons take taps, or not (covered by an overlay or the game over).
@@ -348,6 +363,7 @@ public:
     };
     /// The game-over music and effect; the score sheets replace the game's.
     void startGameOverSoundsAndSheets();
+    void showBestScore(const GameOverPage& page, zen::Sprite* plate, bool newBest);
     /// The 4:3 page on the screen's bottom edge below the coin balance, and its dim around it.
     GameOverPage layOutGameOverPage(zen::Size coinSize);
     /// The score on its plate, submitted, and kept as the best when it is one.
@@ -368,12 +384,18 @@ public:
     void ballMeetsSensor(b2Fixture* a, b2Fixture* b);
     /// The ball breaks: a life-loss request.
     void ballMeetsDeadlyFixture(b2Contact* contact);
+    void burstBallBroken(zen::Vec2 at);
+    /// The broken ball's sound and burst for a ball that fell off the screen.
+    void markFallenBall();
+    /// The life icon that goes blinks out.
+    void blinkAwayLifeIcon(zen::Sprite* icon);
     /// Any other bounce; a magic wall counts a hit of its chain and flashes.
     void ballMeetsOther(b2Contact* contact);
     // Phases of the frame step (update), in their order.
     /// Holds: a stopped, locked or waiting game steps nothing (the booster still rights itself).
     bool passHolds(float dt, bool boardNamedBoard);
-    /// A ball or board fallen off the screen, then the contact rules' requests; false when the game ended.
+    /// A ball or board fallen off the screen, then the contact rules' requests; false when a life was
+    /// lost (the game waits for a touch or is over) and the run ends.
     bool handleLostBallAndRequests();
     void limitBallSpeed();
     /// The magnet's pull, its joint and its end after 6 s of step time.
@@ -391,6 +413,9 @@ public:
     bool thrustStep(float dt);
     /// Course items follow their sprites, other bodies lead theirs; at most one queued removal a step.
     void syncBodiesAndSprites();
+    /// The board never tilts past the steering limit: a hurdle's push, the welded ball's weight or a
+    /// stall-long step would otherwise carry it on (the solver spins the dynamic board).
+    void limitBoardTilt();
     // Pieces of the frame step.
     void idleStep(float dt);
     void levelOutBooster();
@@ -419,7 +444,12 @@ public:
     static bool soundOn();
     /// A ball contact's sound, heard again soon only for a real hit (see the contact rules).
     void playBallSound(const char* file, b2Contact* contact);
-    static constexpr float kBallSoundGap = 0.2f;   ///< step time: 0.1 s on the clock (two steps a frame)
+    static constexpr float kBallSoundGap = 0.2f;  ///< step time: 0.1 s on the clock (two steps a frame)
+    static constexpr float kChimeGap = 0.5f;      ///< step time: at most four chimes a second
+    /// The pickup chime; `wall` is the magic wall hit, null for a pickup.
+    void playChime(const b2Body* wall);
+    float lastChimeAt = 0;
+    bool chimeHeard = false;
     static constexpr float kRealHitSpeed = 1.5f;   ///< closing speed, m/s
     float contactSoundClock = 0;                   ///< step time since the build
     std::map<std::string, float> lastBallSoundAt;  ///< sound file -> contactSoundClock of its last play
@@ -435,6 +465,8 @@ public:
     std::string bucketName(const char* pattern) const;
     /// Badge text of a stock count.
     static std::string badgeText(int count);
+    static void showBadge(zen::Label* label, int count);
+    static void pulseBadge(zen::Label* label);
     /// Integer / number / string member of a JSON document; absent or mistyped reads 0 / "".
     static int jsonInt(const rapidjson::Document* doc, const std::string& key);
     static float jsonFloat(const rapidjson::Document* doc, const std::string& key);

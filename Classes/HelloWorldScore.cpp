@@ -1,5 +1,6 @@
 // HelloWorld: coins and stock — the earned-coins pop-up, and the reward paid when a chain of quick
 // magic-wall hits ends. Every gain is stored the moment it happens.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Counters.h"
@@ -27,8 +28,12 @@ void HelloWorld::animateEarnedCoinWithAmout(int amount, Vec2 position) {
     if (!coinsPrefixSprite || !earnedCoinsLabel) return;
     if (!coinsPrefixSprite->getActionByTag(Game::ActionTag::CoinPop)) {
         coinsPrefixSprite->setVisible(true);
-        coinsPrefixSprite->setPosition(position);
         earnedCoinsLabel->setString(formatString("%d", amount));
+        // Coin and amount stay on the screen as they swell (to twice their size).
+        const float coin = coinsPrefixSprite->getContentSize().width;
+        const float span = coin + 12 + earnedCoinsLabel->getContentSize().width;
+        const float x = std::clamp(position.x, coin, std::max(coin, screenSize.width - 2 * span + coin / 2));
+        coinsPrefixSprite->setPosition(x, std::clamp(position.y, coin, screenSize.height - coin));
         Action* pop = Sequence::create({ScaleTo::create(0.35f, 2.0f), ScaleTo::create(0.1f, 0.1f)});
         pop->setTag(Game::ActionTag::CoinPop);
         coinsPrefixSprite->runAction(pop);
@@ -82,10 +87,6 @@ void HelloWorld::unhitWallCounter() {
             const int v = static_cast<int>(lrand48() % variants) + 1;
             const int items = layoutCount(magicWallDoc.get(), formatString("HitCondition%d_%d_Count", c, v),
                                           [c, v](int i) { return formatString("HitCondition%d_%d_%d_Type", c, v, i); });
-            auto pulse = [](Label* label) {
-                if (label)
-                    label->runAction(Sequence::create({ScaleBy::create(1.0f, 4.0f), ScaleBy::create(1.0f, 0.25f)}));
-            };
             for (int i = 1; i <= items; ++i) {
                 const std::string type =
                     jsonString(magicWallDoc.get(), formatString("HitCondition%d_%d_%d_Type", c, v, i));
@@ -104,12 +105,12 @@ void HelloWorld::unhitWallCounter() {
                     coinTotal = Keys::TotalEarnedCoins.add(value);
                 } else if (type == "Magnet") {
                     magnetCount = Keys::TotalEarnedMagnets.add(value);
-                    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
-                    pulse(magnetCountLabel);
+                    showBadge(magnetCountLabel, magnetCount);
+                    pulseBadge(magnetCountLabel);
                 } else if (type == "Ironman") {
                     tezzCount = Keys::TotalEarnedTezz.add(value);
-                    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
-                    pulse(tezzCountLabel);
+                    showBadge(tezzCountLabel, tezzCount);
+                    pulseBadge(tezzCountLabel);
                 } else if (type == "Revival") {
                     revivalCount = Keys::TotalEarnedRevivals.add(value);
                 }

@@ -225,6 +225,9 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         };
         flashLayer->runAction(
             Sequence::create({pulse(), pulse(), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
+        // The jingle comes with the glow, not with the next background a second or more later.
+        if (playSound) playEffectOnce("Levelup.mp3");
+        levelUpJingleEarly = playSound;
         TextureCache::instance().removeAllTextures();
         if (boardSprite->getName() == "board" && !tutorialActive) {
             const int previous = theme;
@@ -248,5 +251,8 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         if (i == 3) removePreviousThemeTextures(theme);
         ++backgroundIndex;
     }
-    if (backgroundIndex == 1 && playSound) playEffectOnce("Levelup.mp3");
+    if (backgroundIndex == 1 && playSound) {
+        if (!levelUpJingleEarly) playEffectOnce("Levelup.mp3");
+        levelUpJingleEarly = false;
+    }
 }

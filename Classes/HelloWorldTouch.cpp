@@ -1,5 +1,7 @@
 // HelloWorld: touch steering. Fingers on the two screen halves set each side's thrust state (the
 // names of two marker nodes), start the exhaust effects and sound, and move the scroll layer.
+#include <algorithm>
+
 #include "AnimatedLetterLabel.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
@@ -7,8 +9,10 @@
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/InputRouter.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -36,6 +40,19 @@ void HelloWorld::playGoAnimation(Sprite* sprite) {
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    takeHeldTouches();
+}
+
+// Keys, pad buttons and fingers already down when touches open (held through "Go") steer now, as
+// if they had just been pressed.
+void HelloWorld::takeHeldTouches(const std::vector<Touch*>& except) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    InputRouter* router = view ? view->getInputRouter() : nullptr;
+    if (!router || router->activeTouches().empty()) return;
+    std::vector<Touch*> held;
+    for (const auto& [id, touch] : router->activeTouches())
+        if (std::find(except.begin(), except.end(), touch.get()) == except.end()) held.push_back(touch.get());
+    if (!held.empty()) onTouchesBegan(held);
 }
 
 void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
@@ -49,8 +66,9 @@ void HelloWorld::onTouchesBegan(const std::vector<Touch*>& touches) {
     }
     if (messageLabel && messageLabel->getString() == "Touch to Continue") {
         if (!inputLocked) {
-            if (scoreLabel) scoreLabel->setString(formatString("%.0f", score));
+            if (scoreLabel) scoreLabel->setString(scoreText());
             messageLabel->setString("");
+            takeHeldTouches(touches);  // this touch steers nothing; sides still held from before do
         }
         return;
     }
@@ -260,7 +278,15 @@ void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boos
     if (Node* old = sprite->getChildByName(name)) {
         hadOld = true;
         oldPosition = old->getPosition();
-        sprite->removeChild(old, true);
+        // The old flame stops emitting and its particles burn out while the new one grows in, so a
+        // press or release never snaps the flame to another size.
+        if (auto* fading = dynamic_cast<ParticleSystem*>(old)) {
+            fading->setName(name + "Fading");
+            fading->stopSystem();
+            fading->setAutoRemoveOnFinish(true);
+        } else {
+            sprite->removeChild(old, true);
+        }
     }
 
     const Game::Flames& flames = where == "Center" ? Game::kCentreFlames : exhaustStyle().flames;

@@ -261,7 +261,7 @@ void Inventory::onPurchase(Ref* sender) {
         Keys::TotalEarnedCoins.set(coins);
         return true;
     });
-    if (coinLabel) coinLabel->setString(ShopSupport::coinText(coins));
+    ShopSupport::showCoins(coinLabel, coins);
     if (outcome == SettingsStore::Outcome::Declined) {
         ShopSupport::refusePurchase();
         return;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "GameApp.h"
 #include "GameScenes.h"
 #include "MenuHelpers.h"
 #include "OnlineScores.h"
@@ -60,6 +61,7 @@ bool MenuScene::init() {
     if (!audio.isBackgroundMusicPlaying() && Keys::Music.isOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
     audio.setBackgroundMusicVolume(1.0f);
     audio.setEffectsVolume(1.0f);
+    GameApp::showDeferredDailyBox();
     return true;
 }
 
@@ -277,11 +279,14 @@ void MenuScene::hideAlertView() {
 
 // --- service events: only invite results can come from this menu ------------------------------
 
+// The invite's answer is seen, not only logged: a press that shows nothing reads as broken.
 void MenuScene::onFacebookInviteSuccess(const std::string& message) {
     ZLOG_INFO(kTag, "##FB invite sent: %s", message.c_str());
+    showMessageBox("Your invitation was sent.", "Invite");
 }
 void MenuScene::onFacebookInviteFailed(const std::string& message) {
     ZLOG_INFO(kTag, "##FB invite failed: %s", message.c_str());
+    showMessageBox(message.empty() ? std::string("The invitation could not be sent.") : message + ".", "Invite");
 }
 void MenuScene::onFacebookInviteCancel() {
     ZLOG_INFO(kTag, "##FB invite cancelled");
@@ -295,8 +300,8 @@ void MenuScene::onFacebookSharedSuccess(const std::string& message) {
 }
 void MenuScene::onFacebookSharedFailed(const std::string& message) {
     ZLOG_INFO(kTag, "##FB share failed: %s", message.c_str());
-    showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
-                   "Failure");
+    const bool kept = !PluginServices::FacebookService::keptPicturePath(message).empty();
+    showMessageBox(PluginServices::FacebookService::shareFailureText(message), kept ? "Saved" : "Failure");
 }
 void MenuScene::onFacebookSharedCancel() {
     ZLOG_INFO(kTag, "##FB share cancelled");

@@ -102,6 +102,25 @@ void FacebookService::sharePhoto(const std::string& photoPath, const std::string
     backend_->sharePhoto(photoPath, title, text);
 }
 
+namespace {
+constexpr const char* kKeptPrefix = "The Facebook app is not installed; the picture was kept at ";
+}  // namespace
+
+std::string FacebookService::keptPictureMessage(const std::string& path) {
+    return kKeptPrefix + path;
+}
+
+std::string FacebookService::keptPicturePath(const std::string& message) {
+    const std::string prefix = kKeptPrefix;
+    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : std::string();
+}
+
+std::string FacebookService::shareFailureText(const std::string& message) {
+    const std::string kept = keptPicturePath(message);
+    if (!kept.empty()) return "The picture was saved to " + kept;
+    return "Please install facebook app on your device if it is not already installed and try again.";
+}
+
 void FacebookService::notifyLogin(bool success, const std::string& message) {
     deliver([success, message](FacebookListener* l) {
         ZLOG_DEBUG(kTag, "##FB login %s: %s", success ? "succeeded" : "failed", message.c_str());

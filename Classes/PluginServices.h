@@ -64,6 +64,13 @@ public:
     void setBackend(std::unique_ptr<FacebookBackend> backend) { backend_ = std::move(backend); }
     FacebookBackend* getBackend() const { return backend_.get(); }
 
+    /// A share that could not be posted but whose picture was kept (a desktop) says so in its
+    /// failure message: this one; keptPicturePath reads the place back ("" for any other message).
+    static std::string keptPictureMessage(const std::string& path);
+    static std::string keptPicturePath(const std::string& message);
+    /// What a player reads about a failed share.
+    static std::string shareFailureText(const std::string& message);
+
     // Events (any thread). Each is written to the debug log with the "##FB" prefix.
     void notifyLogin(bool success, const std::string& message);
     void notifySharedSuccess(const std::string& message);

@@ -2,9 +2,13 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "GameScenes.h"
 #include "MenuHelpers.h"
+#include "OutlinedLabel.h"
+#include "PlayerName.h"
+#include "PlayerSettings.h"
 #include "StoredKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -41,7 +45,6 @@ Settings* Settings::create() {
 bool Settings::init() {
     if (!Layer::init()) return false;
     visibleSize = MenuHelpers::visibleSize();
-    const float h = visibleSize.height;
 
     auto& frames = SpriteFrameCache::instance();
     frames.removeUnusedSpriteFrames();
@@ -55,8 +58,32 @@ bool Settings::init() {
 
     // Shorter screens than 4:3 shrink every piece with the height.
     const float k = MenuHelpers::contentScale();
-    const std::pair<const char*, Vec2> buttons[] = {{"Reset", visiblePoint(0.5f, 0.75f)},
-                                                    {"About", visiblePoint(0.5f, 0.15f)}};
+    addPushButtons(k);
+    addBestScore(k);
+    showPlayerName(k);
+    addPlayerControls(k);
+    addControlsHelp(k);
+
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code) {
+        if (code != KeyCode::Back) return;
+        if (Node* keyboard = getChildByName("nameKeyboard")) {  // back closes the keyboard, name unchanged
+            keyboard->removeFromParent(true);
+            setButtonsEnabled(true);
+            return;
+        }
+        onBackPressed();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    AudioEngine::instance().setBackgroundMusicVolume(0.25f);
+    return true;
+}
+
+// The left column: reset, the player's name, the credits; and the back button.
+void Settings::addPushButtons(float k) {
+    const std::pair<const char*, Vec2> buttons[] = {
+        {"Reset", visiblePoint(0.3f, 0.72f)}, {"Name", visiblePoint(0.3f, 0.45f)}, {"About", visiblePoint(0.3f, 0.2f)}};
     for (const auto& [title, at] : buttons) {
         Button* button =
             Button::create(bucketName("SettingsButton_%s.PNG"), bucketName("SettingsButton_Pressed_%s.PNG"));
@@ -71,7 +98,6 @@ bool Settings::init() {
         addChild(button);
         settingsButtons.push_back(button);
     }
-
     auto* back = MenuItemImage::create("Back.PNG", "Back_Pressed.PNG", [this](Ref*) { onBackPressed(); });
     back->setPosition(visiblePoint(0.05f, 1, Vec2(0, -100 * k)));
     back->setScale(k);
@@ -79,14 +105,16 @@ bool Settings::init() {
     menu->setName("Menu");
     menu->setPosition(0, 0);
     addChild(menu);
+}
 
-    // Best score. On the shortest screens the plate comes down just enough to stay whole.
+void Settings::addBestScore(float k) {
+    // On the shortest screens the plate comes down just enough to stay whole.
     Sprite* plate = MenuHelpers::picture("SettingsHighscoreHUD.PNG");
     plate->setName("highscorePlate");
     plate->setScale(k);
     const Size p = plate->getContentSize();
     Vec2 at = visiblePoint(0.86f, 0.94f);
-    at.y = std::min(at.y, MenuHelpers::visibleOrigin().y + h - 0.5f * p.height * k - 12);
+    at.y = std::min(at.y, MenuHelpers::visibleOrigin().y + visibleSize.height - 0.5f * p.height * k - 12);
     plate->setPosition(at);
     addChild(plate);
     bestScoreLabel =
@@ -100,18 +128,87 @@ bool Settings::init() {
         caption->setName("highscoreCaption");
         caption->setTextColor(Color4(0, 0, 255, 255));
         caption->setScale(k);
-        caption->setPosition(at.x, at.y - p.height * k / 1.6f);
+        // Wholly under the plate, clear of its edge.
+        caption->setPosition(at.x, at.y - p.height * k / 2 - caption->getContentSize().height * k / 2 - 6 * k);
         addChild(caption);
     }
+}
 
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](KeyCode code) {
-        if (code == KeyCode::Back) onBackPressed();
+// The right column: music and sound levels in steps of 10%, and the window's fullscreen.
+void Settings::addPlayerControls(float k) {
+    std::vector<MenuItem*> items;
+    auto text = [this, k](const std::string& t, Vec2 at, float size = 70) {
+        OutlinedLabel* label = OutlinedLabel::create(t, kFont, size, 4);
+        if (label) {
+            label->setScale(k);
+            label->setPosition(at);
+            addChild(label);
+        }
+        return label;
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    auto button = [&](const std::string& t, const std::string& name, Vec2 at, std::function<void()> press) {
+        OutlinedLabel* label = OutlinedLabel::create(t, kFont, 90, 5);
+        if (!label) return static_cast<MenuItemLabel*>(nullptr);
+        auto* item = MenuItemLabel::create(label, [press](Ref*) {
+            playClickSound();
+            press();
+        });
+        item->setName(name);
+        item->setScale(k);
+        item->setPosition(at);
+        items.push_back(item);
+        return item;
+    };
+    struct Level {
+        const char* caption;
+        const char* name;
+        float y;
+        int (*get)();
+        void (*set)(int);
+    };
+    for (const Level& level :
+         {Level{"Music", "music", 0.74f, PlayerSettings::musicPercent, PlayerSettings::setMusicPercent},
+          Level{"Sound", "sound", 0.6f, PlayerSettings::soundPercent, PlayerSettings::setSoundPercent}}) {
+        text(level.caption, visiblePoint(0.56f, level.y));
+        Label* value = text(formatString("%d%%", level.get()), visiblePoint(0.76f, level.y));
+        if (value) value->setName(std::string(level.name) + "Level");
+        auto change = [value, level](int by) {
+            level.set(level.get() + by);
+            if (value) value->setString(formatString("%d%%", level.get()));
+        };
+        button("-", std::string(level.name) + "Down", visiblePoint(0.66f, level.y), [change] { change(-10); });
+        button("+", std::string(level.name) + "Up", visiblePoint(0.86f, level.y), [change] { change(10); });
+    }
+    MenuItemLabel* full = button(fullscreenText(), "fullscreen", visiblePoint(0.71f, 0.47f), [] {});
+    if (full) {
+        full->setCallback([full](Ref*) {
+            playClickSound();
+            PlayerSettings::setFullscreen(!PlayerSettings::fullscreenStored());
+            if (auto* label = dynamic_cast<Label*>(full->getLabel())) label->setString(fullscreenText());
+        });
+    }
+    Menu* menu = Menu::createWithArray(items);
+    menu->setName("playerControls");
+    menu->setPosition(0, 0);
+    addChild(menu);
+}
 
-    AudioEngine::instance().setBackgroundMusicVolume(0.25f);
-    return true;
+std::string Settings::fullscreenText() {
+    return std::string("Fullscreen: ") + (PlayerSettings::fullscreenStored() ? "On" : "Off");
+}
+
+// The controls of a desktop, shown as they are.
+void Settings::addControlsHelp(float k) {
+    const char* help =
+        "Keys: Left / A and Right / D fire a side, both climb\n"
+        "Esc pauses, F11 fullscreen, Tab and Enter pick buttons\n"
+        "Pad: shoulders or stick fire a side, Start pauses";
+    OutlinedLabel* label = OutlinedLabel::create(help, kFont, 44, 3);
+    if (!label) return;
+    label->setName("controlsHelp");
+    label->setScale(k);
+    label->setPosition(visiblePoint(0.71f, 0.27f));
+    addChild(label);
 }
 
 void Settings::buttonTouched(Ref* sender, Button::TouchEventType type) {
@@ -124,7 +221,29 @@ void Settings::buttonTouched(Ref* sender, Button::TouchEventType type) {
         Director::getInstance()->replaceScene(GameScenes::credits());
     } else if (title == "Reset") {
         showResetAlert();
+    } else if (title == "Name" && !getChildByName("nameKeyboard")) {
+        setButtonsEnabled(false);
+        PlayerName::openKeyboard(this, PlayerName::stored(), [this](const std::string& name) {
+            PlayerName::store(name);
+            if (playerNameLabel) playerNameLabel->setString(nameText());
+            setButtonsEnabled(true);
+        });
     }
+}
+
+std::string Settings::nameText() {
+    const std::string name = PlayerName::stored();
+    return "Player: " + (name.empty() ? std::string("(none)") : name);
+}
+
+// The leaderboard name above its button.
+void Settings::showPlayerName(float k) {
+    playerNameLabel = OutlinedLabel::create(nameText(), kFont, 70, 4);
+    if (!playerNameLabel) return;
+    playerNameLabel->setName("playerName");
+    playerNameLabel->setScale(k);
+    playerNameLabel->setPosition(visiblePoint(0.3f, 0.57f));
+    addChild(playerNameLabel);
 }
 
 void Settings::setButtonsEnabled(bool enabled) {

@@ -1,6 +1,7 @@
 // ShareListener: share results shown, a granted permission reopens the dialog, the rest logged.
 #include "ShareListener.h"
 
+#include "PluginServices.h"
 #include "engine/base/Log.h"
 #include "engine/platform/MessageBox.h"
 
@@ -13,8 +14,8 @@ void ShareListener::onFacebookSharedSuccess(const std::string& message) {
 }
 void ShareListener::onFacebookSharedFailed(const std::string& message) {
     ZLOG_INFO(logTag_, "##FB share failed: %s", message.c_str());
-    zen::showMessageBox("Please install facebook app on your device if it is not already installed and try again.",
-                        "Failure");
+    const bool kept = !PluginServices::FacebookService::keptPicturePath(message).empty();
+    zen::showMessageBox(PluginServices::FacebookService::shareFailureText(message), kept ? "Saved" : "Failure");
 }
 void ShareListener::onFacebookSharedCancel() {
     ZLOG_INFO(logTag_, "##FB share cancelled");

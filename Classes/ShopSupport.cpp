@@ -74,15 +74,31 @@ Label* addCoinDisplay(Node* layer, const Size& visible, float scale, int coins) 
     const Size size = display->getContentSize();
     display->setPosition(visible.width - scale * size.width / 2, visible.height - scale * size.height / 2);
     layer->addChild(display, 1);
-    // Right-aligned in a box that ends before the coin picture at the display's right end.
-    Label* label =
-        Label::createWithTTF(formatString("%d", coins), "american-typewriter-bold.ttf", 70,
-                             Size(0.7f * size.width, size.height), TextHAlignment::Right, TextVAlignment::Center);
+    // Right-aligned, ending before the coin picture at the display's right end.
+    // The plain number at first, however long: it shrinks to fit.
+    Label* label = Label::createWithTTF(formatString("%d", coins), "american-typewriter-bold.ttf", 70, Size(),
+                                        TextHAlignment::Right, TextVAlignment::Center);
     if (!label) return nullptr;
     label->setName("coinLabel");
-    label->setPosition(0.36f * size.width, 0.5f * size.height);
+    label->setAnchorPoint(Vec2(1, 0.5f));
+    label->setPosition(0.71f * size.width, 0.5f * size.height);
     display->addChild(label);
+    fitCoinLabel(label);
     return label;
+}
+
+void showCoins(Label* label, int coins) {
+    if (!label) return;
+    label->setString(coinText(coins));
+    fitCoinLabel(label);
+}
+
+void fitCoinLabel(Label* label) {
+    // A long balance shrinks to stay inside the plate, clear of its rounded left end.
+    const Node* display = label->getParent();
+    const float room = display ? 0.62f * display->getContentSize().width : 0;
+    const float width = label->getContentSize().width;
+    label->setScale(room > 0 && width > room ? room / width : 1.0f);
 }
 
 MenuItemImage* backButton(const Size& visible, float scale, std::function<void(Ref*)> action) {

@@ -30,6 +30,9 @@ void refusePurchase();
 void confirmPurchase(bool saved);
 /// Coin balance as shown after a purchase: "%d", or "99999999+" above 99999999.
 std::string coinText(int coins);
+/// The balance in a coin display's label: its text, shrunk to fit the plate when long.
+void showCoins(zen::Label* label, int coins);
+void fitCoinLabel(zen::Label* label);
 /// a + b without wrapping past the largest int.
 int addSaturating(int a, int b);
 /// Scale of a page's pictures so a screen lower than the page's design height shows them whole

@@ -82,7 +82,7 @@ bool Splash::init() {
 }
 
 void Splash::playSoundEffect() {
-    AudioEngine::instance().playEffect("QuillmothCompletion.mp3", false, 1.0f, 0.0f, 1.0f);
+    jingleId_ = AudioEngine::instance().playEffect("QuillmothCompletion.mp3", false, 1.0f, 0.0f, 1.0f);
 }
 
 bool Splash::isWideFrame(const Size& frame) {
@@ -127,5 +127,8 @@ void Splash::changeSprite() {
 void Splash::goToMenuScene() {
     if (leaving_) return;
     leaving_ = true;
+    // A splash left early takes its jingle with it (the menu raises the effects volume next).
+    if (jingleId_) AudioEngine::instance().stopEffect(jingleId_);
+    jingleId_ = 0;
     Director::getInstance()->replaceScene(GameScenes::mainMenu());
 }

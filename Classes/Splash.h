@@ -29,4 +29,5 @@ public:
 
 protected:
     bool leaving_ = false;
+    unsigned jingleId_ = 0;  ///< the maker's jingle while it may still play
 };

@@ -114,13 +114,17 @@ inline constexpr StringKey EquipmentType{"equipmentType"};
 
 // Progress and grants.
 inline constexpr FloatKey PreviousBest{"PreviousBest"};
+// The player's own settings (the settings page); absent means the default.
+inline constexpr IntKey MusicVolume{"MusicVolume"};  ///< percent, 0 to 100; absent: 100
+inline constexpr IntKey SoundVolume{"SoundVolume"};  ///< percent, 0 to 100; absent: 100
+inline constexpr IntKey Fullscreen{"Fullscreen"};    ///< 1: the desktop window starts filling the screen
 inline constexpr IntKey FirstGame{"FirstGame"};      ///< 0 until the tutorial has run
 inline constexpr IntKey FirstLaunch{"FirstLaunch"};  ///< 0 until the first-launch grant
 inline constexpr IntKey LastYear{"LastYear"};        ///< years since 1900 of the last daily grant
 inline constexpr IntKey LastDay{"LastDay"};          ///< day of that year (0-365)
 
 // Online scores.
-inline constexpr StringKey PlayerName{"PlayerName"};  ///< the name scores are sent under
+inline constexpr StringKey PlayerName{"PlayerName"};  ///< the name scores are sent under (the settings page)
 inline constexpr StringKey ScoresUrl{"ScoresUrl"};    ///< the score server ("" = none)
 
 }  // namespace Keys

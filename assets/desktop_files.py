@@ -115,6 +115,7 @@ def desktop_entry():
         "Categories=Game;ArcadeGame;",
         "Keywords=arcade;jet;ball;board;climb;",
         "StartupNotify=true",
+        f"StartupWMClass={APP_ID}",
         "",
     ])
 
@@ -191,9 +192,9 @@ def man_page(help_text, version, date):
         if m:
             out += [".TP", "\\fB" + _roff(m.group(1)) + "\\fR", _roff(m.group(2).strip())]
         elif indent > 4 and out[-1] != ".SH OPTIONS":
-            # deeper lines under an option are examples: keep them on lines of their own
-            if indent > 24:
-                out.append(".br")
+            # deeper lines under an option (its examples and the note after them) each keep a line of
+            # their own, as in --help
+            out.append(".br")
             out.append(_roff(line.strip()))
         elif line.strip():
             other.append(line.strip())

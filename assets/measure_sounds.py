@@ -29,7 +29,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zgen.music import MUSIC_LOUDNESS
-from zgen.sounds import EFFECT_LOUDNESS, LOOPS, SOUNDS
+from zgen.sounds import EFFECT_LOUDNESS, LOOPS, SOUNDS, effect_loudness
 from zgen.synth import block_powers, k_weight, loudness, lufs
 
 # Loudness targets (the generator levels to them): effects and engine loops sit at one level, music
@@ -87,7 +87,7 @@ def measure(path):
 
 def problems(row):
     kind = "music" if row["music"] else "engine"
-    target = TARGET_MUSIC if row["music"] else TARGET_EFFECT
+    target = TARGET_MUSIC if row["music"] else effect_loudness(row["name"])
     out = []
     if row["peak"] > PEAK_LIMIT:
         out.append(f"peak {row['peak']:.1f} dBFS above {PEAK_LIMIT}")

@@ -69,7 +69,7 @@ std::string readFile(const std::string& path) {
 std::string recordRound(const std::string& dir) {
     const std::string bin = std::string(ZORVANE_BENCH_BINARY_DIR) + "/zorvane";
     const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen '" + bin +
-                            "' --headless --dt 0.0166667 --frames 1500 --scene game --set LastYear=9999 --set "
+                            "' --headless --dt 0.0166667 --frames 2000 --scene game --set LastYear=9999 --set "
                             "FirstGame=1 --input '" ZORVANE_SOURCE_DIR
                             "/tests/fixtures/game/scripted/full-round.txt' --data-dir data --replay-out round.zrpl "
                             "> round.log 2>&1";

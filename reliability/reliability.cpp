@@ -332,6 +332,8 @@ int soak(double seconds) {
             if ((left || right) && (waiting || frame - releasedAt >= 360)) {
                 hold(false, false);
                 releasedAt = frame;
+            } else if (waiting && frame - releasedAt >= 2) {
+                driver->tap(Vec2(kW / 2, 0.5f * kH), 13);  // a lost ball waits: the centre line steers nothing
             } else if (frame - releasedAt >= 2) {
                 hold(true, true);
             }

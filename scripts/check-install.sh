@@ -13,9 +13,11 @@ trap 'rm -rf "$work"' EXIT
 
 case "$mode" in
   prefix)
-    cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
+    # As `make install` does it: the binary goes in stripped.
+    cmake --install "$build" --prefix "$work/prefix" --strip > "$work/install.log"
     root="$work/prefix"
     binary=bin/zorvane
+    file "$root/$binary" | grep -q ", stripped" || { echo "the installed binary is not stripped"; exit 1; }
     ;;
   deb)
     (cd "$build" && cpack -G DEB -B "$work/package" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }

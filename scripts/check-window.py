@@ -6,7 +6,7 @@
 Twice: as it starts on a desktop (its GL context from EGL), and with EGL unable to reach the display
 (the window falls back to GLX and says so once). Each run must exit cleanly and leave a frame with a
 picture in it, not a blank one. Then the loader test on a window: the picture loader shares the EGL
-context and sends pictures up on its own thread.
+context and sends pictures up on its own thread. First of all, the window's class and icon.
 """
 import os
 import subprocess
@@ -36,9 +36,29 @@ def run(build, work, name, extra_env):
     return log
 
 
+def check_identity(build, work):
+    """The window names itself as the desktop entry does and carries its own icon, so a dock ties
+    the two together."""
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=os.path.join(work, "identity-data"))
+    env.pop("SDL_VIDEODRIVER", None)
+    env.pop("SDL_VIDEO_X11_WMCLASS", None)
+    game = [os.path.join(build, "zorvane"), "--frames", "600", "--window", "640x480", "--scene", "menu"]
+    script = ('"$@" & game=$!; for i in $(seq 50); do xprop -name Zorvane WM_CLASS >/dev/null 2>&1 && break; '
+              'sleep 0.2; done; xprop -name Zorvane WM_CLASS _NET_WM_ICON | head -c 4000; kill $game; wait $game')
+    done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 800x600x24", "sh", "-c", script, "sh"] + game, env=env,
+                          capture_output=True, text=True, errors="replace", timeout=300)
+    out = done.stdout
+    if 'WM_CLASS(STRING) = "org.zorvane.Zorvane", "org.zorvane.Zorvane"' not in out:
+        sys.exit("the window's class is not the desktop entry's org.zorvane.Zorvane\n" + out + done.stderr)
+    if "_NET_WM_ICON(CARDINAL) = " not in out or "Icon (128 x 128)" not in out:
+        sys.exit("the window has no icon of its own\n" + out + done.stderr)
+    print("identity: ok, class org.zorvane.Zorvane and a 128 x 128 icon")
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
+        check_identity(build, work)
         log = run(build, work, "egl", {})
         if "trying GLX" in log:
             sys.exit("egl: the window fell back to GLX on a display EGL can reach\n" + log)

@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream lintian file xz-utils
   clang-14 libclang-rt-14-dev strace util-linux xvfb xauth
   libcpp-httplib-dev libpqxx-dev libssl-dev postgresql
+  x11-utils
 )
 [ "${1:-}" = "--peers" ] && packages+=(love libsfml-dev)
 [ "${1:-}" = "--web" ] && packages+=(emscripten dpkg-dev tcl chromium python3-websocket brotli)

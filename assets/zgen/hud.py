@@ -393,7 +393,8 @@ def _menu_background(c):
 def _menu_title(c):
     """The game's name over the main menu; a picture of its own so the menu can size it to the screen."""
     _title(c, c.w / 2, 112, 230)
-    c.text("ride the jet board, keep the ball aloft", c.w / 2, 262, 52, "serif", fill=WHITE, stroke=3,
+    # the subtitle in the title's own face
+    c.text("ride the jet board, keep the ball aloft", c.w / 2, 262, 52, "sans", fill=WHITE, stroke=3,
            stroke_fill=hexc("2a5a9a"))
 
 
@@ -504,10 +505,12 @@ def paint_title_scene(c):
     h = c.h
     c.fill("rect", (0, 0, c.w, h), Gradient([(0, (255, 255, 255, 0)), (1, (40, 60, 140, 120))]))
     _title(c, 1024, h * 0.32, 300)
-    c.text("a jet board, a ball, and a long way up", 1024, h * 0.32 + 210, 60, "serif", fill=WHITE, stroke=4,
+    tagline = h * 0.32 + 210
+    c.text("a jet board, a ball, and a long way up", 1024, tagline, 60, "sans", fill=WHITE, stroke=4,
            stroke_fill=hexc("2a5a9a"))
-    # the hero: board with ball, flames below
-    x, y = 1024, h * 0.7
+    # the hero: board with ball, flames below; on the wide picture low enough that the ball keeps
+    # clear of the tagline
+    x, y = 1024, max(h * 0.7, tagline + 340)
     for sx in (-1, 1):
         c.fill("poly", [(x + sx * 160, y + 40), (x + sx * 120, y + 190), (x + sx * 200, y + 40)],
                Gradient([(0, hexc("fff27a")), (1, (255, 90, 30, 0))]))
@@ -546,8 +549,9 @@ def _base_pedestal(c):
     c.fill("ellipse", (100, 10, w - 100, 110), Gradient([(0, hexc("a8c4ff")), (1, hexc("6a86d0"))]), stroke=5,
            stroke_fill=INK)
     c.fill("ellipse", (160, 22, w - 160, 98), (255, 255, 255, 50))
-    for k in range(5):
-        x = 180 + k * (w - 360) / 4
+    # three lights in the middle, all behind the Unlock button when it shows (none peeks out beside it)
+    for k in (-1, 0, 1):
+        x = w / 2 + k * 100
         c.fill("ellipse", (x - 10, h * 0.55 - 10, x + 10, h * 0.55 + 10), hexc("7fe8ff"))
 
 
@@ -558,11 +562,16 @@ def _banner(word, color, icon=None):
         c.fill("poly", [(w, 30), (w - 70, 30), (w - 70, h - 30), (w, h - 30), (w - 35, h / 2)], shade(color, 0.6))
         c.fill("rrect", (50, 10, w - 50, h - 20), Gradient([(0, shade(color, 1.25)), (1, shade(color, 0.8))]),
                radius=24, stroke=6, stroke_fill=INK, shadow=(0, 6, 6, (0, 0, 0, 80)))
+        size = fit_size(word, h * 0.42, w * 0.56)
         tx = w / 2
         if icon:
-            icon(c, 140, h / 2 - 5, h * 0.28, WHITE)
-            tx = w / 2 + 40
-        c.text(word, tx, h / 2 - 5, fit_size(word, h * 0.42, w * 0.6), "sans", fill=WHITE, stroke=5, stroke_fill=INK)
+            # icon and word centred together, a clear gap between them
+            tw = text_size(word, size)[0]
+            iw, gap = 2 * h * 0.28, 22
+            left = w / 2 - (iw + gap + tw) / 2
+            icon(c, left + iw / 2, h / 2 - 5, h * 0.28, WHITE)
+            tx = left + iw + gap + tw / 2
+        c.text(word, tx, h / 2 - 5, size, "sans", fill=WHITE, stroke=5, stroke_fill=INK)
     return painter
 
 
@@ -706,7 +715,12 @@ def _trophy(c):
 
 
 def _tezz_middle(c):
-    icon_bolt(c, c.w / 2, c.h / 2, c.h * 0.42)
+    # A ribbon across the gap under the middle pack, which says why the pack stands out; a bolt alone
+    # there read as a stray icon.
+    c.fill("rrect", (4, 4, c.w - 4, c.h - 6), Gradient([(0, hexc("ffd54a")), (1, hexc("ff8a1c"))]), radius=(c.h - 10) / 2,
+           stroke=4, stroke_fill=INK, shadow=(0, 3, 3, (0, 0, 0, 90)))
+    icon_bolt(c, 34, c.h / 2, c.h * 0.3)
+    c.text("BEST VALUE", c.w / 2 + 14, c.h / 2, 34, "play", fill=WHITE, stroke=3, stroke_fill=INK)
 
 
 def _coin(c):
@@ -730,8 +744,15 @@ def _pair(reg, sheet, name, drawers):
     reg.frame(sheet, f"{base}_Pressed.PNG", pressed)
 
 
+def _window_icon(scale):
+    # The desktop icon, small enough for a window's title bar and task switcher (a fixed pixel size).
+    import desktop_files  # beside the generator; it imports zgen, so not at the top of this module
+    return desktop_files.paint_icon(256).resize((128, 128), Image.LANCZOS)
+
+
 def register(reg):
     F = reg.frame
+    reg.image("AppIcon.png", _window_icon)
     # gameplay HUD
     on = "OnScreenOptions_%s.plist"
     _pair(reg, on, "GameRetry.PNG", icon_button_round(icon_retry, GREEN, 160))
@@ -811,7 +832,7 @@ def register(reg):
     for n in (5, 10, 15):
         F("MagnetInventory_%s.plist", f"Magnet{n}.PNG", pic(500, 520, _pack("magnet", n)))
         F("TezzInventory_%s.plist", f"Tezz{n}.PNG", pic(500, 520, _pack("tezz", n)))
-    F("TezzInventory_%s.plist", "TezzMiddleIcon.PNG", pic(70, 70, _tezz_middle))
+    F("TezzInventory_%s.plist", "TezzMiddleIcon.PNG", pic(300, 64, _tezz_middle))
 
     # equipment
     up = "Upgrade_%s.plist"

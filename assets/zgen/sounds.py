@@ -20,6 +20,13 @@ from .synth import (RATE, band, fade_out, level, lowpass, mix_at, normalise, not
                     shaped_noise, sine, t_axis, tone, triangle)
 
 EFFECT_LOUDNESS = -16.0   # LUFS, effects and engine loops alike
+# Sounds heard far more often than the rest sit under that level: the bounce comes about once a
+# second all game long, the pickup chime in bursts.
+EFFECT_OFFSET = {"ball silver and coffee.mp3": -6.0, "IconSpawn.mp3": -3.0}
+
+
+def effect_loudness(name):
+    return EFFECT_LOUDNESS + EFFECT_OFFSET.get(name, 0.0)
 
 # --- engine loops ------------------------------------------------------------------------------
 
@@ -145,6 +152,14 @@ def sfx_game_over():
     return normalise(fade_out(np.pad(lead, (0, n - len(lead))) + 0.7 * np.pad(bass, (0, n - len(bass))), 0.3))
 
 
+def sfx_revival_offer():
+    """A hopeful rising call: the game is not over yet."""
+    buf = np.zeros(seconds(1.0))
+    for i, m in enumerate((67, 71, 74, 79)):
+        mix_at(buf, _bell(m, 0.5, 0.6), seconds(0.09 * i), False)
+    return normalise(fade_out(buf, 0.2))
+
+
 def sfx_insufficient():
     # "Denied": two short falling tones, the second bending down a little; soft square with a body
     # an octave under it.
@@ -228,6 +243,7 @@ SOUNDS = {
     "Magicwall.mp3": (sfx_magic_wall, False),
     "Levelup.mp3": (sfx_level_up, False),
     "Gameover.mp3": (sfx_game_over, False),
+    "RevivalOffer.mp3": (sfx_revival_offer, False),
     "InSufficientCoins.mp3": (sfx_insufficient, False),
     "OnEquipmentEarned.mp3": (sfx_purchase, False),
     "QuillmothCompletion.mp3": (sfx_splash_jingle, False),
@@ -272,7 +288,7 @@ def _make(name, work):
     samples = synth()
     if not music:
         loop = name in LOOPS   # noise and steady loops lose nothing to the limiter; one-shots may give a little
-        samples = level(samples, EFFECT_LOUDNESS, circular=loop, give=0.0 if loop else 1.5)
+        samples = level(samples, effect_loudness(name), circular=loop, give=0.0 if loop else 1.5)
     return encode(samples, music, work, name)
 
 

@@ -2,6 +2,8 @@
 // forwards to the active backend (SDL_mixer, or the silent recording backend).
 #include "engine/audio/AudioEngine.h"
 
+#include <algorithm>
+
 #include "engine/audio/record/RecordingAudioBackend.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/base/History.h"
@@ -32,6 +34,7 @@ void AudioEngine::init(const std::string& backend) {
     calls_.clear();
     reportedMissing_.clear();
     musicVolume_ = effectsVolume_ = 1;
+    playerMusic_ = playerEffects_ = 1;
     if (backend == "sdl") {
         std::string why;
         backend_ = SdlAudioBackend::open(why);
@@ -95,7 +98,7 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = volume;
-    backend_->setMusicVolume(volume);
+    backend_->setMusicVolume(volume * playerMusic_);
     AudioCall c = makeCall("musicVolume");
     c.volume = volume;
     record(std::move(c));
@@ -140,10 +143,17 @@ void AudioEngine::resumeAllEffects() {
 
 void AudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = volume;
-    backend_->setEffectsVolume(volume);
+    backend_->setEffectsVolume(volume * playerEffects_);
     AudioCall c = makeCall("effectsVolume");
     c.volume = volume;
     record(std::move(c));
+}
+
+void AudioEngine::setPlayerLevels(float music, float effects) {
+    playerMusic_ = std::clamp(music, 0.0f, 1.0f);
+    playerEffects_ = std::clamp(effects, 0.0f, 1.0f);
+    backend_->setMusicVolume(musicVolume_ * playerMusic_);
+    backend_->setEffectsVolume(effectsVolume_ * playerEffects_);
 }
 
 }  // namespace zen

@@ -66,6 +66,11 @@ public:
     void resumeAllEffects();
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return effectsVolume_; }
+    /// The player's own level for each bus (0 to 1): it scales every volume the game sets, so a
+    /// scene's choice (quieter music under a page) and the player's setting both hold.
+    void setPlayerLevels(float music, float effects);
+    float getPlayerMusicLevel() const { return playerMusic_; }
+    float getPlayerEffectsLevel() const { return playerEffects_; }
 
     /// The calls since init, the newest few thousand (kept by every backend), and a hook that sees
     /// each as it happens.
@@ -85,6 +90,7 @@ private:
     /// Full path of a sound, or empty (logged once per name) when no search folder has it.
     std::string resolve(const std::string& file);
     float musicVolume_ = 1, effectsVolume_ = 1;
+    float playerMusic_ = 1, playerEffects_ = 1;
     std::set<std::string> reportedMissing_;
 };
 

@@ -115,6 +115,13 @@ bool Application::boot(const AppOptions& options) {
             ZLOG_ERROR(kTag, "asset folder %s does not exist", assets.c_str());
         files.addSearchPath(assets);
     }
+    if (options_.view.windowClass.empty()) options_.view.windowClass = description_.appId;
+    // Only a window shows an icon; a missing picture is said once and the window goes without.
+    if (options_.view.backend == "sdl" && options_.view.iconPath.empty() && !description_.windowIcon.empty()) {
+        options_.view.iconPath = files.fullPathForFilename(description_.windowIcon);
+        if (options_.view.iconPath.empty())
+            ZLOG_WARN(kTag, "no window icon: %s is not in the asset folders", description_.windowIcon.c_str());
+    }
 
     const bool headless = options.view.backend == "offscreen";
     AudioEngine::instance().init(options.recordAudio || headless ? "record" : "sdl");

@@ -19,6 +19,8 @@ struct AppDescription {
     std::string titleFont;               ///< font file of message-box titles (empty: boxes show without words)
     std::string textFont;                ///< font file of message-box text and hints
     std::string logLevelVariable;        ///< environment variable that sets the log level (empty = none)
+    std::string appId;                   ///< reverse-DNS id: the window's class, as the desktop entry names it
+    std::string windowIcon;              ///< picture (an asset name) for the window's icon; empty = none
 
     const std::string& title() const { return windowTitle.empty() ? name : windowTitle; }
 };

@@ -141,6 +141,10 @@ void GLView::setFullscreen(bool fullscreen) {
     if (window_) window_->setFullscreen(fullscreen);
 }
 
+bool GLView::isFullscreen() const {
+    return window_ && window_->isFullscreen();
+}
+
 bool GLView::isOffscreen() const {
     return window_ && window_->isOffscreen();
 }

@@ -26,7 +26,9 @@ struct ViewOptions {
     int frameWidth = 1024;        ///< pixels
     int frameHeight = 768;        ///< pixels
     bool fullscreen = false;
-    std::string title;  ///< window title; the application fills an empty one from its description
+    std::string title;        ///< window title; the application fills an empty one from its description
+    std::string windowClass;  ///< X11 / Wayland class of the window (empty: SDL's own)
+    std::string iconPath;     ///< PNG file shown as the window's icon (empty: none)
 };
 
 class PlatformWindow;  // backend seam, see engine/platform/PlatformWindow.h
@@ -77,6 +79,7 @@ public:
     bool pollEvents();
     void swapBuffers();
     void setFullscreen(bool fullscreen);
+    bool isFullscreen() const;
     bool isOffscreen() const;
     PlatformWindow* getPlatformWindow() const { return window_.get(); }
     /// Where this view's input goes; tests and input scripts inject through it. Owned by the view.

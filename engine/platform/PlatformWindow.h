@@ -43,6 +43,8 @@ public:
     virtual void pumpEvents(InputSink& sink) = 0;
     virtual void swap() = 0;
     virtual void setFullscreen(bool fullscreen) = 0;
+    /// Whether the window fills the screen (a surface that cannot says false).
+    virtual bool isFullscreen() const { return false; }
     virtual bool isOffscreen() const = 0;
 };
 

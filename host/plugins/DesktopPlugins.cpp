@@ -92,8 +92,9 @@ void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string
         ZLOG_ERROR(kTag, "##FB could not keep a copy of %s", photoPath.c_str());
     }
     zen::runOnMainThread([kept] {
-        PluginServices::facebook().notifySharedFailed(
-            "The Facebook app is not installed" + (kept.empty() ? std::string() : "; the picture was kept at " + kept));
+        PluginServices::facebook().notifySharedFailed(kept.empty()
+                                                          ? std::string("The Facebook app is not installed")
+                                                          : PluginServices::FacebookService::keptPictureMessage(kept));
     });
 }
 

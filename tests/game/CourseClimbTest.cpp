@@ -47,6 +47,7 @@ std::set<int> registeredThemes() {
 class CourseClimb : public gameplay::GameplayFixture {
 protected:
     static constexpr int kRealRevivals = 3;
+    static constexpr int kCentreFinger = 13;
     struct Result {
         std::vector<int> themeOrder;  // each theme as it began
         size_t mostThemesRegistered = 0;
@@ -56,9 +57,9 @@ protected:
     };
 
     /// Like a player bent on height: holds both halves; lets go and presses again every few seconds
-    /// (so the speed-ups do not pile up for ever) and after a lost ball; steers under a ring that
-    /// holds the course (the layer stands still while a ring is low on the screen until the ball has
-    /// flown through it); takes the revival when the last life goes.
+    /// (so the speed-ups do not pile up for ever) and after a lost ball, which waits for a tap; steers under a ring
+    /// that holds the course (the layer stands still while a ring is low on the screen until the ball has flown through
+    /// it); takes the revival when the last life goes.
     Result climb(HelloWorld* g, int frames, const char* shotsDir) {
         Result r;
         r.themeOrder.push_back(g->theme);
@@ -68,6 +69,10 @@ protected:
         bool left = false, right = false;  // fingers down
         int releasedAt = -100, stoppedFrames = 0, lastLives = g->lives;
         std::vector<int> losses;  // frames in which a ball was lost, the last two seconds
+        auto tapToContinue = [&] {
+            driver().touchDown(kCentreFinger, centrePoint());
+            driver().touchUp(kCentreFinger, centrePoint());
+        };
         auto set = [&](bool l, bool rr) {
             if (left != l) l ? holdLeft() : releaseLeft();
             if (right != rr) rr ? holdRight() : releaseRight();
@@ -120,9 +125,11 @@ protected:
                     const float dx =
                         g->scrollLayer->convertToWorldSpace(ring->getPosition()).x - g->boardSprite->getPositionX();
                     if (waiting && !left && !right)
-                        set(true, true);
+                        tapToContinue();
                     else
                         set(dx<-0.04f * w, dx> 0.04f * w);
+                } else if (waiting && !left && !right) {
+                    tapToContinue();  // that touch steers nothing; both halves go down on the next frame
                 } else {
                     set(true, true);
                 }

@@ -106,6 +106,7 @@ TEST_F(CourseThemes, ALevelUpWhosePreloadIsLateLoadsTheNewThemeItself) {
     ASSERT_EQ(g->theme, 2);
     EXPECT_EQ(g->backgroundIndex, 0);
     EXPECT_GT(g->lateThemeSheets, 0);
+    EXPECT_EQ(effectsPlayed("Levelup.mp3").size(), 1u) << "the jingle comes with the glow";
     for (const std::string& sheet : g->themeSheets(2, true)) EXPECT_TRUE(loaded(sheet)) << sheet;
     ASSERT_NE(g->backgroundSprite->getSpriteFrame(), nullptr);
     EXPECT_EQ(g->backgroundSprite->getSpriteFrame()->getName(), "Background2_1.png");
@@ -115,6 +116,7 @@ TEST_F(CourseThemes, ALevelUpWhosePreloadIsLateLoadsTheNewThemeItself) {
     g->addLeftBush();
     g->addRightBush();
     EXPECT_FALSE(loggedMissingFrame(driver()));
+    EXPECT_EQ(effectsPlayed("Levelup.mp3").size(), 1u) << "and not again with the next background";
     // A completion arriving afterwards changes nothing.
     finishPreloads();
     EXPECT_FALSE(loggedMissingFrame(driver()));

@@ -149,4 +149,25 @@ TEST_F(DataFaultsGameTest, AStoredBallOrBoardThatDoesNotExistIsPlayedAsNumberOne
     EXPECT_TRUE(driver().logged("stored SelectedBoard -3 is not a board"));
 }
 
+// An edited store that selects an item the player never bought: the first owned one is played.
+TEST_F(DataFaultsGameTest, AStoredBallOrBoardThatIsNotOwnedFallsBackToTheFirstOwnedOne) {
+    gameplay::GameOptions options;
+    options.beforeLaunch = [] {
+        auto& s = zen::SettingsStore::instance();
+        s.setIntegerForKey("FirstLaunch", 1);  // no grants: the store says what is owned
+        s.setIntegerForKey("Ball_1", 0);
+        s.setIntegerForKey("Ball_3", 1);
+        s.setIntegerForKey("Ball_6", 1);
+        s.setIntegerForKey("SelectedBall", 8);
+        s.setIntegerForKey("Board_1", 1);
+        s.setIntegerForKey("SelectedBoard", 9);
+    };
+    HelloWorld* g = startGame(options);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->selectedBall, 3);
+    EXPECT_EQ(g->selectedBoard, 1);
+    EXPECT_TRUE(driver().logged("stored SelectedBall 8 is not owned; playing ball 3"));
+}
+
 }  // namespace

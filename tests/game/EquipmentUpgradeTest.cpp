@@ -234,9 +234,9 @@ TEST_F(EquipmentUpgradeTest, ShareCapturesTheScreenAndAGrantedPermissionReopensT
     EXPECT_FALSE(kept.empty());
     EXPECT_TRUE(driver().logged("Cool Board"));
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].first, "Failure");
-    EXPECT_EQ(boxes()[0].second,
-              "Please install facebook app on your device if it is not already installed and try again.");
+    // On a desktop the picture is kept, and the player is told where.
+    EXPECT_EQ(boxes()[0].first, "Saved");
+    EXPECT_EQ(boxes()[0].second, "The picture was saved to " + kept);
 
     driver().clearRecords();
     PluginServices::facebook().notifyPermission(true, "publish_actions");

@@ -2,6 +2,7 @@
 // speed-up, a stalled frame, the ball speed limit and the one removal per run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GameplayFixture.h"
@@ -110,14 +111,45 @@ TEST_F(GameplayCoreFrameStepTest, OneThrusterRampsTheSpeedAndTiltsTheBoard) {
         EXPECT_GE(ramp, 1.0f);
         EXPECT_LT(ramp, 1.0f + 2 * kFrame * g->distanceIncreaseFactor);
         const float degrees = c.tiltSign * g->boardBody->GetAngle() * 180 / 3.14159265f;
-        EXPECT_GE(degrees, 60.0f);
-        EXPECT_LT(degrees, 61.0f);
+        EXPECT_NEAR(degrees, 60.0f, 0.01f);
         c.left ? releaseLeft() : releaseRight();
         step();
         EXPECT_EQ(g->leftThrustRamp, 0);
         EXPECT_EQ(g->rightThrustRamp, 0);
         advanceSeconds(2);  // idle levels the board out again
         EXPECT_NEAR(g->boardBody->GetAngle(), 0, 0.01);
+    }
+}
+
+// Whatever turns the board while one side is held (a hurdle's push through the solver, the
+// welded ball's weight, a stalled frame's long step), it stops at 60 degrees.
+TEST_F(GameplayCoreFrameStepTest, OneSideHeldNeverTiltsTheBoardPast60Degrees) {
+    HelloWorld* g = quietGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    struct Case {
+        const char* name;
+        bool left;
+        float dt;
+        float spin;  // angular velocity forced on each frame, rad/s (a contact's push)
+    };
+    for (const Case c : {Case{"held", false, kFrame, 0}, Case{"pushed", false, kFrame, -6},
+                         Case{"pushed left", true, kFrame, 6}, Case{"stalls", true, 0.5f, 0}}) {
+        SCOPED_TRACE(c.name);
+        g->boardBody->SetTransform(b2Vec2(kW / 2 / 32, 0.4f * kH / 32), 0);
+        g->boardBody->SetAngularVelocity(0);
+        c.left ? holdLeft() : holdRight();
+        float most = 0;
+        for (float t = 0; t < 3; t += c.dt) {
+            if (c.spin != 0) g->boardBody->SetAngularVelocity(c.spin);
+            step(c.dt);
+            most = std::max(most, std::abs(g->boardBody->GetAngle()) * 180 / 3.14159265f);
+            EXPECT_LE(std::abs(g->boardSprite->getRotation()), 60.01f);
+        }
+        EXPECT_LE(most, 60.01f);
+        EXPECT_GE(most, 59.9f);
+        c.left ? releaseLeft() : releaseRight();
+        advanceSeconds(2);
     }
 }
 

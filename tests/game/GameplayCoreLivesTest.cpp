@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
+#include "AnimatedLetterLabel.h"
+#include "ContactRulesSupport.h"
 #include "GameplayFixture.h"
 #include "engine/storage/FileUtils.h"
 
@@ -51,15 +55,33 @@ TEST_F(GameplayCoreLivesTest, ALostBallWithLivesLeftWeldsItBackAndWaitsForATouch
     EXPECT_TRUE(g->lifeIcon1->isVisible());
 }
 
-TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALife) {
+// A ball lost off the bottom is heard and seen like a broken one: its sound, its burst inside the
+// screen where it fell, and the life icon blinking away.
+TEST_F(GameplayCoreLivesTest, FallingBelowTheScreenCostsALifeWithItsSoundAndBurst) {
     HelloWorld* g = startGame();
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     clearCourse(g);
+    holdRight();  // the side still held as the ball goes: the run that counts the life goes no further
+    step();
+    driver().clearRecords();
     g->ballBody->SetTransform(b2Vec2(0.1f * kW / 32, -g->ballSprite->getBoundingBox().size.width / 32), 0);
-    g->ballSprite->setPositionY(-g->ballSprite->getBoundingBox().size.width);
+    g->ballSprite->setPosition(0.1f * kW, -g->ballSprite->getBoundingBox().size.width);
     step();
     EXPECT_EQ(g->lives, 2);
+    EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    EXPECT_TRUE(g->getChildByName("messagePlate")->isVisible());
+    EXPECT_EQ(effectsPlayed("ball broken.mp3").size(), 1u);
+    const auto bursts = rewards_test::effectsFrom(g, "ball broken.plist");
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_GE(bursts[0]->getPositionY(), 0);
+    EXPECT_NEAR(bursts[0]->getPositionX(), 0.1f * kW, 1);
+    EXPECT_FALSE(g->lifeIcon3->isVisible());
+    zen::Node* ghost = g->getChildByName("lostLife");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getPosition(), g->lifeIcon3->getPosition());
+    advanceSeconds(1);
+    EXPECT_EQ(g->getChildByName("lostLife"), nullptr);
     EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
 }
 
@@ -121,13 +143,17 @@ TEST_F(GameplayCoreLivesTest, BestScoreRules) {
         float best, score;
         float stored;
         bool congratulated;
+        const char* shown;  // the score on the page
+        const char* beside;
     };
     const Case cases[] = {
-        {0, 0, 0, false},        // a first game of 0
-        {0, 50, 50, false},      // a first game's score is kept silently
-        {100, 150, 150, true},   // a better score
-        {100, 100, 100, false},  // a tie
-        {100, 20, 100, false},   // worse
+        {0, 0, 0, false, "0", "Best 0"},                    // a first game of 0
+        {0, 50, 50, false, "50", "New best!"},              // a first game's score is kept silently
+        {100, 150, 150, true, "150", "New best!"},          // a better score
+        {100, 100, 100, false, "100", "Best 100"},          // a tie
+        {100, 20, 100, false, "20", "Best 100"},            // worse
+        {1000, 1233.6f, 1233, true, "1233", "New best!"},   // the number shown is the one kept
+        {1233, 1233.9f, 1233, false, "1233", "Best 1233"},  // and a tie by what is shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "best " << c.best << ", score " << c.score);
@@ -137,6 +163,12 @@ TEST_F(GameplayCoreLivesTest, BestScoreRules) {
         g->gameStopped = true;
         g->displayGameOverScreen();
         EXPECT_FLOAT_EQ(store().getFloatForKey("PreviousBest"), c.stored);
+        EXPECT_EQ(g->scoreLabel->getString(), c.shown);
+        const auto besides = driver().findNodes("bestScore");
+        ASSERT_FALSE(besides.empty());
+        auto* beside = dynamic_cast<zen::Label*>(besides.back());
+        ASSERT_NE(beside, nullptr);
+        EXPECT_EQ(beside->getString(), c.beside);
         int congratulations = 0;
         for (const auto& box : driver().messageBoxes())
             congratulations += box.title == "Congratulations" && box.text == "You just achieved your personal best.";
@@ -167,6 +199,64 @@ TEST_F(GameplayCoreLivesTest, ARevivalGivesThreeLivesAndWaitsForATouch) {
     // The 0.2 s snapshot timer of the game over was cancelled: no revival screen comes later.
     advanceSeconds(0.5f);
     EXPECT_EQ(driver().findNode("revive"), nullptr);
+}
+
+// The offer: a sound, a pulse that keeps the button's size, whole seconds counting down, and two
+// ways to decline at once (its button, the back key). Reviving goes on with the theme's track.
+TEST_F(GameplayCoreLivesTest, TheRevivalOfferCountsDownPulsesInPlaceAndCanBeDeclined) {
+    gameplay::GameOptions o;
+    o.render = true;  // the revival backdrop is a blurred snapshot
+    HelloWorld* g = startGame(o);
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    const std::function<void()> declines[] = {
+        [&] { ASSERT_TRUE(driver().pressButton("declineRevival")); },
+        [&] {
+            driver().keyDown(zen::KeyCode::Back);
+            driver().keyUp(zen::KeyCode::Back);
+        },
+        [&] { g->revive(); },
+    };
+    for (size_t i = 0; i < std::size(declines); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {  // a new game each time
+            HelloWorld* old = g;
+            g->inputLocked = false;
+            g->restart();
+            for (int f = 0; f < 200 && (game() == old || !game() || !game()->world || game()->inputLocked); ++f) step();
+            g = game();
+            ASSERT_NE(g, old);
+            ASSERT_NE(g, nullptr);
+        }
+        driver().clearRecords();
+        g->lives = 1;
+        g->decreaseLife();
+        for (int f = 0; f < 120 && !driver().findNode("revive"); ++f) step();
+        zen::Node* button = driver().findNode("revive");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(effectsPlayed("RevivalOffer.mp3").size(), 1u);
+        auto* count = dynamic_cast<zen::Label*>(driver().findNode("revivalCountdown"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->getString(), "5");
+        const float size = button->getScale();
+        advanceSeconds(2.0f);  // two whole pulses
+        EXPECT_NEAR(button->getScale(), size, 0.02f * size);
+        EXPECT_EQ(count->getString(), "3");
+        EXPECT_NE(driver().findNode("revive"), nullptr);
+        declines[i]();
+        step();
+        if (i < 2) {
+            EXPECT_NE(driver().findNode("gameOverMenu"), nullptr);
+        } else {
+            EXPECT_FALSE(g->gameStopped);
+            int resumed = 0, started = 0;
+            for (const auto& call : driver().audioCalls("resumeMusic")) resumed += call.op == "resumeMusic";
+            for (const auto& call : driver().audioCalls("playMusic")) started += call.op == "playMusic";
+            EXPECT_EQ(resumed, 1);
+            EXPECT_EQ(started, 0) << "the track goes on; it does not start again from its intro";
+        }
+        EXPECT_EQ(driver().findNode("revive"), nullptr);
+    }
 }
 
 }  // namespace

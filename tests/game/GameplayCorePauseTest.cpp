@@ -41,7 +41,8 @@ TEST_F(GameplayCorePauseTest, PauseShowsTheMenuOverTheBlurredSnapshotAndResumePl
     zen::Node* menu = pauseAndWaitForMenu(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(g->messageLabel->getString(), "Touch to Continue");
-    EXPECT_EQ(driver().audioCalls("stopMusic").size(), 1u);
+    EXPECT_EQ(driver().audioCalls("pauseMusic").size(), 1u);  // held where it is, not stopped
+    EXPECT_EQ(driver().audioCalls("stopMusic").size(), 0u);
     EXPECT_EQ(driver().audioCalls("stopAllEffects").size(), 1u);
     EXPECT_EQ(effectsPlayed("preview.mp3").size(), 1u);
     ASSERT_NE(g->overlayLayer, nullptr);
@@ -63,8 +64,8 @@ TEST_F(GameplayCorePauseTest, PauseShowsTheMenuOverTheBlurredSnapshotAndResumePl
     EXPECT_EQ(driver().findNode("pauseMenu"), nullptr);
     EXPECT_EQ(g->messageLabel->getString(), "");
     EXPECT_EQ(effectsPlayed("ExhaustNormal.mp3").size(), 1u);
-    ASSERT_EQ(driver().audioCalls("playMusic").size(), 1u);
-    EXPECT_EQ(driver().audioCalls("playMusic")[0].file, "Game 1-3.mp3");
+    EXPECT_EQ(driver().audioCalls("resumeMusic").size(), 1u);  // goes on, not from its intro
+    EXPECT_EQ(driver().audioCalls("playMusic").size(), 0u);
 }
 
 TEST_F(GameplayCorePauseTest, MusicSwitchedOffInThePauseMenuKeepsTheResumeSilent) {
@@ -226,7 +227,7 @@ TEST_F(GameplayCorePauseTest, BackKeyPausesResumesClosesTheConfirmationAndLeaves
     driver().pressKey(zen::KeyCode::Back);
     EXPECT_FALSE(g->inputLocked);
 
-    // The revival offer ignores it; the game-over screen goes home with it.
+    // On the revival offer it declines at once; the game-over screen goes home with it.
     g->lives = 1;
     g->decreaseLife();
     for (int i = 0; i < 120 && !driver().findNode("revive"); ++i) step();
@@ -234,8 +235,7 @@ TEST_F(GameplayCorePauseTest, BackKeyPausesResumesClosesTheConfirmationAndLeaves
     driver().pressKey(zen::KeyCode::Back);
     step();
     ASSERT_EQ(game(), g);
-    EXPECT_NE(driver().findNode("revive"), nullptr);
-    advanceSeconds(5.1f);
+    EXPECT_EQ(driver().findNode("revive"), nullptr);
     ASSERT_NE(driver().findNode("gameOverMenu"), nullptr);
     driver().clearRecords();
     driver().pressKey(zen::KeyCode::Back);

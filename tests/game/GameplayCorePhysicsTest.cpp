@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "GameplayFixture.h"
 #include "engine/particle/ParticleSystem.h"
@@ -77,7 +78,10 @@ TEST_F(GameplayCorePhysicsTest, BoardSevenWeldsTheBallHalfAMetreHigher) {
     for (const int board : {1, 7}) {
         SCOPED_TRACE(board);
         gameplay::GameOptions o;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = startGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);
@@ -133,7 +137,10 @@ TEST_F(GameplayCorePhysicsTest, OnlyBallsOneAndTwoStartWithoutSpin) {
     for (const int ball : {1, 2, 3}) {
         SCOPED_TRACE(ball);
         gameplay::GameOptions o;
-        o.beforeLaunch = [ball] { zen::SettingsStore::instance().setIntegerForKey("SelectedBall", ball); };
+        o.beforeLaunch = [ball] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBall", ball);
+            zen::SettingsStore::instance().setIntegerForKey("Ball_" + std::to_string(ball), 1);
+        };
         HelloWorld* g = startGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);
@@ -193,7 +200,10 @@ TEST_F(GameplayCorePhysicsTest, OverlapSeesOtherBodiesOnlyAndAdjustsTheHeight) {
 
 TEST_F(GameplayCorePhysicsTest, BoosterHangsUnderBoardsTenAndElevenOnAHinge) {
     gameplay::GameOptions o;
-    o.beforeLaunch = [] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", 10); };
+    o.beforeLaunch = [] {
+        zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", 10);
+        zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(10), 1);
+    };
     HelloWorld* g = startGame(o);
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
@@ -212,7 +222,10 @@ TEST_F(GameplayCorePhysicsTest, BoosterHangsUnderBoardsTenAndElevenOnAHinge) {
 
 TEST_F(GameplayCorePhysicsTest, DestroyingTheBoardBodyForgetsItsJoints) {
     gameplay::GameOptions o;
-    o.beforeLaunch = [] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", 11); };
+    o.beforeLaunch = [] {
+        zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", 11);
+        zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(11), 1);
+    };
     HelloWorld* g = startGame(o);
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
@@ -251,7 +264,10 @@ TEST_F(GameplayCorePhysicsTest, PutBackAfterALostBallTheBoardKeepsItsPlaceUnless
     for (int board : {1, 10, 11}) {
         SCOPED_TRACE(testing::Message() << "board " << board);
         gameplay::GameOptions o;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = startGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);

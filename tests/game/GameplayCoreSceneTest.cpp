@@ -3,6 +3,8 @@
 // rest per board.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "GameplayFixture.h"
 #include "engine/scene/Menu.h"
 
@@ -145,7 +147,10 @@ TEST_F(GameplayCoreSceneTest, ExhaustLoopAtRestDependsOnTheBoard) {
         SCOPED_TRACE(c.board);
         gameplay::GameOptions o;
         const int board = c.board;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = startGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);

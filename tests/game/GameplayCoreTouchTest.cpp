@@ -2,8 +2,14 @@
 // release, the exhaust loop per board, and taps on the heads-up display buttons.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "GameplayFixture.h"
 #include "engine/action/Action.h"
+#include "engine/input/InputRouter.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 
 namespace {
 
@@ -146,7 +152,10 @@ TEST_F(GameplayCoreTouchTest, ExhaustLoopFollowsTheBoardAndWhichFingerCompletesT
         SCOPED_TRACE(testing::Message() << "board " << c.board << (c.leftLast ? " left last" : " right last"));
         gameplay::GameOptions o;
         const int board = c.board;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = quietGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);
@@ -215,3 +224,61 @@ TEST_F(GameplayCoreTouchTest, TouchToContinueTakesOneTouchThatSteersNothing) {
 }
 
 }  // namespace
+
+// A side held through "Go" (a key, a pad shoulder or a finger already down) fires as soon as
+// touches open, without being let go and pressed again.
+TEST_F(GameplayCoreTouchTest, ASideHeldThroughGoStartsThrustingWhenTouchesOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(zen::test::AppDriver&)> hold;
+        bool right;
+    };
+    const Case cases[] = {
+        {"key", [](zen::test::AppDriver& d) { d.keyDown(zen::KeyCode::Right); }, true},
+        {"pad",
+         [](zen::test::AppDriver&) {
+             zen::Director::getInstance()->getOpenGLView()->getInputRouter()->padButton(zen::PadButton::LeftShoulder,
+                                                                                        true);
+         },
+         false},
+        {"finger", [](zen::test::AppDriver& d) { d.touchDown(7, leftPoint()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameplay::GameOptions o;
+        o.stopInIntro = true;
+        HelloWorld* g = startGame(o);
+        if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->inputLocked);
+        c.hold(driver());
+        for (int i = 0; i < 120 && g->inputLocked; ++i) step();
+        ASSERT_FALSE(g->inputLocked);
+        step();
+        EXPECT_EQ(c.right ? g->rightDeactiveNode->getName() : g->leftDeactiveNode->getName(),
+                  c.right ? "rightActive" : "leftActive");
+        TearDown();
+    }
+}
+
+// A side still held through a revival (which sets both sides idle) steers again as soon as its
+// "Touch to Continue" is answered by a tap elsewhere; the tap itself steers nothing.
+TEST_F(GameplayCoreTouchTest, ASideHeldThroughARevivalSteersOnceTheGameGoesOn) {
+    HelloWorld* g = startGame();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    driver().keyDown(zen::KeyCode::Right);
+    step();
+    ASSERT_EQ(g->rightDeactiveNode->getName(), "rightActive");
+    g->lives = 1;
+    g->decreaseLife();
+    g->revive();
+    ASSERT_EQ(g->rightDeactiveNode->getName(), "rightDeactive");
+    ASSERT_EQ(g->messageLabel->getString(), "Touch to Continue");
+    driver().tap(centrePoint(), 5);
+    step();
+    EXPECT_EQ(g->messageLabel->getString(), "");
+    EXPECT_EQ(g->rightDeactiveNode->getName(), "rightActive");
+    EXPECT_EQ(g->leftDeactiveNode->getName(), "leftDeactive");
+    driver().keyUp(zen::KeyCode::Right);
+}

@@ -2,6 +2,8 @@
 // "inventory.json"; and the game-over share opens its dialog again once the permission is granted.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "GameplayFixture.h"
 #include "Inventory.h"
 #include "InventoryData.h"
@@ -18,7 +20,10 @@ TEST_F(GameplayInventoryShareTest, TheSelectedBoardIsTunedFromTheDataFile) {
     for (int board : {1, 5, 8}) {
         SCOPED_TRACE(board);
         gameplay::GameOptions o;
-        o.beforeLaunch = [board] { zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board); };
+        o.beforeLaunch = [board] {
+            zen::SettingsStore::instance().setIntegerForKey("SelectedBoard", board);
+            zen::SettingsStore::instance().setIntegerForKey("Board_" + std::to_string(board), 1);
+        };
         HelloWorld* g = startGame(o);
         if (!booted()) GTEST_SKIP() << "no offscreen GL context";
         ASSERT_NE(g, nullptr);

@@ -110,6 +110,9 @@ TEST_P(KeyboardPadPlayTest, StartPauseResumeLoseAndGoHome) {
     // Held to one side, the board tilts until the ball rolls off; three times.
     for (int life = 3; life > 0; --life) {
         SCOPED_TRACE(life);
+        // A lost ball waits for a touch: one press of the side goes on (and steers nothing).
+        if (game->messageLabel->getString() == "Touch to Continue") tap(c.steer);
+        EXPECT_EQ(game->messageLabel->getString(), "");
         c.steer(router(), true);
         ASSERT_TRUE(runUntil([&] { return game->lives < life; }, 40));
         c.steer(router(), false);

@@ -121,6 +121,10 @@ void expectPressedLook(zen::Node* node, bool samePicture) {
         EXPECT_TRUE(b->isHighlighted());
         return;
     }
+    if (auto* text = dynamic_cast<zen::MenuItemLabel*>(node)) {  // a text button swells while held
+        EXPECT_TRUE(text->isSelected());
+        return;
+    }
     auto* item = dynamic_cast<zen::MenuItemImage*>(node);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isSelected());
@@ -260,7 +264,15 @@ const Page kPages[] = {
     {"Settings",
      "settings",
      nullptr,
-     {{"Reset", shows("alert")}, {"About", leadsTo<Credit>()}, {"Back.PNG", leadsTo<MenuScene>()}}},
+     {{"Reset", shows("alert")},
+      {"Name", shows("nameKeyboard")},
+      {"About", leadsTo<Credit>()},
+      {"musicDown", bought("MusicVolume", 90)},
+      {"musicUp", bought("MusicVolume", 100)},
+      {"soundDown", bought("SoundVolume", 90)},
+      {"soundUp", bought("SoundVolume", 100)},
+      {"fullscreen", bought("Fullscreen", 1)},
+      {"Back.PNG", leadsTo<MenuScene>()}}},
     {"SettingsResetAlert",
      "settings",
      [](MenuButtonsTest& t) {

@@ -13,12 +13,15 @@
 #include "HelloWorldScene.h"
 #include "LeaderboardScene.h"
 #include "MenuScene.h"
+#include "PlayerName.h"
 #include "PluginServices.h"
 #include "Settings.h"
 #include "Splash.h"
 #include "driver/AppDriver.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/HostBridge.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Button.h"
@@ -27,6 +30,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "host/CommandLine.h"
 #include "host/HostMethods.h"
+#include "host/plugins/DesktopPlugins.h"
 
 namespace {
 
@@ -247,6 +251,17 @@ TEST_F(MenuScenesTest, InviteOpensTheInviteDialogAndRatingPromptIsAskedFor) {
     EXPECT_TRUE(driver().logged(std::string("##FB invite friends: ") + MenuScene::kAppLink));
     EXPECT_EQ(clicks(), 1);
     EXPECT_NE(layer<MenuScene>(), nullptr);
+
+    // On a desktop, which cannot invite, the player is told so.
+    host::installPlugins(false);
+    zen::clearMessageBoxes();
+    ASSERT_TRUE(press("Invite.PNG"));
+    zen::MainThreadQueue::instance().drain();
+    step();
+    bool answered = false;
+    for (const auto& box : zen::getMessageBoxes())
+        answered |= box.title == "Invite" && box.text == "The Facebook app is not installed on this computer.";
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(MenuScenesTest, SoundTogglesReadTheirOwnNamesStoreTheKeyAndFollowTheSoundRules) {
@@ -356,6 +371,64 @@ TEST_F(MenuScenesTest, YesOnTheExitAlertAsksTheHostToQuitAndTheDesktopHostEndsTh
     EXPECT_EQ(driver().hostCalls()[0].method, "exitGame");
     EXPECT_TRUE(driver().hostCalls()[0].handled);
     EXPECT_TRUE(zen::Director::getInstance()->isQuitRequested());
+}
+
+// The leaderboard name: typed on the settings page's own keyboard, kept under "PlayerName" in a
+// safe form, shown on the page; the back key closes the keyboard without a change.
+TEST_F(MenuScenesTest, ThePlayerNameIsTypedOnTheSettingsPageAndStoredSafely) {
+    if (!boot("settings")) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(layer<Settings>(), nullptr);
+    ASSERT_TRUE(press("Name"));
+    ASSERT_NE(driver().findNode("nameKeyboard"), nullptr);
+    for (const char* key : {"key_A", "key_D", "key_A", "key_space", "key_7", "key_7", "key_delete"})
+        ASSERT_TRUE(press(key)) << key;
+    ASSERT_TRUE(press("key_done"));
+    step();
+    EXPECT_EQ(driver().findNode("nameKeyboard"), nullptr);
+    EXPECT_EQ(store().getStringForKey("PlayerName"), "ADA 7");
+    auto* shown = dynamic_cast<zen::Label*>(driver().findNode("playerName"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), "Player: ADA 7");
+
+    ASSERT_TRUE(press("Name"));
+    ASSERT_TRUE(press("key_B"));
+    backKey();
+    EXPECT_EQ(driver().findNode("nameKeyboard"), nullptr);
+    EXPECT_EQ(store().getStringForKey("PlayerName"), "ADA 7");
+    EXPECT_NE(layer<Settings>(), nullptr);
+}
+
+// The music and sound levels: steps of 10% kept as percent and applied to the audio engine at once;
+// never past 0 or 100.
+TEST_F(MenuScenesTest, TheSettingsPageSetsTheMusicAndSoundLevels) {
+    if (!boot("settings")) GTEST_SKIP() << "no offscreen GL context";
+    auto& audio = zen::AudioEngine::instance();
+    EXPECT_FLOAT_EQ(audio.getPlayerMusicLevel(), 1.0f);
+    ASSERT_TRUE(press("musicDown"));
+    ASSERT_TRUE(press("musicDown"));
+    EXPECT_EQ(store().getIntegerForKey("MusicVolume"), 80);
+    EXPECT_FLOAT_EQ(audio.getPlayerMusicLevel(), 0.8f);
+    auto* shown = dynamic_cast<zen::Label*>(driver().findNode("musicLevel"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), "80%");
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(press("soundDown"));
+    EXPECT_EQ(store().getIntegerForKey("SoundVolume"), 0);
+    EXPECT_FLOAT_EQ(audio.getPlayerEffectsLevel(), 0.0f);
+    ASSERT_TRUE(press("soundUp"));
+    EXPECT_FLOAT_EQ(audio.getPlayerEffectsLevel(), 0.1f);
+}
+
+TEST(PlayerNameTest, KeepsASafeLengthAndCharacterSet) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ada", "Ada"},
+        {"  two  spaces  ", "two spaces"},
+        {"Robert'); DROP TABLE--", "Robert DROP TABL"},
+        {"a/../../b\\n<script>", "abnscript"},
+        {"\xc3\xa9t\xc3\xa9", "t"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP"},
+        {"", ""},
+    };
+    for (const auto& [raw, safe] : cases) EXPECT_EQ(PlayerName::sanitize(raw), safe) << raw;
 }
 
 class MenuHomeTest : public gameplay::GameplayFixture {

@@ -24,6 +24,7 @@ protected:
             s.setIntegerForKey("TotalEarnedMagnets", magnets);
             s.setIntegerForKey("TotalEarnedTezz", tezz);
             s.setIntegerForKey("SelectedBoard", board);
+            s.setIntegerForKey("Board_" + std::to_string(board), 1);
         };
         HelloWorld* g = startGame(o);
         if (!g) return nullptr;

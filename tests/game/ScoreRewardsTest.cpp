@@ -4,6 +4,7 @@
 // scripted run stores exactly the coins it collected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -270,7 +271,19 @@ TEST_F(ScoreRewardsTest, FortySixthHitIsPaidOnTheNextFrameWithoutWaiting) {
     EXPECT_EQ(store().getIntegerForKey("TotalEarnedRevivals"), revivals + 1);
     EXPECT_EQ(g->magnetCountLabel->getString(), std::to_string(magnets + 3));
     EXPECT_EQ(g->tezzCountLabel->getString(), std::to_string(tezz + 2));
-    EXPECT_GT(g->magnetCountLabel->getNumberOfRunningActions(), 0u) << "the badge pulses";
+    zen::Node* badge = g->magnetCountLabel->getParent();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_GT(badge->getNumberOfRunningActions(), 0u) << "the badge pulses";
+    // It swells a little and comes back to its size; the digits stay inside it.
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        most = std::max(most, badge->getScale());
+        EXPECT_LE(g->magnetCountLabel->getBoundingBox().size.width, badge->getContentSize().width);
+    }
+    EXPECT_GT(most, 1.1f);
+    EXPECT_LE(most, 1.31f);
+    EXPECT_FLOAT_EQ(badge->getScale(), 1.0f);
 }
 
 TEST_F(ScoreRewardsTest, SingleHitDestroysTheWallAndPaysNothing) {
@@ -456,3 +469,36 @@ TEST_F(ScoreRewardsTest, ScriptedRunStoresExactlyTheCoinsCollected) {
 }
 
 }  // namespace
+
+// A ball jammed on a magic wall meets it on almost every step: the chime sounds for the first
+// touch and then at most four times a second, however many hits the wall counts.
+TEST_F(ScoreRewardsTest, AJammedBallChimesOnceAndRealHitsAtMostFourTimesASecond) {
+    HelloWorld* g = start();
+    if (!booted()) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_NE(g, nullptr);
+    zen::Sprite* wall = addWall(g, zen::Vec2(0.3f * kW, 0.7f * kH));
+    auto chimes = [&] { return effectsPlayed("IconSpawn.mp3").size(); };
+    const zen::Vec2 at(wall->getParent()->convertToWorldSpace(wall->getPosition()));
+    g->ballBody->SetType(b2_dynamicBody);
+    auto touch = [&] { ballTo(g, at); };
+    auto off = [&] {  // just off the wall, no time passing
+        g->ballBody->SetTransform(b2Vec2(4, 1400 / kPtm), 0);
+        updateContacts(g);
+    };
+    const float stepTime = 1.0f / 120;  // two frame steps in a 1/60 s frame
+    for (int i = 0; i < 72; ++i) {      // 0.6 s of a touch that ends and begins on every step
+        touch();
+        g->contactSoundClock += stepTime;
+        off();
+        g->contactSoundClock += stepTime;
+    }
+    EXPECT_EQ(chimes(), 1u);
+    // Hits with real gaps between them, ten a second for two seconds: about four a second heard.
+    for (int i = 0; i < 20; ++i) {
+        g->contactSoundClock += 0.25f;  // step time: 0.125 s on the clock
+        touch();
+        off();
+    }
+    EXPECT_GE(chimes(), 1u + 7u);
+    EXPECT_LE(chimes(), 1u + 10u);
+}

@@ -29,7 +29,7 @@ TEST(ScriptedRound, SteerPauseLoseEveryBallGoHomeAndPlayAgain) {
     const std::string script = std::string(ZORVANE_FIXTURE_DIR) + "/game/scripted/full-round.txt";
     const std::string cmd = "cd '" + dir.path() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 '" +
                             ZORVANE_BINARY +
-                            "' --headless --dt 0.0166667 --frames 2400 --scene game --set LastYear=9999 "
+                            "' --headless --dt 0.0166667 --frames 2650 --scene game --set LastYear=9999 "
                             "--set FirstGame=1 --input '" +
                             script + "' --trace t.jsonl --dump d.json --data-dir data > log.txt 2>&1";
     const int status = std::system(cmd.c_str());
@@ -46,13 +46,13 @@ TEST(ScriptedRound, SteerPauseLoseEveryBallGoHomeAndPlayAgain) {
         if (type == "host" && std::string(e["method"].GetString()) == "submitScoreToLeaderboard")
             submitted = e["args"][0].GetInt();
         if (type == "audio" && e.HasMember("file") && std::string(e["file"].GetString()) == "Gameover.mp3") ++gameOvers;
-        if (type == "audio" && std::string(e["op"].GetString()) == "stopMusic" && pauseFrame < 0) pauseFrame = frame;
-        if (type == "audio" && std::string(e["op"].GetString()) == "playMusic" && pauseFrame >= 0 && resumeFrame < 0)
+        if (type == "audio" && std::string(e["op"].GetString()) == "pauseMusic" && pauseFrame < 0) pauseFrame = frame;
+        if (type == "audio" && std::string(e["op"].GetString()) == "resumeMusic" && pauseFrame >= 0 && resumeFrame < 0)
             resumeFrame = frame;
     }
     EXPECT_EQ(scenes, (std::vector<std::string>{"HelloWorld", "MenuScene", "HelloWorld"}));
     EXPECT_EQ(gameOvers, 1);
-    // The back key paused at frame 540 (the music stops) and resumed at 600 (it starts again).
+    // The back key paused at frame 540 (the music holds) and resumed at 600 (it goes on).
     EXPECT_EQ(pauseFrame, 540);
     EXPECT_EQ(resumeFrame, 600);
 

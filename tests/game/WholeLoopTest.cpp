@@ -167,10 +167,13 @@ TEST_F(WholeLoopTest, LaunchToAGameWithTheBoardBoughtWithWhatWasGiven) {
         ASSERT_TRUE(runUntil([&] { return game->lives < life; }, 40));
         driver().touchUp(11, leftHalf);
         step();
-        // The message may already be gone: the frame step of the loss went on to the course upkeep.
-        if (game->messageLabel->getString() == "Touch to Continue") {
-            driver().tap(Vec2(100, 100));
+        // A lost ball waits for a touch (on the centre line, clear of the buttons); the game is over
+        // after the third.
+        if (life > 1) {
+            EXPECT_EQ(game->messageLabel->getString(), "Touch to Continue");
+            driver().tap(Vec2(kW / 2, 700));
             step();
+            EXPECT_EQ(game->messageLabel->getString(), "");
         }
     }
     EXPECT_TRUE(game->gameStopped);

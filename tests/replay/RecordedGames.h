@@ -40,7 +40,7 @@ inline RecordedGame recordScriptedGame(const std::string& dt) {
     const std::string script = std::string(ZORVANE_FIXTURE_DIR) + "/game/scripted/full-round.txt";
     const std::string cmd = "cd '" + dir.path() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 300 '" +
                             ZORVANE_BINARY + "' --headless --dt " + dt +
-                            " --frames 1500 --scene game --set LastYear=9999 --set FirstGame=1 --input '" + script +
+                            " --frames 2000 --scene game --set LastYear=9999 --set FirstGame=1 --input '" + script +
                             "' --data-dir data --replay-out " + name + ".zrpl > " + name + ".log 2>&1";
     const int status = std::system(cmd.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return game;

@@ -1,6 +1,7 @@
 // SdlAudioBackend — music and effects through SDL_mixer (MP3 and WAV).
 // Music is one Mix_Music; effects are cached Mix_Chunks played on mixer channels. An effect id maps
-// to the channel it started on, and only while that channel still plays that id.
+// to the channel it started on, and only while that channel still plays that id. Both buses are
+// mixed with headroom and the output passes a limiter, so the mix never clips.
 #pragma once
 
 #include <map>
@@ -44,6 +45,7 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;
     std::vector<unsigned> channelOwner_;  // id playing on each channel (0 = none)
     std::vector<float> channelGain_;
+    std::vector<bool> looping_;
     float effectsVolume_ = 1;
     unsigned nextId_ = 1;
 };

@@ -1,7 +1,10 @@
 // SdlGLWindow — SDL window, GLES 2.0 context and event translation shared by the backends.
 #include "engine/platform/sdl/SdlGLWindow.h"
 
+#include <png.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -73,6 +76,12 @@ bool SdlGLWindow::openWith(const char* driver, const ViewOptions& options, const
     // share it and upload on its own thread (with GLX every sheet waits, decoded whole, for the main
     // thread to send it up in strips). SDL_VIDEO_X11_FORCE_EGL=0 in the environment still wins.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");  // read as video starts and as GL loads
+    // The class a dock matches against the desktop entry, read as video starts; one given in the
+    // environment wins.
+    if (!options.windowClass.empty()) {
+        setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.windowClass.c_str(), 0);
+    }
     if (!startVideo(driver)) return false;
     std::string why;
     if (openWindow(options, attrs, windowFlags, vsync, why)) return true;
@@ -131,6 +140,7 @@ bool SdlGLWindow::openWindow(const ViewOptions& options, const GLContextAttrs& a
         why = std::string("cannot create the window: ") + SDL_GetError();
         return false;
     }
+    if (!options.iconPath.empty()) setIcon(options.iconPath);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         why = formatString("cannot create a GLES 2.0 context (RGBA %d%d%d%d, depth %d, stencil %d): %s", attrs.redBits,
@@ -163,8 +173,40 @@ void SdlGLWindow::swap() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
+// The window's own icon (_NET_WM_ICON on X11), from a PNG read whole through libpng.
+void SdlGLWindow::setIcon(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ZLOG_WARN(kTag, "no window icon: cannot read %s (%s)", path.c_str(), image.message);
+        return;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
+        ZLOG_WARN(kTag, "no window icon: %s is %ux%u", path.c_str(), image.width, image.height);
+        png_image_free(&image);
+        return;
+    }
+    std::vector<Uint8> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        ZLOG_WARN(kTag, "no window icon: cannot decode %s (%s)", path.c_str(), image.message);
+        return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                                           32, static_cast<int>(4 * image.width), SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);  // copies the pixels
+    SDL_FreeSurface(surface);
+}
+
 void SdlGLWindow::setFullscreen(bool fullscreen) {
     if (window_) SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlGLWindow::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 Vec2 SdlGLWindow::mousePixels(int x, int y) const {

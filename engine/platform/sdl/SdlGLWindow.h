@@ -23,6 +23,8 @@ public:
     void pumpEvents(InputSink& sink) override;
     void swap() override;
     void setFullscreen(bool fullscreen) override;
+    bool isFullscreen() const override;
+    void setIcon(const std::string& path);
 
 protected:
     /// Initialises SDL video with `driver` (null = SDL's choice), then opens the window and context.
