@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/storage/SettingsStore.h"
+
 namespace host {
 
 namespace {
@@ -228,6 +230,16 @@ const Options& options() {
 }
 void setOptions(const Options& o) {
     globalOptions() = o;
+}
+
+void storeSetting(const Setting& s) {
+    zen::SettingsStore& store = zen::SettingsStore::instance();
+    if (const int* i = std::get_if<int>(&s.value))
+        store.setIntegerForKey(s.key, *i);
+    else if (const float* f = std::get_if<float>(&s.value))
+        store.setFloatForKey(s.key, *f);
+    else
+        store.setStringForKey(s.key, std::get<std::string>(s.value));
 }
 
 }  // namespace host

@@ -17,6 +17,9 @@ struct Setting {
     SettingValue value;
 };
 
+/// Writes a --set value into the settings store under its type.
+void storeSetting(const Setting& setting);
+
 /// --frames-dir / --frame-range: every `step`-th frame from `first` to `last` (inclusive; 0 = no end)
 /// saved as DIR/frame-NNNNNN.png, NNNNNN the frame number.
 struct FrameCapture {

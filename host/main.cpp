@@ -131,16 +131,6 @@ bool canWriteFile(const std::string& path, bool replaced, std::string& why) {
     return true;
 }
 
-void storeSetting(const host::Setting& s) {
-    zen::SettingsStore& store = zen::SettingsStore::instance();
-    if (const int* i = std::get_if<int>(&s.value))
-        store.setIntegerForKey(s.key, *i);
-    else if (const float* f = std::get_if<float>(&s.value))
-        store.setFloatForKey(s.key, *f);
-    else
-        store.setStringForKey(s.key, std::get<std::string>(s.value));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,7 +280,7 @@ int main(int argc, char** argv) {
     bool dumped = true;
     zen::Application::Hooks hooks;
     hooks.beforeLaunch = [&] {
-        for (const host::Setting& s : options.settings) storeSetting(s);
+        for (const host::Setting& s : options.settings) host::storeSetting(s);
 #if ZORVANE_HAS_GAME
         startScoresClient();
 #endif

@@ -54,16 +54,6 @@ struct WebGame {
 
 WebGame game;
 
-void storeSetting(const host::Setting& s) {
-    zen::SettingsStore& store = zen::SettingsStore::instance();
-    if (const int* i = std::get_if<int>(&s.value))
-        store.setIntegerForKey(s.key, *i);
-    else if (const float* f = std::get_if<float>(&s.value))
-        store.setFloatForKey(s.key, *f);
-    else
-        store.setStringForKey(s.key, std::get<std::string>(s.value));
-}
-
 void stopGame() {
     if (game.stopped) return;
     game.stopped = true;
@@ -190,7 +180,7 @@ int main(int argc, char** argv) {
 
     zen::Application::Hooks hooks;
     hooks.beforeLaunch = [] {
-        for (const host::Setting& s : game.options.settings) storeSetting(s);
+        for (const host::Setting& s : game.options.settings) host::storeSetting(s);
         // Every committed write reaches the browser's storage soon after (the page batches them).
         zen::SettingsStore::instance().setAfterCommitHook([] { pageStoreChanged(); });
     };
