@@ -59,9 +59,9 @@ void HelloWorld::startTutorial() {
     instructionStep = 1;
 
     magnetCount = Keys::TotalEarnedMagnets.raiseTo(3);
-    if (magnetCountLabel) magnetCountLabel->setString(badgeText(magnetCount));
+    showBadge(magnetCountLabel, magnetCount);
     tezzCount = Keys::TotalEarnedTezz.raiseTo(2);
-    if (tezzCountLabel) tezzCountLabel->setString(badgeText(tezzCount));
+    showBadge(tezzCountLabel, tezzCount);
     runAction(Sequence::create({DelayTime::create(2.5f), CallFunc::create([this] { executeNextIntruction(); })}));
     ballBody->SetLinearVelocity(b2Vec2(0, 0));
     ballBody->SetAwake(false);

@@ -76,9 +76,9 @@ int runChild(const std::string& bucket, int w, int h, const char* backend) {
     const int frames = climbFrames();
     FILE* trace = std::getenv("ZORVANE_CLIMB_TRACE") ? std::fopen(std::getenv("ZORVANE_CLIMB_TRACE"), "w") : nullptr;
     {
-        bench::ClimbPlayer player(game, g);
+        bench::ClimbPlayer player(g->lives);
         for (int f = 0; f < frames; ++f) {
-            player.beforeFrame(f);
+            player.beforeFrame(g, f);
             const int theme = g->theme;
             const bool pending = g->pendingPreloads > 0;
             const auto t0 = std::chrono::steady_clock::now();

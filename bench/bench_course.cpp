@@ -145,9 +145,9 @@ void BM_Climb(benchmark::State& state) {
         const bool slowLog = std::getenv("ZORVANE_BENCH_SLOW") != nullptr;
         double placeMax = 0, placeQuietMax = 0, levelMax = 0, hwm3 = 0, rss3 = 0, heap3 = 0;
         int themesSeen = 1, placed = 0;
-        bench::ClimbPlayer player(game, g);
+        bench::ClimbPlayer player(g->lives);
         for (int f = 0; f < 30000; ++f) {
-            player.beforeFrame(f);
+            player.beforeFrame(g, f);
             const int theme = g->theme, index = g->backgroundIndex, coins = g->earnedCoins;
             const std::string board = g->boardSprite->getName();
             const bool magnet = g->magnetActive;

@@ -1,4 +1,4 @@
-// WebClimb — the benchmark's long climb in the browser (the player of bench/climb.h): both halves
+// WebClimb — the benchmark's long climb in the browser (the player of bench/climb_player.h): both halves
 // held, let go every 6 s and when "Touch to Continue" shows, steering under a ring that holds the
 // course, lives kept topped up. Each frame's main-thread time, the theme it ends in, and the memory
 // the game holds are recorded for the page to read.
@@ -9,30 +9,18 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HelloWorldScene.h"
-#include "engine/input/InputRouter.h"
+#include "bench/climb_player.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/Scene.h"
 
 namespace web {
 
 namespace {
-
-constexpr int kLeftFinger = 11, kRightFinger = 12;
-
-HelloWorld* gameLayer() {
-    zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (zen::Node* child : scene->getChildren())
-        if (auto* g = dynamic_cast<HelloWorld*>(child)) return g;
-    return nullptr;
-}
 
 struct Sample {
     float ms;
@@ -42,10 +30,7 @@ struct Sample {
 struct Climb {
     bool on = false;
     int steps = 1;
-    bool left = false, right = false;
-    long releasedAt = 0;
-    int lastLives = 3;
-    std::vector<long> losses;
+    std::unique_ptr<bench::ClimbPlayer> player;
     std::vector<Sample> samples;
     // Memory at each theme change: bytes the allocator holds, the wasm memory, texture pixels.
     struct Memory {
@@ -58,23 +43,6 @@ struct Climb {
 };
 
 Climb climb;
-
-void touch(int id, bool down) {
-    zen::Director* director = zen::Director::getInstance();
-    zen::InputRouter* router = director->getOpenGLView()->getInputRouter();
-    const zen::Size visible = director->getVisibleSize();
-    const zen::Vec2 origin = director->getVisibleOrigin();
-    const zen::Vec2 at(origin.x + visible.width * (id == kLeftFinger ? 0.25f : 0.75f),
-                       origin.y + visible.height * 0.5f);
-    down ? router->touchDownAt(id, at) : router->touchUpAt(id, at);
-}
-
-void hold(bool l, bool r) {
-    if (climb.left != l) touch(kLeftFinger, l);
-    if (climb.right != r) touch(kRightFinger, r);
-    climb.left = l;
-    climb.right = r;
-}
 
 double wasmMegabytes() {
     return EM_ASM_DOUBLE({ return HEAP8.length; }) / 1048576.0;
@@ -93,41 +61,14 @@ int climbSteps() {
 }
 
 void climbBeforeFrame(long f) {
-    HelloWorld* g = gameLayer();
+    HelloWorld* g = bench::runningGameLayer();
     if (!g || !g->world || !g->scrollLayer || !g->boardSprite) return;
-    if (g->lives < climb.lastLives) climb.losses.push_back(f);
-    if (g->lives < 3) g->lives = 3;
-    climb.lastLives = g->lives;
-    while (!climb.losses.empty() && f - climb.losses.front() > 120) climb.losses.erase(climb.losses.begin());
-    if (climb.losses.size() >= 3) {  // stuck against the course: clear it, as the native climb does
-        g->clearCourseItems();
-        g->bodiesToRemove.clear();
-        climb.losses.clear();
-    }
-    const bool waiting = g->messageLabel && g->messageLabel->getString() == "Touch to Continue";
-    const zen::Node* ring = nullptr;
-    const float h = g->screenSize.height, w = g->screenSize.width;
-    for (zen::Node* child : g->scrollLayer->getChildren()) {
-        if (child->getName() != "ring") continue;
-        const zen::Vec2 p = g->scrollLayer->convertToWorldSpace(child->getPosition());
-        if (p.y < 0.65f * h && p.y > -0.1f * h) ring = child;
-    }
-    if ((climb.left || climb.right) && (waiting || f - climb.releasedAt >= 360)) {
-        hold(false, false);
-        climb.releasedAt = f;
-    } else if (f - climb.releasedAt >= 2) {
-        if (ring && !waiting) {
-            const float dx =
-                g->scrollLayer->convertToWorldSpace(ring->getPosition()).x - g->boardSprite->getPositionX();
-            hold(dx<-0.04f * w, dx> 0.04f * w);
-        } else {
-            hold(true, true);
-        }
-    }
+    if (!climb.player) climb.player = std::make_unique<bench::ClimbPlayer>(3, 0);
+    climb.player->beforeFrame(g, f);
 }
 
 void climbAfterFrame(long f, double ms) {
-    HelloWorld* g = gameLayer();
+    HelloWorld* g = bench::runningGameLayer();
     const int theme = g ? g->theme : 0;
     climb.samples.push_back({static_cast<float>(ms), theme});
     if (theme != climb.lastTheme) {

@@ -168,15 +168,20 @@ def renderer_main_threads(root_pid):
     return out
 
 
+def open_playable_game(page, port):
+    """A 1024x768 touch window on the gameplay scene (past the tutorial), once it can be played."""
+    page.emulate(1024, 768, 1.0, mobile=False, touch=True)
+    page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
+    page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
+    page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
+                  "a playable game")
+
+
 def web_frames(port, out_dir, frames):
     browser = cdp.Browser(os.path.join(out_dir, "profile-frame"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     try:
-        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
-        page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
-        page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
-        page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
-                      "a playable game")
+        open_playable_game(page, port)
         page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
         page.pump(1.0)
         f0 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
@@ -237,11 +242,7 @@ def climb(port, out_dir, seconds, steps=4, draw=False, passes=1):
     browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     try:
-        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
-        page.navigate(page_url(port, ["--scene", "game"] + settings_args(START_SETTINGS + ["FirstGame=1"]), "&no-sw"))
-        page.wait_for("window.zorvanePageState && zorvanePageState.started", 60, "the game")
-        page.wait_for("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['game'].playable", 30,
-                      "a playable game")
+        open_playable_game(page, port)
         page.evaluate(f"Module._zorvane_web_start_climb({steps}, {1 if draw else 0})")
         deadline = time.time() + seconds
         report = None

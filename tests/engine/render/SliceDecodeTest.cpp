@@ -9,37 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "PngTestPictures.h"
 #include "engine/render/Texture.h"
 
 namespace zen {
 namespace {
 
-std::vector<uint8_t> encode(int w, int h, png_uint_32 format, const std::vector<uint8_t>& pixels) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = format;
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-    std::vector<uint8_t> bytes(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
-    bytes.resize(size);
-    return bytes;
-}
-
 // Clear, solid and soft areas over odd colours.
 std::vector<uint8_t> testPixels(int w, int h, int channels) {
-    std::vector<uint8_t> px(size_t(w) * h * channels);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(size_t(y) * w + x) * channels];
-            p[0] = uint8_t(x * 7 + y);
-            p[1] = uint8_t(y * 3);
-            p[2] = uint8_t(255 - x);
-            if (channels == 4) p[3] = y < 20 ? 0 : y < 40 ? 255 : uint8_t((x * 13 + y * 5) % 256);
-        }
-    return px;
+    return test::bandedPixels(w, h, channels, 20, 40);
 }
 
 Image wholeDecode(const std::vector<uint8_t>& bytes) {
@@ -73,7 +51,7 @@ TEST(SliceDecodeTest, SameAsTheWholeDecodeForEverySliceSize) {
          {Case{"RGBA, one row a step", PNG_FORMAT_RGBA, 4, 1}, Case{"RGBA, 7 rows", PNG_FORMAT_RGBA, 4, 7},
           Case{"RGBA, all at once", PNG_FORMAT_RGBA, 4, 1000}, Case{"RGB, 5 rows", PNG_FORMAT_RGB, 3, 5}}) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = encode(w, h, c.format, testPixels(w, h, c.channels));
+        const std::vector<uint8_t> bytes = test::encodePng(w, h, c.format, testPixels(w, h, c.channels));
         const Image expected = wholeDecode(bytes);
         PngSliceDecoder decoder(bytes, c.name);
         const int calls = sliceAll(decoder, c.rowsPerStep);
@@ -95,7 +73,7 @@ TEST(SliceDecodeTest, APaletteIsDecodedWholeInTheFirstCall) {
     std::vector<uint8_t> grey(size_t(w) * h);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 3);
     // Grey-scale is not what the row reader streams: it goes through the whole decode.
-    const std::vector<uint8_t> bytes = encode(w, h, PNG_FORMAT_GRAY, grey);
+    const std::vector<uint8_t> bytes = test::encodePng(w, h, PNG_FORMAT_GRAY, grey);
     PngSliceDecoder decoder(bytes, "grey");
     EXPECT_TRUE(decoder.step(1));
     EXPECT_TRUE(decoder.finished());
@@ -104,7 +82,7 @@ TEST(SliceDecodeTest, APaletteIsDecodedWholeInTheFirstCall) {
 
 TEST(SliceDecodeTest, ADamagedPictureFailsWithNothingLeft) {
     const int w = 64, h = 64;
-    std::vector<uint8_t> bytes = encode(w, h, PNG_FORMAT_RGBA, testPixels(w, h, 4));
+    std::vector<uint8_t> bytes = test::encodePng(w, h, PNG_FORMAT_RGBA, testPixels(w, h, 4));
     const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
     for (const auto& [name, data] : {std::pair<const char*, std::vector<uint8_t>>{"cut in half", cut},
                                      {"not a picture", std::vector<uint8_t>{'n', 'o', 'p', 'e'}},

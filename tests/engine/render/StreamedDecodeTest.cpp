@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GLFixture.h"
+#include "PngTestPictures.h"
 #include "engine/render/Texture.h"
 #include "engine/services/ServicesTestSupport.h"
 
@@ -16,20 +17,6 @@ namespace zen::rendertest {
 namespace {
 
 class StreamedDecodeTest : public GLFixture {};
-
-std::vector<uint8_t> encode(int w, int h, png_uint_32 format, const std::vector<uint8_t>& pixels) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = format;
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-    std::vector<uint8_t> bytes(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
-    bytes.resize(size);
-    return bytes;
-}
 
 // Pixels of texture `name` through a framebuffer, rows as uploaded.
 std::vector<uint8_t> readBack(unsigned name, int w, int h) {
@@ -49,17 +36,7 @@ std::vector<uint8_t> readBack(unsigned name, int w, int h) {
 
 // Clear and solid runs, soft edges and odd colours, tall enough for several strips.
 std::vector<uint8_t> testPixels(int w, int h, int channels) {
-    std::vector<uint8_t> px(size_t(w) * h * channels);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(size_t(y) * w + x) * channels];
-            p[0] = uint8_t(x * 7 + y);
-            p[1] = uint8_t(y * 3);
-            p[2] = uint8_t(255 - x);
-            if (channels == 4) p[3] = y < 500 ? 0 : y < 900 ? 255 : uint8_t((x * 13 + y * 5) % 256);
-        }
-    }
-    return px;
+    return test::bandedPixels(w, h, channels, 500, 900);
 }
 
 TEST_F(StreamedDecodeTest, GivesTheWholeDecodesPixelsAndAlphaSummary) {
@@ -71,7 +48,7 @@ TEST_F(StreamedDecodeTest, GivesTheWholeDecodesPixelsAndAlphaSummary) {
     };
     for (const Case& c : {Case{"rgba", PNG_FORMAT_RGBA, 4}, Case{"rgb", PNG_FORMAT_RGB, 3}}) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> png = encode(w, h, c.format, testPixels(w, h, c.channels));
+        const std::vector<uint8_t> png = test::encodePng(w, h, c.format, testPixels(w, h, c.channels));
         Image whole;
         ASSERT_TRUE(whole.decodePNG(png, c.what));
         whole.premultiply();
@@ -93,14 +70,14 @@ TEST_F(StreamedDecodeTest, GivesTheWholeDecodesPixelsAndAlphaSummary) {
 }
 
 TEST_F(StreamedDecodeTest, WhatItCannotStreamOrReadIsLeftToTheWholeDecode) {
-    const std::vector<uint8_t> rgba = encode(8, 8, PNG_FORMAT_RGBA, testPixels(8, 8, 4));
+    const std::vector<uint8_t> rgba = test::encodePng(8, 8, PNG_FORMAT_RGBA, testPixels(8, 8, 4));
     std::vector<uint8_t> gray(64, 128);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"grey", encode(8, 8, PNG_FORMAT_GRAY, gray)},
+        {"grey", test::encodePng(8, 8, PNG_FORMAT_GRAY, gray)},
         {"cut short", std::vector<uint8_t>(rgba.begin(), rgba.begin() + long(rgba.size() / 2))},
         {"not a PNG", std::vector<uint8_t>(100, 7)},
         {"empty", {}},
