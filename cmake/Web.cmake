@@ -11,9 +11,12 @@ endif()
 set(WEB_LIB ${ZORVANE_WEB_DEPS}/lib)
 set(WEB_INCLUDE ${ZORVANE_WEB_DEPS}/include)
 
-# Exceptions are caught (the property-list reader reports parse errors by throwing).
+# Only the property-list reader catches exceptions (it reports parse errors by throwing). Code built
+# with -fexceptions makes every call that may throw through a JavaScript trampoline, so the rest is
+# built without: a throw there ends the program, as an uncaught one does anyway.
 set(ZORVANE_WEB_FLAGS -fexceptions)
-add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter ${ZORVANE_WEB_FLAGS})
+set(ZORVANE_WEB_CATCHING_SOURCES ${CMAKE_SOURCE_DIR}/engine/storage/PropertyList.cpp)
+add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter)
 if(ZORVANE_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -32,6 +35,7 @@ if(NOT EXISTS ${ZEN_ENGINE_INCLUDE_ROOT}/engine)
 endif()
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 add_library(zen_engine STATIC ${ENGINE_SOURCES})
+set_source_files_properties(${ZORVANE_WEB_CATCHING_SOURCES} PROPERTIES COMPILE_OPTIONS "${ZORVANE_WEB_FLAGS}")
 target_include_directories(zen_engine PUBLIC ${ZEN_ENGINE_INCLUDE_ROOT})
 target_link_libraries(zen_engine PUBLIC zorvane_web_deps)
 
@@ -72,4 +76,7 @@ target_link_options(zorvane PRIVATE
   # SDL's audio resumes its context on the first gesture through these (read from a file: a '$'
   # does not survive make and the shell).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/src/library_funcs.json"
+  # glGetError without a round trip to the GPU process on every call.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/src/library_gl_errors.js"
   -lidbfs.js)
+set_property(TARGET zorvane APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/src/library_gl_errors.js)

@@ -6,6 +6,7 @@
 
 #include "engine/audio/record/RecordingAudioBackend.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
+#include "engine/base/FramePhases.h"
 #include "engine/base/History.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -72,6 +73,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     c.file = file;
     c.loop = loop;
     c.volume = musicVolume_;
+    const phases::Scope timed(phases::Phase::Music);
     const std::string path = resolve(file);
     if (!path.empty()) backend_->playMusic(path, loop);
     record(std::move(c));

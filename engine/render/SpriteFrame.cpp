@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/base/FramePhases.h"
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -84,6 +85,7 @@ bool isNumber(const PlistValue& v) {
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     if (isSheetLoaded(sheet)) return;
+    const phases::Scope timed(phases::Phase::Sheets);
     const std::string fullPath = FileUtils::instance().fullPathForFilename(sheet);
     if (fullPath.empty()) {
         ZLOG_ERROR("SpriteFrameCache", "sheet '%s' not found", sheet.c_str());
@@ -108,6 +110,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet, Texture2D* texture) {
     if (isSheetLoaded(sheet)) return;
+    const phases::Scope timed(phases::Phase::Sheets);
     if (!texture) {
         ZLOG_ERROR("SpriteFrameCache", "sheet '%s': no texture given", sheet.c_str());
         return;
@@ -189,6 +192,7 @@ bool SpriteFrameCache::addFramesFromPlist(const std::string& sheet, const PlistV
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
     auto it = sheets_.find(sheet);
     if (it == sheets_.end()) return;
+    const phases::Scope timed(phases::Phase::Sheets);
     for (const std::string& name : it->second) {
         auto f = frames_.find(name);
         if (f == frames_.end()) continue;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/base/FramePhases.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/FileUtils.h"
@@ -478,7 +479,8 @@ bool PngSliceDecoder::start() {
     }
     image_.width = int(w);
     image_.height = int(h);
-    image_.rgba.resize(size_t(w) * h * 4);
+    // Grown as the rows come: zeroing a whole big sheet at once is a long slice.
+    image_.rgba.reserve(size_t(w) * h * 4);
     image_.premultiplied = true;
     notClear_.assign(alphaBlockCount(image_.width, image_.height), 0);
     notSolid_.assign(notClear_.size(), 0);
@@ -493,6 +495,7 @@ bool PngSliceDecoder::step(int maxRows) {
     }
     const size_t rowBytes = size_t(image_.width) * 4;
     const int rows = std::max(1, std::min(maxRows, image_.height - rowsDone_));
+    image_.rgba.resize(size_t(rowsDone_ + rows) * rowBytes);
     uint8_t* out = image_.rgba.data() + size_t(rowsDone_) * rowBytes;
     if (!readRows(reader_->rows, out, rowBytes, rows, rowsDone_ + rows == image_.height)) {
         ZLOG_ERROR("Image", "cannot decode '%s' as PNG: damaged at row %d", name_.c_str(), rowsDone_);
@@ -550,6 +553,7 @@ Texture2D::~Texture2D() {
     // Only in its own context: once that is gone the name died with it (or names another texture).
     if (name_ == 0 || context_ != currentGLContextId()) return;
     if (const auto& retire = nameRetirer(); retire && retire(name_)) return;
+    const phases::Scope timed(phases::Phase::TextureDelete);
     glDeleteTextures(1, &name_);
 }
 

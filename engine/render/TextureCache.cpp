@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/base/FramePhases.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
@@ -38,19 +39,6 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
-
-#ifdef __EMSCRIPTEN__
-// One read of the whole file (a byte-wise stream copy of a sheet is a long frame in a browser).
-bool readFileAtOnce(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    out.resize(size_t(size));
-    in.seekg(0);
-    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
-}
-#endif
 
 std::atomic<bool> gLoaderContextAllowed{true};
 
@@ -147,10 +135,25 @@ struct TextureCache::Async {
     bool stop = false;
     std::thread thread;
 #ifdef __EMSCRIPTEN__
+    // The file being read a piece per frame, before its picture is decoded.
+    struct Reading {
+        std::ifstream file;
+        std::vector<uint8_t> bytes;
+        size_t size = 0;
+        Job job;
+    };
+    std::unique_ptr<Reading> reading;
     // The picture the main thread is decoding a slice per frame, and its job.
     std::unique_ptr<PngSliceDecoder> slicing;
     Job slicingJob;
-    bool slicePosted = false;
+    // Finished pictures waiting for their completion.
+    struct Ready {
+        std::string key;
+        uint64_t generation;
+        std::shared_ptr<Decoded> result;
+    };
+    std::deque<Ready> ready;
+    bool workPosted = false;
 #endif
 
     // Main thread only.
@@ -176,7 +179,7 @@ struct TextureCache::Async {
     void start() {
 #ifdef __EMSCRIPTEN__
         stop = false;
-        scheduleSlice();
+        scheduleWork();
         return;
 #endif
         if (thread.joinable()) return;
@@ -208,8 +211,10 @@ struct TextureCache::Async {
         wake.notify_all();
         if (thread.joinable()) thread.join();
 #ifdef __EMSCRIPTEN__
+        reading.reset();
         slicing.reset();
-        slicePosted = false;
+        ready.clear();
+        workPosted = false;
 #endif
         Texture2D::setNameRetirer(nullptr);
         gl.destroy();
@@ -223,39 +228,86 @@ struct TextureCache::Async {
     }
 
 #ifdef __EMSCRIPTEN__
-    // Main-thread milliseconds per frame spent decoding (uploads have their own byte budget).
-    static constexpr double kSliceMilliseconds = 3.0;
-    static constexpr size_t kSliceBytes = size_t(32) << 10;  // rows decoded between clock checks
+    // The main thread does all of the loader's work here, once per frame in one go: completions of
+    // finished pictures first (uploads of small ones, their callbacks: sheets parsed), then strips of
+    // big pictures, then reading and decoding, all from one time budget spent in small pieces checked
+    // against the clock. A frame goes over it by a piece at most, and the first piece of each kind of
+    // work always runs, so none of them waits behind another for long.
+    static constexpr double kFrameMilliseconds = 4.0;
+    static constexpr size_t kReadBytes = size_t(256) << 10;   // file bytes read between clock checks
+    static constexpr size_t kSliceBytes = size_t(32) << 10;   // rows decoded between clock checks
+    static constexpr size_t kStripBytes = size_t(256) << 10;  // pixels uploaded between clock checks
 
-    void scheduleSlice() {
-        if (slicePosted || (jobs.empty() && !slicing)) return;
-        slicePosted = true;
+    static double nowMs() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    void scheduleWork() {
+        if (workPosted || (jobs.empty() && !reading && !slicing && ready.empty() && uploads.empty())) return;
+        workPosted = true;
         const uint64_t gen = generation;
         runOnMainThread([gen] {
             Async* a = TextureCache::instance().async_.get();
             if (!a || a->generation != gen) return;
-            a->slicePosted = false;
-            a->slice(kSliceMilliseconds);
+            a->workPosted = false;
+            a->work();
         });
     }
 
-    // Decodes pictures for `milliseconds` (forever when negative): finished ones are completed as
-    // the loader thread's are, in a later drain.
+    void work() {
+        const double start = nowMs();
+        const auto left = [&] { return kFrameMilliseconds - (nowMs() - start); };
+        // Completions a wait for every load asked for go whole.
+        for (bool first = true; !ready.empty() && (first || wholeUploads > 0 || left() > 0); first = false) {
+            Ready r = std::move(ready.front());
+            ready.pop_front();
+            complete(r.key, r.generation, r.result);
+        }
+        if (!uploads.empty()) pump(budget(), std::max(0.0, left()));
+        if (left() > 0) slice(left());
+        scheduleWork();
+    }
+
+    // Reads and decodes pictures for `milliseconds` (to the end when negative); a finished one waits
+    // in `ready` for the next frame's work.
     void slice(double milliseconds) {
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        const auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
-        while (milliseconds < 0 || spent() < milliseconds) {
-            if (!slicing && !startSlicing()) break;
+        const phases::Scope timed(phases::Phase::Decode);
+        const double start = nowMs();
+        while (milliseconds < 0 || nowMs() - start < milliseconds) {
+            if (!slicing) {
+                if (!readStep()) break;
+                continue;
+            }
             const int rows = int(std::max<size_t>(1, kSliceBytes / std::max<size_t>(1, size_t(slicing->width()) * 4)));
             slicing->step(rows);
             if (slicing->failed() || slicing->finished()) finishSlicing();
         }
-        scheduleSlice();
     }
 
-    // The next job whose picture is not in the cache yet; those that are complete at once.
-    bool startSlicing() {
+    // One piece of reading: opens the next job's file (those whose picture is in the cache already
+    // complete at once) or reads the next piece of it; a file read to its end becomes the picture
+    // being sliced. False when there is nothing to read.
+    bool readStep() {
+        if (!reading && !startReading()) return false;
+        Reading& r = *reading;
+        const size_t at = r.bytes.size();
+        const size_t n = std::min(kReadBytes, r.size - at);
+        r.bytes.resize(at + n);
+        if (n > 0 && !r.file.read(reinterpret_cast<char*>(r.bytes.data() + at), std::streamsize(n))) {
+            ZLOG_ERROR("TextureCache", "cannot read '%s'", r.job.key.c_str());
+            post(r.job, nullptr);
+            reading.reset();
+            return true;
+        }
+        if (r.bytes.size() == r.size) {
+            slicing = std::make_unique<PngSliceDecoder>(std::move(r.bytes), r.job.key);
+            slicingJob = std::move(r.job);
+            reading.reset();
+        }
+        return true;
+    }
+
+    bool startReading() {
         while (!jobs.empty()) {
             Job job = std::move(jobs.front());
             jobs.pop_front();
@@ -263,14 +315,18 @@ struct TextureCache::Async {
                 post(job, nullptr);  // a synchronous load got there first
                 continue;
             }
-            std::vector<uint8_t> bytes;
-            if (!readFileAtOnce(job.key, bytes)) {
+            auto r = std::make_unique<Reading>();
+            r->file.open(job.key, std::ios::binary | std::ios::ate);
+            const std::streamoff size = r->file ? std::streamoff(r->file.tellg()) : std::streamoff(-1);
+            if (size < 0 || !r->file.seekg(0)) {
                 ZLOG_ERROR("TextureCache", "cannot read '%s'", job.key.c_str());
                 post(job, nullptr);
                 continue;
             }
-            slicing = std::make_unique<PngSliceDecoder>(std::move(bytes), job.key);
-            slicingJob = std::move(job);
+            r->size = size_t(size);
+            r->bytes.reserve(r->size);
+            r->job = std::move(job);
+            reading = std::move(r);
             return true;
         }
         return false;
@@ -287,18 +343,19 @@ struct TextureCache::Async {
     }
 
     // What the loader thread does with a finished picture: kept for a synchronous load, completed
-    // in a later drain.
+    // in a later frame's work.
     void post(const Job& job, const std::shared_ptr<Decoded>& result) {
         if (result) decoded[job.key] = result;
-        const std::string key = job.key;
-        const uint64_t jobGeneration = job.generation;
-        runOnMainThread(
-            [key, jobGeneration, result] { TextureCache::instance().async_->complete(key, jobGeneration, result); });
+        ready.push_back(Ready{job.key, job.generation, result});
+        scheduleWork();
     }
 
-    // A synchronous load (or a wait for every load) needs pictures now: the one being sliced is
-    // finished; with `all`, every queued one too.
+    // A synchronous load (or a wait for every load) needs pictures now: the one being read or
+    // sliced is finished; with `all`, every queued one too.
     void finishNow(const std::string& key, bool all) {
+        if (reading && (all || reading->job.key == key)) {
+            while (reading) readStep();
+        }
         if (slicing && (all || slicingJob.key == key)) {
             while (!slicing->failed() && !slicing->finished()) slicing->step(1 << 20);
             finishSlicing();
@@ -466,7 +523,8 @@ struct TextureCache::Async {
             return;
         }
         const std::shared_ptr<Image> image(result, &result->image);
-        if (!texture && image && (whole || (uploads.empty() && image->rgba.size() <= budget()))) {
+        if (!texture && image && (whole || (uploads.empty() && image->rgba.size() <= budget() && fitsWhole(*image)))) {
+            const phases::Scope timed(phases::Phase::Upload);
             if (!whole) budget() -= image->rgba.size();
             uploadedBytes += image->rgba.size();
             texture = cache.adopt(key, Texture2D::createWithImage(*image, loadScale()));
@@ -478,6 +536,17 @@ struct TextureCache::Async {
             }
         }
         callBack(key, texture);
+    }
+
+    // Whether a picture within the frame's byte budget may go up whole (in the browser, only one of
+    // a strip's size: bigger ones go up in strips, between clock checks).
+    static bool fitsWhole(const Image& image) {
+#ifdef __EMSCRIPTEN__
+        return image.rgba.size() <= kStripBytes;
+#else
+        (void)image;
+        return true;
+#endif
     }
 
     static void dropName(const std::shared_ptr<Decoded>& result) {
@@ -497,6 +566,10 @@ struct TextureCache::Async {
     }
 
     void schedulePump() {
+#ifdef __EMSCRIPTEN__
+        scheduleWork();  // strips go up in the frame's loader work
+        return;
+#endif
         if (pumpPosted || uploads.empty()) return;
         pumpPosted = true;
         const uint64_t gen = generation;
@@ -509,10 +582,23 @@ struct TextureCache::Async {
     }
 
     // Strips up to `limit` bytes, oldest picture first (from the frame's budget unless it is the
-    // SIZE_MAX of a flush); finished pictures are registered and called back.
-    void pump(size_t& limit) {
+    // SIZE_MAX of a flush), for at most `milliseconds` when that is not negative (the browser's);
+    // finished pictures are registered and called back.
+    void pump(size_t& limit, double milliseconds = -1) {
+        const phases::Scope timed(phases::Phase::Upload);
         size_t& budget = limit;
+#ifdef __EMSCRIPTEN__
+        // With a time limit, strips between clock checks; the first one goes up whatever the time.
+        const double start = nowMs();
+        bool first = true;
+#else
+        (void)milliseconds;
+#endif
         while (!uploads.empty() && budget > 0) {
+#ifdef __EMSCRIPTEN__
+            if (milliseconds >= 0 && !first && nowMs() - start >= milliseconds) break;
+            first = false;
+#endif
             Upload& u = uploads.front();
             const size_t rowBytes = size_t(u.image->width) * 4;
             size_t fit = budget / rowBytes;  // may exceed an int (a flush)
@@ -520,6 +606,9 @@ struct TextureCache::Async {
                 if (budget < kAsyncUploadBytesPerFrame) break;  // what this frame has left holds no row
                 fit = 1;                                        // a row wider than a frame's budget
             }
+#ifdef __EMSCRIPTEN__
+            if (milliseconds >= 0) fit = std::max<size_t>(1, std::min(fit, kStripBytes / rowBytes));
+#endif
             const int rows = int(std::min<size_t>(size_t(u.image->height - u.rowsDone), fit));
             u.texture->uploadRows(*u.image, u.rowsDone, rows);
             uploadedBytes += size_t(rows) * rowBytes;
@@ -544,6 +633,7 @@ struct TextureCache::Async {
     Texture2D* finishUpload(const std::string& key) {
         for (auto it = uploads.begin(); it != uploads.end(); ++it) {
             if (it->key != key) continue;
+            const phases::Scope timed(phases::Phase::Upload);
             Upload u = std::move(*it);
             uploads.erase(it);
             if (u.rowsDone < u.image->height) {
@@ -607,6 +697,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             return adopt(key, Texture2D::createWithImage(decoded->image, loadScale()));
         }
     }
+    const phases::Scope timed(phases::Phase::Decode);
     std::vector<uint8_t> bytes;
     if (!readWholeFile(key, bytes)) {
         ZLOG_ERROR("TextureCache", "cannot read '%s'", key.c_str());
@@ -657,6 +748,9 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
         async_->jobs.push_back(Async::Job{key, async_->generation});
     }
     async_->wake.notify_one();
+#ifdef __EMSCRIPTEN__
+    async_->scheduleWork();  // the main thread's next frame starts on it
+#endif
 }
 
 void TextureCache::unbindImageAsync(const std::string& file) {

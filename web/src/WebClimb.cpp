@@ -9,12 +9,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HelloWorldScene.h"
 #include "bench/climb_player.h"
+#include "engine/base/FramePhases.h"
 #include "engine/platform/Director.h"
 #include "engine/render/Texture.h"
 
@@ -25,6 +27,7 @@ namespace {
 struct Sample {
     float ms;
     int theme;
+    std::array<float, zen::phases::kPhaseCount> phases;  // the frame's milliseconds per loader phase
 };
 
 struct Climb {
@@ -40,6 +43,7 @@ struct Climb {
     };
     std::vector<Memory> memory;
     int lastTheme = 0;
+    bool marks = false;  // frames marked in the browser's trace
 };
 
 Climb climb;
@@ -48,12 +52,21 @@ double wasmMegabytes() {
     return EM_ASM_DOUBLE({ return HEAP8.length; }) / 1048576.0;
 }
 
+// A mark in the browser's trace at the start and the end of each timed frame: the benchmark reads the
+// thread's CPU clock at both (a wall clock also counts the time the thread was not running).
+void markFrame(bool end) {
+    if (!climb.marks) return;
+    EM_ASM({ console.timeStamp((($0) ? 'climb-end ' : 'climb ') + $1); }, end ? 1 : 0, int(climb.samples.size()));
+}
+
 }  // namespace
 
-void startClimb(int steps) {
+void startClimb(int steps, bool marks) {
     climb = Climb();
     climb.on = true;
+    climb.marks = marks;
     climb.steps = steps < 1 ? 1 : steps;
+    zen::phases::setEnabled(true);
 }
 
 int climbSteps() {
@@ -61,16 +74,23 @@ int climbSteps() {
 }
 
 void climbBeforeFrame(long f) {
+    zen::phases::take();  // only the frame's own work counts
     HelloWorld* g = bench::runningGameLayer();
-    if (!g || !g->world || !g->scrollLayer || !g->boardSprite) return;
-    if (!climb.player) climb.player = std::make_unique<bench::ClimbPlayer>(3, 0);
-    climb.player->beforeFrame(g, f);
+    if (g && g->world && g->scrollLayer && g->boardSprite) {
+        if (!climb.player) climb.player = std::make_unique<bench::ClimbPlayer>(3, 0);
+        climb.player->beforeFrame(g, f);
+    }
+    markFrame(false);
 }
 
 void climbAfterFrame(long f, double ms) {
+    markFrame(true);
     HelloWorld* g = bench::runningGameLayer();
     const int theme = g ? g->theme : 0;
-    climb.samples.push_back({static_cast<float>(ms), theme});
+    Sample sample{static_cast<float>(ms), theme, {}};
+    const zen::phases::Times spent = zen::phases::take();
+    for (size_t i = 0; i < spent.size(); ++i) sample.phases[i] = static_cast<float>(spent[i]);
+    climb.samples.push_back(sample);
     if (theme != climb.lastTheme) {
         climb.lastTheme = theme;
         const struct mallinfo info = mallinfo();
@@ -86,17 +106,20 @@ extern "C" {
 /// Starts the long climb (the running scene must be the game), `steps` game frames of 1/60 s per
 /// animation frame (a long climb in less time; each frame is still timed on its own). With `draw`
 /// 0 the frames are not drawn: a software GL's waits then stay out of the frame times, which are
-/// the game's own main-thread work (decoding and uploading pictures included).
-EMSCRIPTEN_KEEPALIVE void zorvane_web_start_climb(int steps, int draw) {
+/// the game's own main-thread work (decoding and uploading pictures included). With `marks` each frame
+/// is marked in the browser's trace (console.timeStamp) at its start and end.
+EMSCRIPTEN_KEEPALIVE void zorvane_web_start_climb(int steps, int draw, int marks) {
     zen::Director::getInstance()->setRenderingEnabled(draw != 0);
-    web::startClimb(steps);
+    web::startClimb(steps, marks != 0);
 }
 
-/// The climb so far as JSON: every frame's milliseconds and theme, and memory at theme changes.
+/// The climb so far as JSON: every frame's milliseconds, theme and time per loader phase, and memory
+/// at theme changes.
 EMSCRIPTEN_KEEPALIVE const char* zorvane_web_climb_report() {
     static std::string text;
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> w(out);
+    w.SetMaxDecimalPlaces(2);
     w.StartObject();
     w.Key("ms");
     w.StartArray();
@@ -106,6 +129,12 @@ EMSCRIPTEN_KEEPALIVE const char* zorvane_web_climb_report() {
     w.StartArray();
     for (const auto& s : web::climb.samples) w.Int(s.theme);
     w.EndArray();
+    for (size_t p = 0; p < zen::phases::kPhaseCount; ++p) {
+        w.Key(zen::phases::name(zen::phases::Phase(p)));
+        w.StartArray();
+        for (const auto& s : web::climb.samples) w.Double(s.phases[p]);
+        w.EndArray();
+    }
     w.Key("memory");
     w.StartArray();
     for (const auto& m : web::climb.memory) {

@@ -3,7 +3,8 @@
 
 namespace web {
 
-void startClimb(int stepsPerAnimationFrame);
+/// With `traceMarks`, each frame is marked in the browser's trace at its start and end.
+void startClimb(int stepsPerAnimationFrame, bool traceMarks);
 /// Game frames per animation frame while the climb runs; 0 when it does not.
 int climbSteps();
 /// Presses and lets go before frame `frame` runs.

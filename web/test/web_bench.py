@@ -19,6 +19,7 @@
 Writes bench.json in --out and prints a summary.
 """
 import argparse
+import base64
 import gzip
 import json
 import os
@@ -38,6 +39,8 @@ import serve  # noqa: E402
 from web_test import START_SETTINGS, page_url, settings_args  # noqa: E402
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+# The loader's phases the page times per frame (engine/base/FramePhases.h).
+PHASES = ("decode", "upload", "sheets", "delete", "music")
 
 
 def sizes(root):
@@ -202,6 +205,65 @@ def web_frames(port, out_dir, frames):
             "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0}
 
 
+# Counts the WebGL calls of every frame by name (wraps the canvas context's methods).
+COUNT_GL_CALLS = """(function () {
+  const gl = Module.canvas.getContext('webgl2') || Module.canvas.getContext('webgl');
+  window.glCalls = {}; window.glFrames = 0;
+  for (const name in gl) {
+    if (typeof gl[name] !== 'function') continue;
+    const real = gl[name];
+    gl[name] = function () { glCalls[name] = (glCalls[name] || 0) + 1; return real.apply(gl, arguments); };
+  }
+  (function tick() { glFrames++; requestAnimationFrame(tick); })();
+})()"""
+
+
+def web_profile(port, out_dir, seconds):
+    """Where the page's main thread spends a gameplay frame: WebGL calls per frame by name, then the
+    functions that take the most time in a sampling profile (wasm names need a build linked with
+    --profiling-funcs), and the time per frame in the game against the time in the browser."""
+    browser = cdp.Browser(os.path.join(out_dir, "profile-prof"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        open_playable_game(page, port)
+        page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
+        page.pump(1.0)
+        page.evaluate(COUNT_GL_CALLS)
+        page.pump(3.0)
+        calls, frames = page.evaluate("[glCalls, glFrames]")
+        page.navigate("about:blank")
+        open_playable_game(page, port)  # a fresh page without the counting wrappers
+        page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
+        page.pump(1.0)
+        page.send("Profiler.enable")
+        page.send("Profiler.setSamplingInterval", interval=100)
+        page.send("Profiler.start")
+        page.pump(seconds)
+        profile = page.send("Profiler.stop")["profile"]
+        page.touch("touchEnd", [])
+    finally:
+        browser.stop()
+    with open(os.path.join(out_dir, "profile.cpuprofile"), "w") as f:
+        json.dump(profile, f)
+    per_frame = sorted(((n / max(1, frames), k) for k, n in calls.items()), reverse=True)
+    print(f"WebGL calls per frame ({frames} frames): {sum(n for n, _ in per_frame):.0f} in all")
+    for n, k in per_frame[:25]:
+        print(f"  {k:32s} {n:8.1f}")
+    nodes = {n["id"]: n for n in profile["nodes"]}
+    self_us = {}
+    deltas = profile.get("timeDeltas", [])
+    for sample, dt in zip(profile["samples"], deltas[1:] + [0]):
+        frame = nodes[sample]["callFrame"]
+        key = f"{frame['functionName'] or '(anonymous)'} {os.path.basename(frame.get('url', ''))}"
+        self_us[key] = self_us.get(key, 0) + dt
+    total = sum(self_us.values()) or 1
+    busy = total - self_us.get("(idle) ", 0) - self_us.get("(program) ", 0)
+    print(f"sampled {total / 1e6:.1f} s, busy {busy / 1e6:.2f} s; top self time:")
+    for k, us in sorted(self_us.items(), key=lambda kv: -kv[1])[:40]:
+        print(f"  {us / 1e3:9.1f} ms {100 * us / total:5.1f}%  {k}")
+    return {"gl_calls_per_frame": dict((k, n) for n, k in per_frame), "self_ms": {k: v / 1e3 for k, v in self_us.items()}}
+
+
 def native_cpu(game, frames):
     """CPU seconds of one native headless run of the gameplay scene with both halves held."""
     data = tempfile.mkdtemp(prefix="zorvane-bench-")
@@ -238,44 +300,120 @@ def native_frames(game, frames):
     return {"cpu_ms_per_frame": (long - short) * 1000 / frames, "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / frames}
 
 
-def climb(port, out_dir, seconds, steps=4, draw=False, passes=1):
-    browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
-    page = browser.start()
-    try:
-        open_playable_game(page, port)
-        page.evaluate(f"Module._zorvane_web_start_climb({steps}, {1 if draw else 0})")
-        deadline = time.time() + seconds
-        report = None
-        while time.time() < deadline:
-            page.pump(5)
-            report = json.loads(page.evaluate("Module.ccall('zorvane_web_climb_report','string',[],[])"))
-            themes = report["theme"]
-            # Whole passes through the ten themes and back into the first.
-            if len(report["memory"]) >= 10 * passes + 1:
+def start_trace(page):
+    """Records the page's timeline (its console.timeStamp marks carry the thread's CPU clock)."""
+    page.send("Tracing.start", transferMode="ReturnAsStream",
+              traceConfig={"includedCategories": ["devtools.timeline"], "recordMode": "recordUntilFull",
+                           "traceBufferSizeInKb": 400 * 1024})
+
+
+def end_trace(page, timeout=120):
+    """The trace's events since start_trace."""
+    page.send("Tracing.end")
+    deadline = time.time() + timeout
+    stream = None
+    while stream is None:
+        for e in page.events:
+            if e.get("method") == "Tracing.tracingComplete":
+                stream = e["params"].get("stream")
                 break
-        heap = page.send("Runtime.getHeapUsage")
-        with open(os.path.join(out_dir, "climb-console.txt"), "w") as f:
-            f.write("\n".join(page.console) + "\n")
-    finally:
-        browser.stop()
-    with open(os.path.join(out_dir, "climb.json"), "w") as f:
-        json.dump(report, f)
-    ms, themes = report["ms"], report["theme"]
+        if stream is None:
+            if time.time() > deadline:
+                raise cdp.CdpError("the trace did not complete")
+            try:
+                page.events.append(page._receive(0.2))
+            except Exception:
+                pass
+    chunks = []
+    while True:
+        r = page.send("IO.read", handle=stream, size=1 << 22)
+        data = r.get("data", "")
+        chunks.append(base64.b64decode(data).decode() if r.get("base64Encoded") else data)
+        if r.get("eof"):
+            break
+    page.send("IO.close", handle=stream)
+    events = json.loads("".join(chunks))
+    return events["traceEvents"] if isinstance(events, dict) else events
+
+
+def frame_cpu_ms(events, count):
+    """CPU milliseconds of each climb frame: the thread clock between its start and end marks (None
+    where a mark is missing)."""
+    begin, end = {}, {}
+    for e in events:
+        if e.get("name") != "TimeStamp" or "tts" not in e:
+            continue
+        message = e.get("args", {}).get("data", {}).get("message", "")
+        kind, _, index = message.partition(" ")
+        if kind in ("climb", "climb-end") and index.isdigit():
+            (begin if kind == "climb" else end)[int(index)] = e["tts"]
+    return [(end[i] - begin[i]) / 1000 if i in begin and i in end else None for i in range(count)]
+
+
+def climb_figures(ms, themes, label):
+    """The worst frame around a theme change against the median quiet frame."""
     changes = [i for i in range(1, len(themes)) if themes[i] != themes[i - 1]]
     near = set()
     for c in changes:
         # The next theme's sheets load from one background slot before the change (a few hundred
         # frames), the old ones go a few slots after: all of it counts as the theme change.
         near.update(range(max(0, c - 600), min(len(ms), c + 900)))
-    quiet = [m for i, m in enumerate(ms) if i not in near] or ms
-    worst_frames = sorted(range(len(ms)), key=lambda i: -ms[i])[:8]
+    valid = [i for i in range(len(ms)) if ms[i] is not None]
+    quiet = [ms[i] for i in valid if i not in near] or [ms[i] for i in valid]
+    worst = max((ms[i] for i in near if ms[i] is not None), default=0.0)
+    median = statistics.median(quiet)
+    return {f"{label}_quiet_median_ms": median, f"{label}_worst_theme_change_ms": worst,
+            f"{label}_worst_over_quiet_ms": worst - median, f"{label}_worst_quiet_ms": max(quiet),
+            f"{label}_frames_over_8ms_above_quiet": sum(1 for i in valid if ms[i] > median + 8)}, changes, near
+
+
+def climb(port, out_dir, seconds, steps=4, draw=False, passes=1):
+    browser = cdp.Browser(os.path.join(out_dir, "profile-climb"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        open_playable_game(page, port)
+        start_trace(page)
+        page.evaluate(f"Module._zorvane_web_start_climb({steps}, {1 if draw else 0}, 1)")
+        deadline = time.time() + seconds
+        report = None
+        while time.time() < deadline:
+            page.pump(5)
+            report = json.loads(page.evaluate("Module.ccall('zorvane_web_climb_report','string',[],[])"))
+            # Whole passes through the ten themes and back into the first.
+            if len(report["memory"]) >= 10 * passes + 1:
+                break
+        page.evaluate("Module._zorvane_web_start_climb(0, 1, 0)")  # stops marking
+        events = end_trace(page)
+        heap = page.send("Runtime.getHeapUsage")
+        with open(os.path.join(out_dir, "climb-console.txt"), "w") as f:
+            f.write("\n".join(page.console) + "\n")
+    finally:
+        browser.stop()
+    ms, themes = report["ms"], report["theme"]
+    cpu = frame_cpu_ms(events, len(ms))
+    report["cpu"] = cpu
+    with open(os.path.join(out_dir, "climb.json"), "w") as f:
+        json.dump(report, f)
+    figures, changes, near = climb_figures(ms, themes, "wall")
+    figures.update(climb_figures(cpu, themes, "cpu")[0])
+    phase_names = [p for p in PHASES if p in report]
+    worst_frames = sorted(range(len(ms)), key=lambda i: -(cpu[i] if cpu[i] is not None else ms[i]))[:12]
     for i in worst_frames:
         nearest = min(changes, key=lambda c: abs(c - i)) if changes else 0
-        print(f"  slow frame {i}: {ms[i]:.1f} ms, {i - nearest:+d} frames from the change to theme {themes[nearest]}")
-    worst = max((ms[i] for i in near), default=0.0)
-    return {"frames": len(ms), "themes_passed": len(changes), "quiet_ms_median": statistics.median(quiet),
-            "worst_theme_change_ms": worst, "worst_over_quiet_ms": worst - statistics.median(quiet),
-            "worst_any_ms": max(ms), "memory": report["memory"], "js_heap_mb": heap.get("usedSize", 0) / 1e6}
+        split = ", ".join(f"{p} {report[p][i]:.1f}" for p in phase_names if report[p][i] >= 0.05)
+        c = f"{cpu[i]:.1f} ms CPU" if cpu[i] is not None else "CPU unknown"
+        print(f"  slow frame {i}: {c}, {ms[i]:.1f} ms wall, {i - nearest:+d} frames from the change to theme "
+              f"{themes[nearest]} ({split or 'no loader work'})")
+    # Each phase's worst frame near a change (wall milliseconds), and the rest of the frame (the game's own step).
+    phase_worst = {p: max((report[p][i] for i in near), default=0.0) for p in phase_names}
+    rest = [ms[i] - sum(report[p][i] for p in phase_names) for i in range(len(ms))]
+    phase_worst["rest"] = max((rest[i] for i in near), default=0.0)
+    phase_worst["rest_quiet"] = max((rest[i] for i in range(len(ms)) if i not in near), default=0.0)
+    print("  worst per phase near a change (ms): " + ", ".join(f"{k} {v:.1f}" for k, v in phase_worst.items()))
+    figures.update({"frames": len(ms), "frames_with_cpu": sum(1 for c in cpu if c is not None),
+                    "themes_passed": len(changes), "phase_worst_ms": phase_worst, "memory": report["memory"],
+                    "js_heap_mb": heap.get("usedSize", 0) / 1e6})
+    return figures
 
 
 SCREENS = (("phone-portrait", 390, 844, 3.0, True), ("phone-landscape", 844, 390, 3.0, True),
@@ -302,6 +440,17 @@ def screenshots(port, out_dir):
     return made
 
 
+def print_climb(c):
+    print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; CPU per frame (the thread clock): "
+          f"quiet {c['cpu_quiet_median_ms']:.2f} ms, worst at a theme change {c['cpu_worst_theme_change_ms']:.2f} ms "
+          f"({c['cpu_worst_over_quiet_ms']:.2f} ms over; worst quiet frame {c['cpu_worst_quiet_ms']:.2f} ms); wall: "
+          f"worst at a theme change {c['wall_worst_theme_change_ms']:.2f} ms, worst quiet {c['wall_worst_quiet_ms']:.2f} ms",
+          flush=True)
+    for m in c["memory"]:
+        print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
+              f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--root", default="build-web")
@@ -314,6 +463,8 @@ def main():
     ap.add_argument("--climb-only", action="store_true", help="only the long climb")
     ap.add_argument("--frame-only", action="store_true", help="only the frame rounds")
     ap.add_argument("--load-only", action="store_true", help="only the sizes and the load")
+    ap.add_argument("--profile-seconds", type=float, default=0,
+                    help="only a gameplay profile of that many seconds (WebGL calls per frame, top functions)")
     ap.add_argument("--climb-steps", type=int, default=4, help="game frames per animation frame in the climb")
     ap.add_argument("--climb-draw", action="store_true", help="draw the climb's frames (wall times then hold GL waits)")
     ap.add_argument("--climb-passes", type=int, default=1, help="passes through the ten themes")
@@ -324,12 +475,13 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port = server.server_address[1]
 
+    if args.profile_seconds:
+        web_profile(port, args.out, args.profile_seconds)
+        return
     if args.climb_only:
         c = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
         print(json.dumps({k: v for k, v in c.items() if k != "memory"}))
-        for m in c["memory"]:
-            print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
-                  f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+        print_climb(c)
         return
     if args.screenshots_only:
         print("\n".join(screenshots(port, args.out)))
@@ -361,12 +513,7 @@ def main():
         return
     figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
     c = figures["climb"]
-    print(f"climb: {c['frames']} frames, {c['themes_passed']} theme changes; quiet {c['quiet_ms_median']:.2f} ms, "
-          f"worst at a theme change {c['worst_theme_change_ms']:.2f} ms ({c['worst_over_quiet_ms']:.2f} ms over)",
-          flush=True)
-    for m in c["memory"]:
-        print(f"  frame {m['frame']:6d} theme {m['theme']:2d}: heap {m['heapMb']:.1f} MB, wasm memory "
-              f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
+    print_climb(c)
     figures["screenshots"] = screenshots(port, args.out)
     with open(os.path.join(args.out, "bench.json"), "w") as f:
         json.dump(figures, f, indent=1)
