@@ -93,15 +93,16 @@ void accumulateAlphaRows(const uint8_t* alpha, size_t stride, int width, int y0,
 }
 
 // The summary from the flags of every row.
-std::vector<uint8_t> finishAlphaSummary(const uint8_t* alpha, size_t stride, int width, int height,
-                                        const std::vector<uint8_t>& anyNotClear,
-                                        const std::vector<uint8_t>& anyNotSolid) {
-    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
+// Finishes the block rows [firstRow, endRow) of `blocks` (kBlockMixed so far): their flags and the
+// texel rows around them (one beyond each side) must be in.
+void finishAlphaBlockRows(const uint8_t* alpha, size_t stride, int width, int height,
+                          const std::vector<uint8_t>& anyNotClear, const std::vector<uint8_t>& anyNotSolid,
+                          std::vector<uint8_t>& blocks, int firstRow, int endRow) {
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock;
     // A block is clear (solid) when the texels around it are too: filtering near its edges reads
     // one texel beyond it. Texels off the picture do not count (the edge clamps).
-    std::vector<uint8_t> blocks(size_t(cols) * rows, kBlockMixed);
     const auto alphaAt = [&](int x, int y) { return alpha[(size_t(y) * width + x) * stride]; };
-    for (int r = 0; r < rows; ++r) {
+    for (int r = firstRow; r < endRow; ++r) {
         for (int c = 0; c < cols; ++c) {
             const size_t i = size_t(r) * cols + c;
             bool clear = !anyNotClear[i], solid = !anyNotSolid[i];
@@ -115,6 +116,14 @@ std::vector<uint8_t> finishAlphaSummary(const uint8_t* alpha, size_t stride, int
             if (same) blocks[i] = solid ? kBlockSolid : kBlockClear;
         }
     }
+}
+
+std::vector<uint8_t> finishAlphaSummary(const uint8_t* alpha, size_t stride, int width, int height,
+                                        const std::vector<uint8_t>& anyNotClear,
+                                        const std::vector<uint8_t>& anyNotSolid) {
+    const int cols = (width + kAlphaBlock - 1) / kAlphaBlock, rows = (height + kAlphaBlock - 1) / kAlphaBlock;
+    std::vector<uint8_t> blocks(size_t(cols) * rows, kBlockMixed);
+    finishAlphaBlockRows(alpha, stride, width, height, anyNotClear, anyNotSolid, blocks, 0, rows);
     return blocks;
 }
 
@@ -484,6 +493,7 @@ bool PngSliceDecoder::start() {
     image_.premultiplied = true;
     notClear_.assign(alphaBlockCount(image_.width, image_.height), 0);
     notSolid_.assign(notClear_.size(), 0);
+    blocks_.assign(notClear_.size(), kBlockMixed);
     return true;
 }
 
@@ -508,9 +518,17 @@ bool PngSliceDecoder::step(int maxRows) {
     // The alpha summary grows with the rows (one pass over a big sheet at the end is a long frame).
     accumulateAlphaRows(image_.rgba.data() + 3, 4, image_.width, rowsDone_, rowsDone_ + rows, notClear_, notSolid_);
     rowsDone_ += rows;
+    // Block rows whose texels are all in (the row below them too) are finished now: all of a big
+    // sheet's at the end is a long step.
+    const int blockRows = (image_.height + kAlphaBlock - 1) / kAlphaBlock;
+    const int finishable = rowsDone_ == image_.height ? blockRows : (rowsDone_ - 1) / kAlphaBlock;
+    if (finishable > blockRowsDone_) {
+        finishAlphaBlockRows(image_.rgba.data() + 3, 4, image_.width, image_.height, notClear_, notSolid_, blocks_,
+                             blockRowsDone_, finishable);
+        blockRowsDone_ = finishable;
+    }
     if (rowsDone_ == image_.height) {
-        image_.alphaBlocks =
-            finishAlphaSummary(image_.rgba.data() + 3, 4, image_.width, image_.height, notClear_, notSolid_);
+        image_.alphaBlocks = std::move(blocks_);
         std::vector<uint8_t>().swap(notClear_);
         std::vector<uint8_t>().swap(notSolid_);
         finished_ = true;

@@ -76,6 +76,8 @@ private:
     Image image_;
     std::string name_;
     std::vector<uint8_t> notClear_, notSolid_;  // the alpha summary's flags so far, per block
+    std::vector<uint8_t> blocks_;               // the alpha summary, finished for blockRowsDone_ rows
+    int blockRowsDone_ = 0;
     int rowsDone_ = 0;
     bool started_ = false, failed_ = false, finished_ = false;
 };

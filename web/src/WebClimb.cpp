@@ -62,10 +62,16 @@ void markFrame(bool end) {
 }  // namespace
 
 void startClimb(int steps, bool marks) {
+    if (steps < 1) {  // stops it; what it recorded stays for the report
+        climb.on = false;
+        climb.marks = false;
+        zen::phases::setEnabled(false);
+        return;
+    }
     climb = Climb();
     climb.on = true;
     climb.marks = marks;
-    climb.steps = steps < 1 ? 1 : steps;
+    climb.steps = steps;
     zen::phases::setEnabled(true);
 }
 
@@ -106,8 +112,9 @@ extern "C" {
 /// Starts the long climb (the running scene must be the game), `steps` game frames of 1/60 s per
 /// animation frame (a long climb in less time; each frame is still timed on its own). With `draw`
 /// 0 the frames are not drawn: a software GL's waits then stay out of the frame times, which are
-/// the game's own main-thread work (decoding and uploading pictures included). With `marks` each frame
-/// is marked in the browser's trace (console.timeStamp) at its start and end.
+/// the game's own main-thread work (decoding and uploading pictures included). With `marks` each
+/// frame is marked in the browser's trace (console.timeStamp) at its start and end; `steps` 0 stops
+/// the climb (its report stays).
 EMSCRIPTEN_KEEPALIVE void zorvane_web_start_climb(int steps, int draw, int marks) {
     zen::Director::getInstance()->setRenderingEnabled(draw != 0);
     web::startClimb(steps, marks != 0);

@@ -3,7 +3,7 @@
 
 namespace web {
 
-/// With `traceMarks`, each frame is marked in the browser's trace at its start and end.
+/// Fewer than 1 step stops it. With `traceMarks`, each frame is marked in the browser's trace at its start and end.
 void startClimb(int stepsPerAnimationFrame, bool traceMarks);
 /// Game frames per animation frame while the climb runs; 0 when it does not.
 int climbSteps();

@@ -188,6 +188,7 @@ def web_frames(port, out_dir, frames):
         page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
         page.pump(1.0)
         f0 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+        start_trace(page)
         cpu0 = process_tree_cpu(browser.proc.pid)
         main0 = renderer_main_threads(browser.proc.pid)
         page.evaluate("window.benchMs = []; (function tick() { benchMs.push(Module._zorvane_web_frame_stats()); "
@@ -197,12 +198,54 @@ def web_frames(port, out_dir, frames):
         cpu1 = process_tree_cpu(browser.proc.pid)
         main1 = renderer_main_threads(browser.proc.pid)
         main = page.evaluate("benchMs")
+        events = end_trace(page)
         page.touch("touchEnd", [])
     finally:
         browser.stop()
     main_cpu = max((main1[p] - main0.get(p, 0.0) for p in main1), default=0.0)
+    # The animation-frame callbacks' CPU (the game's frame with its WebGL calls, and the counting tick).
+    callbacks = [e for e in events if e.get("name") == "FireAnimationFrame" and "tdur" in e]
+    callback_ms = sum(e["tdur"] for e in callbacks) / 1000
     return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "main_ms_median": statistics.median(main),
-            "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0}
+            "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0,
+            "callback_cpu_ms_per_frame": callback_ms / max(1, f1 - f0)}
+
+
+# A page that only clears a WebGL canvas of the game's kind every animation frame: what the browser's
+# main thread spends on a frame of any WebGL page.
+FLOOR_PAGE = """<!doctype html><html><head><style>html,body{margin:0;height:100%;overflow:hidden;background:#000}
+canvas{position:fixed;left:0;top:0;width:100vw;height:100vh;display:block}</style></head><body><canvas></canvas>
+<script>var c = document.querySelector('canvas'); c.width = innerWidth; c.height = innerHeight;
+var gl = c.getContext('webgl', {antialias: false, depth: true, stencil: true, alpha: true});
+window.floorFrames = 0;
+(function tick() { gl.clearColor((floorFrames % 60) / 60, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  floorFrames++; requestAnimationFrame(tick); })();</script></body></html>"""
+
+
+def floor_frames(out_dir, frames):
+    """Main-thread CPU per frame of FLOOR_PAGE at 1024 x 768."""
+    root = tempfile.mkdtemp(prefix="zorvane-floor-")
+    with open(os.path.join(root, "index.html"), "w") as f:
+        f.write(FLOOR_PAGE)
+    server = serve.make_server(root, 0, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = cdp.Browser(os.path.join(out_dir, "profile-floor"), os.path.join(out_dir, "chromium.log"))
+    page = browser.start()
+    try:
+        page.emulate(1024, 768, 1.0, mobile=False, touch=True)
+        page.navigate(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        page.wait_for("window.floorFrames > 60", 30, "the blank page's frames")
+        f0 = page.evaluate("floorFrames")
+        main0 = renderer_main_threads(browser.proc.pid)
+        page.wait_for(f"floorFrames >= {f0 + frames}", frames / 20 + 30, "the blank page's frames")
+        f1 = page.evaluate("floorFrames")
+        main1 = renderer_main_threads(browser.proc.pid)
+    finally:
+        browser.stop()
+        server.shutdown()
+        shutil.rmtree(root, ignore_errors=True)
+    main_cpu = max((main1[p] - main0.get(p, 0.0) for p in main1), default=0.0)
+    return {"main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0}
 
 
 # Counts the WebGL calls of every frame by name (wraps the canvas context's methods).
@@ -382,7 +425,7 @@ def climb(port, out_dir, seconds, steps=4, draw=False, passes=1):
             # Whole passes through the ten themes and back into the first.
             if len(report["memory"]) >= 10 * passes + 1:
                 break
-        page.evaluate("Module._zorvane_web_start_climb(0, 1, 0)")  # stops marking
+        page.evaluate("Module._zorvane_web_start_climb(0, 1, 0)")  # stops it (and its marks)
         events = end_trace(page)
         heap = page.send("Runtime.getHeapUsage")
         with open(os.path.join(out_dir, "climb-console.txt"), "w") as f:
@@ -456,7 +499,7 @@ def main():
     ap.add_argument("--root", default="build-web")
     ap.add_argument("--game", default="build/zorvane")
     ap.add_argument("--out", default="build-web-obj/bench")
-    ap.add_argument("--rounds", type=int, default=2)
+    ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--frames", type=int, default=600)
     ap.add_argument("--climb-seconds", type=float, default=240)
     ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
@@ -493,22 +536,38 @@ def main():
         print("load:", json.dumps(figures["load"]), flush=True)
     if args.load_only:
         return
-    web, native = [], []
+    web, native, floor = [], [], []
     for r in range(args.rounds):
         native.append(native_frames(args.game, args.frames))
         web.append(web_frames(port, args.out, args.frames))
+        floor.append(floor_frames(args.out, args.frames))
         print(f"frame round {r + 1}: main thread CPU native {native[-1]['main_cpu_ms_per_frame']:.2f} ms, web "
-              f"{web[-1]['main_cpu_ms_per_frame']:.2f} ms; all processes native {native[-1]['cpu_ms_per_frame']:.2f} ms, "
-              f"web {web[-1]['cpu_ms_per_frame']:.2f} ms (SwiftShader draws on the CPU)", flush=True)
-    w = statistics.median(x["main_cpu_ms_per_frame"] for x in web)
-    n = statistics.median(x["main_cpu_ms_per_frame"] for x in native)
-    wa = statistics.median(x["cpu_ms_per_frame"] for x in web)
-    na = statistics.median(x["cpu_ms_per_frame"] for x in native)
-    figures["frame"] = {"web": web, "native": native, "web_main_cpu_ms": w, "native_main_cpu_ms": n,
-                        "main_ratio": w / n if n else None, "web_all_cpu_ms": wa, "native_all_cpu_ms": na,
-                        "all_ratio": wa / na if na else None}
-    print(f"frame: main thread web {w:.2f} ms / native {n:.2f} ms CPU per frame = {w / n:.2f}x; "
-          f"all processes {wa:.2f} / {na:.2f} ms = {wa / na:.2f}x", flush=True)
+              f"{web[-1]['main_cpu_ms_per_frame']:.2f} ms (its animation-frame callbacks "
+              f"{web[-1]['callback_cpu_ms_per_frame']:.2f} ms; a blank WebGL page {floor[-1]['main_cpu_ms_per_frame']:.2f} ms); "
+              f"all processes native {native[-1]['cpu_ms_per_frame']:.2f} ms, web {web[-1]['cpu_ms_per_frame']:.2f} ms "
+              f"(SwiftShader draws on the CPU)", flush=True)
+
+    def spread(rows, key):
+        values = [x[key] for x in rows]
+        return statistics.median(values), min(values), max(values)
+
+    w, n, wa, na = (spread(web, "main_cpu_ms_per_frame"), spread(native, "main_cpu_ms_per_frame"),
+                    spread(web, "cpu_ms_per_frame"), spread(native, "cpu_ms_per_frame"))
+    cb, fl = spread(web, "callback_cpu_ms_per_frame"), spread(floor, "main_cpu_ms_per_frame")
+    ratios = [x["main_cpu_ms_per_frame"] / y["main_cpu_ms_per_frame"] for x, y in zip(web, native)
+              if y["main_cpu_ms_per_frame"]]
+    figures["frame"] = {"web": web, "native": native, "floor": floor, "web_main_cpu_ms": w[0], "native_main_cpu_ms": n[0],
+                        "main_ratio": w[0] / n[0] if n[0] else None, "main_ratio_per_round": ratios,
+                        "web_callback_cpu_ms": cb[0], "callback_ratio": cb[0] / n[0] if n[0] else None,
+                        "blank_page_main_cpu_ms": fl[0], "web_all_cpu_ms": wa[0], "native_all_cpu_ms": na[0],
+                        "all_ratio": wa[0] / na[0] if na[0] else None}
+
+    def show(v):
+        return f"{v[0]:.2f} ms ({v[1]:.2f}-{v[2]:.2f})"
+
+    print(f"frame, medians over {args.rounds} rounds (range): main thread web {show(w)} / native {show(n)} = "
+          f"{w[0] / n[0]:.2f}x; the page's animation-frame callbacks {show(cb)} = {cb[0] / n[0]:.2f}x native; "
+          f"a blank WebGL page's main thread {show(fl)}; all processes {show(wa)} / {show(na)}", flush=True)
     if args.frame_only:
         return
     figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)

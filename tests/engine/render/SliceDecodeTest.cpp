@@ -1,7 +1,7 @@
 // A picture decoded a few rows per call (the browser build's main-thread loader) must come out as
-// the whole decode makes it: the same premultiplied pixels and alpha summary, whatever the slice
-// size; a damaged file fails once, with nothing half-made left, and what the row reader cannot
-// stream (a palette) is decoded whole.
+// the whole decode makes it: the same premultiplied pixels and alpha summary (finished a block row
+// at a time as the rows come), whatever the slice size; a damaged file fails once, with nothing
+// half-made left, and what the row reader cannot stream (a palette) is decoded whole.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -49,6 +49,7 @@ TEST(SliceDecodeTest, SameAsTheWholeDecodeForEverySliceSize) {
     const int w = 37, h = 75;
     for (const Case& c :
          {Case{"RGBA, one row a step", PNG_FORMAT_RGBA, 4, 1}, Case{"RGBA, 7 rows", PNG_FORMAT_RGBA, 4, 7},
+          Case{"RGBA, a block row a step", PNG_FORMAT_RGBA, 4, kAlphaBlock},
           Case{"RGBA, all at once", PNG_FORMAT_RGBA, 4, 1000}, Case{"RGB, 5 rows", PNG_FORMAT_RGB, 3, 5}}) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> bytes = test::encodePng(w, h, c.format, testPixels(w, h, c.channels));
