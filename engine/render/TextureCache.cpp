@@ -231,8 +231,9 @@ struct TextureCache::Async {
     // The main thread does all of the loader's work here, once per frame in one go: completions of
     // finished pictures first (uploads of small ones, their callbacks: sheets parsed), then strips of
     // big pictures, then reading and decoding, all from one time budget spent in small pieces checked
-    // against the clock. A frame goes over it by a piece at most, and the first piece of each kind of
-    // work always runs, so none of them waits behind another for long.
+    // against the clock. A frame goes over it by a piece or two at most. The first completion and the
+    // first strip of a frame always go, so pictures keep arriving; reading and decoding take what
+    // time is left (a finished picture's strips come before the next picture).
     static constexpr double kFrameMilliseconds = 4.0;
     static constexpr size_t kReadBytes = size_t(256) << 10;   // file bytes read between clock checks
     static constexpr size_t kSliceBytes = size_t(32) << 10;   // rows decoded between clock checks

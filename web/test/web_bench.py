@@ -338,9 +338,13 @@ def native_cpu(game, frames):
 
 
 def native_frames(game, frames):
-    # The difference of a long and a short run leaves out the boot and the intro.
-    (short, short_main), (long, long_main) = native_cpu(game, 300), native_cpu(game, 300 + frames)
-    return {"cpu_ms_per_frame": (long - short) * 1000 / frames, "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / frames}
+    # The difference of a long and a short run leaves out the boot and the intro; the native build runs
+    # unthrottled, so its measured stretch is made three times as long to span about as much of the
+    # machine's changing load as the browser's frames do.
+    measured = 3 * frames
+    (short, short_main), (long, long_main) = native_cpu(game, 300), native_cpu(game, 300 + measured)
+    return {"cpu_ms_per_frame": (long - short) * 1000 / measured,
+            "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / measured}
 
 
 def start_trace(page):
@@ -398,9 +402,9 @@ def climb_figures(ms, themes, label):
     changes = [i for i in range(1, len(themes)) if themes[i] != themes[i - 1]]
     near = set()
     for c in changes:
-        # The next theme's sheets load from one background slot before the change (a few hundred
+        # The next theme's sheets load from one background slot before the change (up to some 800
         # frames), the old ones go a few slots after: all of it counts as the theme change.
-        near.update(range(max(0, c - 600), min(len(ms), c + 900)))
+        near.update(range(max(0, c - 1000), min(len(ms), c + 900)))
     valid = [i for i in range(len(ms)) if ms[i] is not None]
     quiet = [ms[i] for i in valid if i not in near] or [ms[i] for i in valid]
     worst = max((ms[i] for i in near if ms[i] is not None), default=0.0)
