@@ -72,6 +72,9 @@ void startClimb(int steps, bool marks) {
     climb.on = true;
     climb.marks = marks;
     climb.steps = steps;
+    // Room for two passes through the themes at once: the record's own growth stays out of the
+    // memory it reports.
+    climb.samples.reserve(size_t(1) << 17);
     zen::phases::setEnabled(true);
 }
 

@@ -7,12 +7,18 @@
              often the progress bar moved; then a second visit's bytes (the browser's cache)
   frame      gameplay at 1024 x 768 with both halves held, the browser and the native headless
              build interleaved (ROUNDS each): CPU time per frame of the thread that runs the game
-             (the renderer's main thread; the native main thread), and of all processes (both draw
-             on the CPU here: SwiftShader in the browser's GPU process, llvmpipe's threads natively)
+             (the renderer's main thread; the native main thread), of the page's animation-frame
+             callbacks alone (the browser trace's thread clock), of a page that only clears a WebGL
+             canvas, and of all processes (both draw on the CPU here: SwiftShader in the browser's
+             GPU process, llvmpipe's threads natively)
   climb      the long climb in the page (4 game frames per animation frame, each timed, not drawn so
              that SwiftShader's waits stay out: the game's own main-thread work, picture decoding
-             and uploads included): the worst frame around a theme change against a quiet frame, and
-             the game's memory (allocator, wasm memory, texture pixels) at each theme change
+             and uploads included): the worst frame around a theme change against a quiet frame on
+             the thread's CPU clock (marks in the browser's trace) and the wall clock, the slowest
+             frames split by loader phase, and the game's memory (allocator, wasm memory, texture
+             pixels) at each theme change
+  profile    (--profile-seconds) WebGL calls per gameplay frame by name and the functions with the
+             most time in a sampling profile
   screens    the menu, the shop and play on a 390 x 844 phone (DPR 3), an 844 x 390 one and a
              1280 x 800 desktop window, as PNGs in --out
 
@@ -505,7 +511,7 @@ def main():
     ap.add_argument("--out", default="build-web-obj/bench")
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--frames", type=int, default=600)
-    ap.add_argument("--climb-seconds", type=float, default=240)
+    ap.add_argument("--climb-seconds", type=float, default=360)
     ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
     ap.add_argument("--climb-only", action="store_true", help="only the long climb")
     ap.add_argument("--frame-only", action="store_true", help="only the frame rounds")
