@@ -10,7 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "engine/render/Program.h"
 #include "engine/scene/Scene.h"
 

@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"

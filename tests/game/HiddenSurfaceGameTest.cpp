@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "GameplayFixture.h"
-#include "engine/render/RenderTarget.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/render/Renderer.h"
 
 namespace {

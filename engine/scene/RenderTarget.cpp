@@ -1,6 +1,6 @@
 // RenderTarget, captureScreen and the end-of-frame file work — offscreen framebuffers, and PNGs of
 // them or of the screen written after a render, with completions on the main-thread queue.
-#include "engine/render/RenderTarget.h"
+#include "engine/scene/RenderTarget.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
