@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
@@ -28,6 +28,13 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 }
 
 namespace {
+
+// The scene the installed services run (null without services).
+Scene* runningScene() {
+    const EngineServices* services = EngineServices::installed();
+    return services ? services->getRunningScene() : nullptr;
+}
+
 
 struct DrawRank {
     float globalZ = 0;
@@ -104,7 +111,7 @@ bool EventDispatcher::isLive(EventListener* listener) const {
 
 std::vector<EventListener*> EventDispatcher::listenersInPriorityOrder() const {
     std::vector<EventListener*> ordered;
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = runningScene();
     if (!scene) return ordered;
     std::unordered_map<const Node*, DrawRank> ranks;
     long counter = 0;

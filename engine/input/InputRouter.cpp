@@ -6,16 +6,21 @@
 #include <cmath>
 
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
+#include "engine/render/ScreenGeometry.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
 
 namespace {
 
+const EngineServices* services() {
+    return EngineServices::installed();
+}
+
 EventDispatcher* dispatcher() {
-    return Director::getInstance()->getEventDispatcher();
+    const EngineServices* s = services();
+    return s ? s->getEventDispatcher() : nullptr;
 }
 
 TouchPhase toDispatch(int phase) {
@@ -211,7 +216,7 @@ void InputRouter::holdHalf(bool right, int source, bool hold) {
 }
 
 bool InputRouter::steering() const {
-    const Scene* scene = Director::getInstance()->getRunningScene();
+    const Scene* scene = services() ? services()->getRunningScene() : nullptr;
     return !scene || scene->isKeyboardSteering();
 }
 
@@ -222,7 +227,7 @@ void InputRouter::keyEvent(KeyCode code, bool pressed) {
     r.pressed = pressed;
     entry.note(r);
     // Keys a box on screen is waiting for are the box's; everything else may move the focus first.
-    const Node* overlay = Director::getInstance()->getOverlayNode();
+    const Node* overlay = services() ? services()->getOverlayNode() : nullptr;
     const bool boxShown = overlay && overlay->isVisible();
     if ((!boxShown || !pressed) && focus_.handleKey(code, pressed)) return;
     // Either key of a side holds that side's touch; it lifts when the last of them is released.

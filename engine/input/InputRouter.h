@@ -25,11 +25,11 @@
 #include "engine/input/InputRecord.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/PlatformWindow.h"
+#include "engine/input/InputSink.h"
 
 namespace zen {
 
-class GLView;
+class ScreenGeometry;
 
 class InputRouter : public InputSink {
 public:
@@ -37,8 +37,8 @@ public:
     static constexpr int kLeftKeyTouch = 100;
     static constexpr int kRightKeyTouch = 101;
 
-    /// The view converts pixels to points; not owned.
-    explicit InputRouter(GLView* view) : view_(view), focus_(*this) {}
+    /// The screen (the view) converts pixels to points; not owned.
+    explicit InputRouter(const ScreenGeometry* view) : view_(view), focus_(*this) {}
     ~InputRouter() override;
 
     // --- from the backend, in frame pixels (origin top-left) ---------------------------------
@@ -93,7 +93,7 @@ private:
     /// Entry of an outside call: hands it to the recorder unless an outer call is already running.
     class Entry;
 
-    GLView* view_;
+    const ScreenGeometry* view_;
     std::map<int, RefPtr<Touch>> active_;
     std::set<int> leftHolds_, rightHolds_;  // what holds each half: key codes, pad sources
     FocusNavigator focus_;

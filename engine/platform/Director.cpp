@@ -25,15 +25,22 @@ constexpr Size kDefaultDesignSize{2048, 1536};
 }  // namespace
 
 Director* Director::getInstance() {
-    // Never destroyed: nodes released by static destructors at exit still reach it.
+    // Never destroyed: nodes released by static destructors at exit still reach its services.
     static Director* director = new Director();
     return director;
 }
 
+namespace {
+// Made with the program, so the engine's services are installed before any node exists.
+[[maybe_unused]] Director* const gMadeAtStart = Director::getInstance();
+}  // namespace
+
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
-      dispatcher_(std::make_unique<EventDispatcher>()) {}
+      dispatcher_(std::make_unique<EventDispatcher>()) {
+    EngineServices::install(this);
+}
 
 Director::~Director() = default;
 
@@ -43,6 +50,12 @@ void Director::setOpenGLView(GLView* view) {
     if (view_) view_->release();
     view_ = view;
     if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
+    Renderer::setScreen(view_, renderer_.get());
+}
+
+void Director::setContentScaleFactor(float scale) {
+    contentScale_ = scale;
+    TextureCache::setContentScaleFactor(scale);
 }
 
 Size Director::getVisibleSize() const {
@@ -175,6 +188,7 @@ void Director::drawFrame(float dt) {
     }
     AutoreleasePool::instance().drain();
     ++frames_;
+    TextureCache::setFrameNumber(frames_);
 }
 
 void Director::reset() {
@@ -201,6 +215,7 @@ void Director::reset() {
     SpriteFrameCache::instance().removeSpriteFrames();
     TextureCache::instance().shutdown();
     AutoreleasePool::instance().drain();
+    Renderer::setScreen(nullptr, nullptr);
     renderer_.reset();
     if (view_) {
         GLView* view = view_;
@@ -208,11 +223,12 @@ void Director::reset() {
         view->release();
     }
     interval_ = 1.0 / 60.0;
-    contentScale_ = 1.0f;
+    setContentScaleFactor(1.0f);
     animating_ = true;
     renderingEnabled_ = true;
     quitRequested_ = false;
     frames_ = 0;
+    TextureCache::setFrameNumber(frames_);
     dt_ = 0;
 }
 

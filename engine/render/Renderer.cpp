@@ -16,10 +16,9 @@
 #include <set>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
 #include "engine/render/HiddenSurface.h"
 #include "engine/render/Program.h"
+#include "engine/render/ScreenGeometry.h"
 #include "engine/render/Texture.h"
 
 namespace zen {
@@ -236,12 +235,23 @@ void logBatch(std::vector<BatchRecord>& log, const Batch& b, const Quad* quads, 
 
 std::vector<Renderer*> gLive;  // construction order
 Renderer* gRendering = nullptr;
+Renderer* gScreenRenderer = nullptr;
+const ScreenGeometry* gScreen = nullptr;
 }  // namespace
 
 Renderer* Renderer::current() {
     if (gRendering) return gRendering;
-    if (Renderer* r = Director::getInstance()->getRenderer()) return r;
+    if (gScreenRenderer) return gScreenRenderer;
     return gLive.empty() ? nullptr : gLive.back();
+}
+
+void Renderer::setScreen(const ScreenGeometry* screen, Renderer* screenRenderer) {
+    gScreen = screen;
+    gScreenRenderer = screenRenderer;
+}
+
+const ScreenGeometry* Renderer::getScreen() {
+    return gScreen;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
@@ -251,6 +261,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
     if (gRendering == this) gRendering = nullptr;
+    if (gScreenRenderer == this) gScreenRenderer = nullptr;
     if (impl_->white) impl_->white->release();
     if (impl_->glReady && impl_->context == currentGLContextId()) {
         glDeleteBuffers(1, &impl_->vbo);
@@ -360,8 +371,7 @@ void Renderer::finishPendingClear() {
 }
 
 void Renderer::setupScreen() {
-    Director* director = Director::getInstance();
-    GLView* view = director->getOpenGLView();
+    const ScreenGeometry* view = gScreen;
     if (!view) return;
     const Rect viewport = view->getViewportRect();
     const Size visible = view->getShownSize();

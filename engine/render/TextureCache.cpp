@@ -25,7 +25,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/storage/FileUtils.h"
 
 namespace zen {
@@ -53,10 +52,11 @@ bool readFileAtOnce(const std::string& path, std::vector<uint8_t>& out) {
 #endif
 
 std::atomic<bool> gLoaderContextAllowed{true};
+float gContentScale = 1.0f;  // main thread only, as the loads that read it
+uint64_t gFrameNumber = 0;
 
 float loadScale() {
-    const float s = Director::getInstance()->getContentScaleFactor();
-    return s > 0 ? s : 1.0f;
+    return gContentScale > 0 ? gContentScale : 1.0f;
 }
 
 // A context for the loader thread sharing the main one's textures (EGL only), with a 1 × 1
@@ -165,7 +165,7 @@ struct TextureCache::Async {
 
     // What this frame may still upload (every completion and strip of a frame shares one budget).
     size_t& budget() {
-        const uint64_t frame = Director::getInstance()->getTotalFrames();
+        const uint64_t frame = gFrameNumber;
         if (frame != budgetFrame) {
             budgetFrame = frame;
             budgetLeft = kAsyncUploadBytesPerFrame;
@@ -726,6 +726,14 @@ void TextureCache::waitForAsyncLoads() {
         size_t all = SIZE_MAX;
         if (a && a->generation == gen) a->pump(all);
     });
+}
+
+void TextureCache::setContentScaleFactor(float scale) {
+    gContentScale = scale;
+}
+
+void TextureCache::setFrameNumber(uint64_t frame) {
+    gFrameNumber = frame;
 }
 
 void TextureCache::setLoaderContextAllowed(bool allowed) {

@@ -41,6 +41,11 @@ public:
     void waitForAsyncLoads();
     /// Stops the loader thread and drops everything (Director::reset).
     void shutdown();
+    /// Pixels per design point the pictures are loaded for (the director passes its content scale;
+    /// 0 or less counts as 1). Main thread.
+    static void setContentScaleFactor(float scale);
+    /// The number of frames run so far (the director passes it): the upload budget is per frame.
+    static void setFrameNumber(uint64_t frame);
 
     /// Pixels the main thread uploads per frame for asynchronous loads when it uploads them itself:
     /// a few milliseconds of copying at most, so a sheet finishing its decode never stalls the frame

@@ -3,7 +3,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
 
@@ -27,7 +26,7 @@ Button::Button() {
 
 Button::~Button() {
     if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
+        if (EventDispatcher* d = getEventDispatcher()) d->removeEventListener(listener_);
         listener_->release();
     }
 }
@@ -116,7 +115,7 @@ void Button::setHighlighted(bool on) {
 
 void Button::onEnter() {
     Node::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = getEventDispatcher();
     if (!dispatcher) return;
     if (!listener_) {
         listener_ = EventListenerTouchOneByOne::create();
@@ -134,7 +133,7 @@ void Button::onExit() {
     touchId_ = -1;
     setHighlighted(false);
     if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
+        if (EventDispatcher* d = getEventDispatcher()) d->removeEventListener(listener_);
     }
     Node::onExit();
 }

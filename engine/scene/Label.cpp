@@ -2,7 +2,7 @@
 #include "engine/scene/Label.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/text/FontAtlas.h"
 
@@ -26,9 +26,14 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return autoreleased(label);
 }
 
+float Label::contentScale() const {
+    const EngineServices* services = getServices();
+    return services ? services->getContentScaleFactor() : 1.0f;
+}
+
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
                         TextHAlignment h, TextVAlignment v) {
-    atlas_ = FontAtlas::get(fontFile, fontSize, Director::getInstance()->getContentScaleFactor(), "Label");
+    atlas_ = FontAtlas::get(fontFile, fontSize, contentScale(), "Label");
     if (!atlas_) return false;
     text_ = text;
     fontFile_ = fontFile;
@@ -49,7 +54,7 @@ void Label::setString(const std::string& text) {
 
 void Label::setFontSize(float size) {
     if (size == fontSize_) return;
-    auto atlas = FontAtlas::get(fontFile_, size, Director::getInstance()->getContentScaleFactor(), "Label");
+    auto atlas = FontAtlas::get(fontFile_, size, contentScale(), "Label");
     if (!atlas) return;
     atlas_ = std::move(atlas);
     fontSize_ = size;

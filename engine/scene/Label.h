@@ -75,6 +75,8 @@ protected:
     /// Lays out the text into letter sprites now if anything changed.
     void updateContent();
     void applyTextColor();
+    /// Pixels per point the glyphs are drawn at: the content scale of the label's services.
+    float contentScale() const;
 
     std::string text_, fontFile_;
     float fontSize_ = 12;

@@ -3,8 +3,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scene/EngineServices.h"
 
 namespace zen {
 
@@ -149,14 +149,14 @@ void MenuItemLabel::unselected() {
 
 Menu::Menu() {
     setAnchorPoint(Vec2(0, 0));
-    Director* director = Director::getInstance();
-    if (director->getOpenGLView()) setContentSize(director->getVisibleSize());
+    const EngineServices* services = getServices();
+    if (services && services->hasScreen()) setContentSize(services->getVisibleSize());
 }
 
 Menu::~Menu() {
     if (heldItem_) heldItem_->release();
     if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
+        if (EventDispatcher* d = getEventDispatcher()) d->removeEventListener(listener_);
         listener_->release();
     }
 }
@@ -187,7 +187,7 @@ void Menu::setEnabled(bool enabled) {
 
 void Menu::onEnter() {
     Node::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = getEventDispatcher();
     if (!dispatcher) return;
     if (!listener_) {
         listener_ = EventListenerTouchOneByOne::create();
@@ -204,7 +204,7 @@ void Menu::onEnter() {
 void Menu::onExit() {
     releaseHeldItem();
     if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
+        if (EventDispatcher* d = getEventDispatcher()) d->removeEventListener(listener_);
     }
     Node::onExit();
 }

@@ -1,5 +1,5 @@
-// Node — scene-graph element: hierarchy, transform, life cycle, and the bridges to the director's
-// scheduler, action manager and event dispatcher.
+// Node — scene-graph element: hierarchy, transform, life cycle, and the bridges to the engine's
+// scheduler, action manager and event dispatcher (the node's EngineServices).
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -9,23 +9,25 @@
 #include "engine/action/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/render/Program.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
 
 namespace {
 
-Scheduler* scheduler() {
-    return Director::getInstance()->getScheduler();
+Scheduler* scheduler(const Node* node) {
+    EngineServices* services = node->getServices();
+    return services ? services->getScheduler() : nullptr;
 }
-ActionManager* actions() {
-    return Director::getInstance()->getActionManager();
+ActionManager* actions(const Node* node) {
+    EngineServices* services = node->getServices();
+    return services ? services->getActionManager() : nullptr;
 }
-EventDispatcher* dispatcher() {
-    return Director::getInstance()->getEventDispatcher();
+EventDispatcher* dispatcher(const Node* node) {
+    return node->getEventDispatcher();
 }
 
 // Insertion counter shared by all nodes: breaks ties between siblings of equal z.
@@ -46,13 +48,24 @@ Node* Node::create() {
     return autoreleased(new Node());
 }
 
-Node::Node() = default;
+Node::Node() : services_(EngineServices::installed()) {}
+
+EngineServices* Node::getServices() const {
+    // A node made before any services were installed takes the first ones it meets.
+    if (!services_) services_ = EngineServices::installed();
+    return services_;
+}
+
+EventDispatcher* Node::getEventDispatcher() const {
+    EngineServices* services = getServices();
+    return services ? services->getEventDispatcher() : nullptr;
+}
 
 Node::~Node() {
     // Nothing of ours may be called after this point.
-    if (Scheduler* s = scheduler()) s->unscheduleAllForTarget(this);
-    if (ActionManager* a = actions()) a->removeAllActionsFromTarget(this);
-    if (EventDispatcher* d = dispatcher()) d->removeEventListenersForTarget(this);
+    if (Scheduler* s = scheduler(this)) s->unscheduleAllForTarget(this);
+    if (ActionManager* a = actions(this)) a->removeAllActionsFromTarget(this);
+    if (EventDispatcher* d = dispatcher(this)) d->removeEventListenersForTarget(this);
     std::vector<Node*> children;
     children.swap(children_);
     for (Node* child : children) {
@@ -296,8 +309,8 @@ Scene* Node::getScene() const {
 void Node::onEnter() {
     running_ = true;
     if (!updateRegistered_) refreshFrameUpdate();
-    if (Scheduler* s = scheduler()) s->resumeTarget(this);
-    if (ActionManager* a = actions()) a->resumeTarget(this);
+    if (Scheduler* s = scheduler(this)) s->resumeTarget(this);
+    if (ActionManager* a = actions(this)) a->resumeTarget(this);
     // A copy: an onEnter may add or remove siblings.
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children)
@@ -306,8 +319,8 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
-    if (Scheduler* s = scheduler()) s->pauseTarget(this);
-    if (ActionManager* a = actions()) a->pauseTarget(this);
+    if (Scheduler* s = scheduler(this)) s->pauseTarget(this);
+    if (ActionManager* a = actions(this)) a->pauseTarget(this);
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children)
         if (child->parent_ == this && child->running_) child->onExit();
@@ -316,7 +329,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (EventDispatcher* d = dispatcher()) d->removeEventListenersForTarget(this);
+    if (EventDispatcher* d = dispatcher(this)) d->removeEventListenersForTarget(this);
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
     for (auto& child : children) child->cleanup();
 }
@@ -328,30 +341,30 @@ Action* Node::runAction(Action* action) {
         ZLOG_ERROR("Node", "runAction with a null action");
         return nullptr;
     }
-    if (ActionManager* a = actions()) a->addAction(action, this, !running_);
+    if (ActionManager* a = actions(this)) a->addAction(action, this, !running_);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (ActionManager* a = actions()) a->removeAllActionsFromTarget(this);
+    if (ActionManager* a = actions(this)) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
     if (!action || action->getTarget() != this) return;
-    if (ActionManager* a = actions()) a->removeAction(action);
+    if (ActionManager* a = actions(this)) a->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (ActionManager* a = actions()) a->removeActionByTag(tag, this);
+    if (ActionManager* a = actions(this)) a->removeActionByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    ActionManager* a = actions();
+    ActionManager* a = actions(this);
     return a ? a->getActionByTag(tag, this) : nullptr;
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    ActionManager* a = actions();
+    ActionManager* a = actions(this);
     return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
@@ -370,7 +383,7 @@ void Node::unscheduleUpdate() {
 void Node::update(float) {}
 
 void Node::refreshFrameUpdate() {
-    Scheduler* s = scheduler();
+    Scheduler* s = scheduler(this);
     if (!s) return;
     bool wanted = updateScheduled_ || !components_.empty();
     if (wanted && !updateRegistered_) {
@@ -394,20 +407,20 @@ void Node::runFrameUpdate(float dt) {
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval, unsigned repeat,
                     float delay) {
-    if (Scheduler* s = scheduler()) s->schedule(this, key, std::move(callback), interval, repeat, delay, !running_);
+    if (Scheduler* s = scheduler(this)) s->schedule(this, key, std::move(callback), interval, repeat, delay, !running_);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Scheduler* s = scheduler()) s->unschedule(this, key);
+    if (Scheduler* s = scheduler(this)) s->unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    Scheduler* s = scheduler();
+    Scheduler* s = scheduler(this);
     return s && s->isScheduled(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Scheduler* s = scheduler()) s->unscheduleAllForTarget(this);
+    if (Scheduler* s = scheduler(this)) s->unscheduleAllForTarget(this);
     // Components start again if the node enters a running scene later.
     updateScheduled_ = false;
     updateRegistered_ = false;

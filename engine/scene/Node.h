@@ -19,6 +19,8 @@ namespace zen {
 
 class Action;
 class Component;
+class EngineServices;
+class EventDispatcher;
 class ProgramState;
 class Renderer;
 class Scene;
@@ -114,6 +116,11 @@ public:
     void removeFromParent(bool cleanup = true);
     /// The scene this node belongs to, or null.
     Scene* getScene() const;
+    /// The scheduler, action manager and event dispatcher (and frame state) this node uses: those
+    /// installed when it was made. Null only while none are installed.
+    EngineServices* getServices() const;
+    /// The services' event dispatcher (listeners of this node go there); null without services.
+    EventDispatcher* getEventDispatcher() const;
 
     // --- geometry --------------------------------------------------------------------------
     /// This node's rectangle (origin 0,0, content size) in its parent's space.
@@ -248,6 +255,7 @@ private:
     void runFrameUpdate(float dt);
     bool updateScheduled_ = false;   // scheduleUpdate() asked for update(dt)
     bool updateRegistered_ = false;  // the scheduler holds our frame update
+    mutable EngineServices* services_ = nullptr;  // not owned: the engine outlives its nodes
 };
 
 }  // namespace zen

@@ -5,6 +5,10 @@
 
 namespace zen {
 
+/// The visible size a screen built now lays itself out for, from the node's services (the default
+/// design size, 2048 × 1536, while none are installed).
+Size visibleSizeFor(const Node& node);
+
 /// The root of a running graph. Content size = the visible size; anchor (0, 0).
 class Scene : public Node {
 public:

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 
 namespace zen {
 
@@ -221,8 +221,9 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
 // --- ColorLayer -----------------------------------------------------------------------------
 
 ColorLayer* ColorLayer::create(const Color4& color) {
-    const Size visible = Director::getInstance()->getVisibleSize();
-    return create(color, visible.width, visible.height);
+    ColorLayer* layer = create(color, 0, 0);
+    layer->setContentSize(visibleSizeFor(*layer));
+    return layer;
 }
 
 ColorLayer* ColorLayer::create(const Color4& color, float width, float height) {
