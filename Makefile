@@ -16,6 +16,7 @@ play: build
 # process, so a test that leaves state behind for the next one (or needs a fresh process) shows.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/tests/zorvane_engine_tests --gtest_shuffle --gtest_brief=1
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 deps:
@@ -40,6 +41,7 @@ sanitize: deps
 tsan: deps
 	@cmake -S . -B build-tsan -DZORVANE_TSAN=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-tsan -j $(JOBS)
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_engine_tests --gtest_shuffle --gtest_brief=1
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 # The score server on 127.0.0.1:8787 with a SQLite file in $(BUILD)/scores/ (Ctrl-C stops it).
