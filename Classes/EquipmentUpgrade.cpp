@@ -11,8 +11,8 @@
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/MessageBox.h"
-#include "engine/scene/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 

@@ -19,9 +19,9 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
-#include "engine/scene/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 

@@ -35,7 +35,6 @@ Scene* runningScene() {
     return services ? services->getRunningScene() : nullptr;
 }
 
-
 struct DrawRank {
     float globalZ = 0;
     long visitIndex = 0;

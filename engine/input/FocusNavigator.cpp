@@ -23,7 +23,6 @@ Scene* runningScene() {
     return services ? services->getRunningScene() : nullptr;
 }
 
-
 bool shown(const Node* node) {
     for (const Node* n = node; n; n = n->getParent())
         if (!n->isVisible()) return false;

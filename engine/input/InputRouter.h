@@ -23,9 +23,9 @@
 #include "engine/input/FocusNavigator.h"
 #include "engine/input/Gamepad.h"
 #include "engine/input/InputRecord.h"
+#include "engine/input/InputSink.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
-#include "engine/input/InputSink.h"
 
 namespace zen {
 

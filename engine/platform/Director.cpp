@@ -7,14 +7,14 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/GLView.h"
-#include "engine/base/Scheduler.h"
-#include "engine/scene/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {

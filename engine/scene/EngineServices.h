@@ -1,7 +1,7 @@
 // EngineServices — what engine code asks of the loop that runs it: the scheduler, the action
 // manager and the event dispatcher, and the state of the frame (running scene, overlay, visible
-// size, content scale, dt, whether frames are drawn). The platform layer's Director provides them and installs itself when
-// it is made; nothing below the platform layer names the Director.
+// size, content scale, dt, whether frames are drawn). The platform layer's Director provides them and installs itself
+// when it is made; nothing below the platform layer names the Director.
 //
 // A node keeps the services installed when it was made (as a physics body keeps its world), so
 // what it schedules or runs before it joins a scene waits, paused, in the same scheduler and action

@@ -2,8 +2,8 @@
 #include "engine/scene/Label.h"
 
 #include "engine/base/Log.h"
-#include "engine/scene/EngineServices.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/text/FontAtlas.h"
 
 namespace zen {

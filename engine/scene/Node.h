@@ -253,8 +253,8 @@ private:
     /// Keeps one scheduler update registered while update() or components need it.
     void refreshFrameUpdate();
     void runFrameUpdate(float dt);
-    bool updateScheduled_ = false;   // scheduleUpdate() asked for update(dt)
-    bool updateRegistered_ = false;  // the scheduler holds our frame update
+    bool updateScheduled_ = false;                // scheduleUpdate() asked for update(dt)
+    bool updateRegistered_ = false;               // the scheduler holds our frame update
     mutable EngineServices* services_ = nullptr;  // not owned: the engine outlives its nodes
 };
 
