@@ -12,8 +12,9 @@ WERROR ?= OFF
 play: build
 	./$(BUILD)/zorvane
 
-# ctest runs each test in its own process; the second pass runs the whole suite shuffled in one
-# process, so a test that leaves state behind for the next one (or needs a fresh process) shows.
+# ctest runs each test in its own process; then each test program (the engine's alone, then the
+# rest) runs its tests shuffled in one process, so a test that leaves state behind for the next one
+# (or needs a fresh process) shows.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/tests/zorvane_engine_tests --gtest_shuffle --gtest_brief=1
