@@ -97,10 +97,7 @@ public:
     virtual void goToMainMenu();
     virtual void addNormalBoardFireParticleLeft(zen::Sprite* sprite);
     virtual void addNormalBoardFireParticleRight(zen::Sprite* sprite);
-    virtual void addBoardFireParticleLeft(zen::Sprite* sprite);
-    virtual void addBoardFireParticleRight(zen::Sprite* sprite);
     virtual void addNormalBoardFireParticleCenter(zen::Sprite* sprite);
-    virtual void addBoardFireParticleCenter(zen::Sprite* sprite);
     virtual void pauseGame();
     virtual void displayGameOverScreen();
     virtual void goToPowerUp();

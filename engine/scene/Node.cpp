@@ -336,11 +336,6 @@ void Node::stopAllActions() {
     if (ActionManager* a = actions()) a->removeAllActionsFromTarget(this);
 }
 
-void Node::stopAction(Action* action) {
-    if (!action || action->getTarget() != this) return;
-    if (ActionManager* a = actions()) a->removeAction(action);
-}
-
 void Node::stopActionByTag(int tag) {
     if (ActionManager* a = actions()) a->removeActionByTag(tag, this);
 }
