@@ -2,7 +2,7 @@
 #include "EquipmentUpgrade.h"
 
 #include "GameScenes.h"
-#include "HelloWorldScene.h"
+#include "MenuHelpers.h"
 #include "PluginServices.h"
 #include "ShopSupport.h"
 #include "StoredKeys.h"
@@ -81,13 +81,13 @@ void EquipmentUpgrade::addPictures() {
     auto& frames = SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile(formatString("Upgrade_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("Common_%s.plist", resolution.c_str()));
-    Sprite* background = HelloWorld::frameSprite("BoardInventoryBackground.PNG");
+    Sprite* background = MenuHelpers::frameSprite("BoardInventoryBackground.PNG");
     background->setName("background");
     background->setPosition(w / 2, h / 2);
     ShopSupport::coverVisibleArea(background, visibleSize);
     addChild(background, 0);
 
-    baseSprite = HelloWorld::frameSprite("Base.PNG");
+    baseSprite = MenuHelpers::frameSprite("Base.PNG");
     baseSprite->setName("base");
     baseSprite->setScale(fit);
     baseSprite->setPosition(0.52f * w, 0.2f * h);
@@ -117,12 +117,12 @@ void EquipmentUpgrade::addLabels() {
         priceLabel->setPosition(0.5f * w + 40 * fit, 0.4f * h);
         priceLabel->setVisible(false);
         addChild(priceLabel, 2);
-        Sprite* prefix = HelloWorld::frameSprite("CoinsPrefix.PNG");
+        Sprite* prefix = MenuHelpers::frameSprite("CoinsPrefix.PNG");
         prefix->setPosition(-80, priceLabel->getContentSize().height / 2);
         priceLabel->addChild(prefix);
     }
 
-    markerSprite = HelloWorld::frameSprite("Select.PNG");
+    markerSprite = MenuHelpers::frameSprite("Select.PNG");
     markerSprite->setName("marker");
     markerSprite->setScale(fit);
     addChild(markerSprite, 1);
@@ -228,15 +228,15 @@ void EquipmentUpgrade::startBoardMotion() {
 
 void EquipmentUpgrade::addBoardSevenWings() {
     const Size size = itemSprite->getContentSize();
-    Sprite* copy = HelloWorld::frameSprite("Board_7.PNG");
+    Sprite* copy = MenuHelpers::frameSprite("Board_7.PNG");
     copy->setPosition(size.width / 2, size.height / 2);
     itemSprite->addChild(copy, 1);
-    Sprite* wingLeft = HelloWorld::frameSprite("Board_7WingLeft.PNG");
+    Sprite* wingLeft = MenuHelpers::frameSprite("Board_7WingLeft.PNG");
     wingLeft->setName("wingLeft");
     wingLeft->setAnchorPoint(Vec2(1, 0));
     wingLeft->setPosition(40, size.height / 2);
     itemSprite->addChild(wingLeft, 0);
-    Sprite* wingRight = HelloWorld::frameSprite("Board_7WingRight.PNG");
+    Sprite* wingRight = MenuHelpers::frameSprite("Board_7WingRight.PNG");
     wingRight->setName("wingRight");
     wingRight->setAnchorPoint(Vec2(0, 0));
     wingRight->setPosition(size.width - 40, size.height / 2);

@@ -76,7 +76,7 @@ void HelloWorld::playChime(const b2Body* wall) {
     }
     chimeHeard = true;
     lastChimeAt = contactSoundClock;
-    playEffectOnce("IconSpawn.mp3");
+    MenuHelpers::playEffectOnce("IconSpawn.mp3");
 }
 
 void HelloWorld::noteBallParted(b2Contact* contact) {
@@ -243,5 +243,5 @@ void HelloWorld::EndContact(b2Contact* contact) {
     if (!ring) return;
     bodiesToRemove.push_back(ring);
     if (ringForwardSprite) ringForwardSprite->setVisible(false);
-    playEffectOnce("RingCompletion.mp3");
+    MenuHelpers::playEffectOnce("RingCompletion.mp3");
 }

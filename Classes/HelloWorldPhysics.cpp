@@ -97,7 +97,8 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
     if (!boardStyle().booster || sprite->getName() != "board") return;
 
     // The swinging booster under boards 10 and 11.
-    gearSprite = imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+    gearSprite =
+        MenuHelpers::imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
     const Rect boardBox = sprite->getBoundingBox();
     const Rect gearBox = gearSprite->getBoundingBox();
     gearSprite->setPosition(sprite->getPositionX(),

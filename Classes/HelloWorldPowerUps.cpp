@@ -32,7 +32,7 @@ void HelloWorld::onMagnetIconClicked() {
     if (!left) return;
     magnet();
     pulseForever(magnetButton);
-    playEffectOnce("manually power activate in game play.mp3");
+    MenuHelpers::playEffectOnce("manually power activate in game play.mp3");
 }
 
 void HelloWorld::onTezzIconClicked() {
@@ -50,7 +50,7 @@ void HelloWorld::onTezzIconClicked() {
     if (!left) return;
     powerUpRequested = true;
     pulseForever(tezzButton);
-    playEffectOnce("manually power activate in game play.mp3");
+    MenuHelpers::playEffectOnce("manually power activate in game play.mp3");
 }
 
 void HelloWorld::powerUp() {
@@ -91,7 +91,7 @@ void HelloWorld::powerUp() {
     boardBody = nullptr;
     boardSprite->setContentSize(Size());
     boardSprite->setSpriteFrame("powerup.png");
-    Sprite* glow = frameSprite("powerup.png");
+    Sprite* glow = MenuHelpers::frameSprite("powerup.png");
     const Size box = boardSprite->getBoundingBox().size;
     glow->setPosition(box.width / 2, box.height / 2);
     boardSprite->addChild(glow, 4);

@@ -28,6 +28,7 @@
 
 #include "GameTables.h"
 #include "InventoryData.h"
+#include "MenuHelpers.h"
 #include "OnlineScores.h"
 #include "PluginServices.h"
 #include "ShareListener.h"
@@ -290,10 +291,6 @@ public:
     void showGoIntro();
     /// The theme's music and the exhaust loop at rest.
     void startGameSounds();
-    /// Sprite from an image file; an empty sprite (logged by the engine) when it is missing.
-    static zen::Sprite* imageSprite(const std::string& file);
-    /// Sprite from a registered frame; an empty sprite (logged) when the frame is unknown.
-    static zen::Sprite* frameSprite(const std::string& frame);
     /// Tutorial start of the build step.
     void startTutorial();
     /// Hides the current instruction's balloon, character and hand.
@@ -454,14 +451,10 @@ public:
     void noteBallParted(b2Contact* contact);
     /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).
     static bool ballSoundOn();
-    /// Plays a one-shot effect when sound is on.
-    static void playEffectOnce(const std::string& file);
     /// Stops the exhaust loop and, with sound on, plays `file` looping at `gain`.
     static void restartExhaustSound(const std::string& file, float gain);
     /// Bucket-named asset: replaces "%s" with the bucket word.
     std::string bucketName(const char* pattern) const;
-    /// Badge text of a stock count.
-    static std::string badgeText(int count);
     static void showBadge(zen::Label* label, int count);
     static void pulseBadge(zen::Label* label);
     /// Integer / number / string member of a JSON document; absent or mistyped reads 0 / "".

@@ -54,7 +54,7 @@ void HelloWorld::unhitWallCounter() {
     const float w = screenSize.width, h = screenSize.height;
     wallHitActive = false;
     wallHitTimer = 0;
-    playEffectOnce("Magicwall.mp3");
+    MenuHelpers::playEffectOnce("Magicwall.mp3");
 
     // The wall may have scrolled away and been removed already: then only the reward is paid.
     b2Body* wallBody = lastMagicWall;
@@ -77,7 +77,7 @@ void HelloWorld::unhitWallCounter() {
     lastMagicWall = nullptr;
 
     if (wallHitCount >= 2) {
-        playEffectOnce("Magicwall.mp3");
+        MenuHelpers::playEffectOnce("Magicwall.mp3");
         const int c = chainClass(wallHitCount);
         const int variants = layoutCount(magicWallDoc.get(), formatString("HitCondition%d_Count", c),
                                          [c](int v) { return formatString("HitCondition%d_%d_Count", c, v); });

@@ -22,18 +22,18 @@ void HelloWorld::addLayerMoveDown() {
     scrollLayer->addComponent(moveDown);
     addChild(scrollLayer, Game::Z::ScrollLayer);
 
-    Sprite* left = frameSprite("Bush_1.png");
+    Sprite* left = MenuHelpers::frameSprite("Bush_1.png");
     left->setFlippedX(true);
     left->setName("bushLeft");
     const Size leftSize = left->getBoundingBox().size;
     addToScrollLayer(left, Game::ScrollZ::Bush, Vec2(leftSize.width / 2, leftSize.height / 2));
 
-    Sprite* right = frameSprite("Bush_1.png");
+    Sprite* right = MenuHelpers::frameSprite("Bush_1.png");
     right->setName("bushRight");
     const Size rightSize = right->getBoundingBox().size;
     addToScrollLayer(right, Game::ScrollZ::Bush, Vec2(w - rightSize.width / 2, rightSize.height / 2));
 
-    Sprite* first = frameSprite(backgroundNames[backgroundIndex]);
+    Sprite* first = MenuHelpers::frameSprite(backgroundNames[backgroundIndex]);
     first->setName("background");
     addToScrollLayer(first, Game::ScrollZ::Background, Vec2(w / 2, first->getBoundingBox().size.height / 2));
     addHurdle(true);
@@ -59,7 +59,7 @@ void HelloWorld::addBackground(bool playSound) {
         y0 = scrollLayer->convertToWorldSpace(highest->getPosition()).y;
         h0 = highest->getBoundingBox().size.height;
     }
-    Sprite* background = frameSprite(frame);
+    Sprite* background = MenuHelpers::frameSprite(frame);
     background->setName("background");
     if (backgroundIndex == 9) background->setFlippedY(true);
     // Backgrounds share one height, so the next centre is one height up, less the overlap.
@@ -96,7 +96,7 @@ void HelloWorld::addBush(bool left) {
     } else {
         frame = formatString(left ? "Bush_%d_Left.png" : "Bush_%d_Right.png", t);
     }
-    Sprite* bush = frameSprite(frame);
+    Sprite* bush = MenuHelpers::frameSprite(frame);
     bush->setFlippedX(flip);
     bush->setName(name);
     const Size size = bush->getBoundingBox().size;

@@ -147,7 +147,7 @@ void HelloWorld::preloadThemeTextures(int next) {
 
 void HelloWorld::createRingForwardSprite() {
     if (!SpriteFrameCache::instance().getSpriteFrameByName("RingForward.png")) return;
-    ringForwardSprite = frameSprite("RingForward.png");
+    ringForwardSprite = MenuHelpers::frameSprite("RingForward.png");
     ringForwardSprite->setPosition(0, 0);
     ringForwardSprite->setVisible(false);
     addChild(ringForwardSprite, Game::Z::Hud);
@@ -226,7 +226,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         flashLayer->runAction(
             Sequence::create({pulse(), pulse(), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
         // The jingle comes with the glow, not with the next background a second or more later.
-        if (playSound) playEffectOnce("Levelup.mp3");
+        if (playSound) MenuHelpers::playEffectOnce("Levelup.mp3");
         levelUpJingleEarly = playSound;
         TextureCache::instance().removeAllTextures();
         if (boardSprite->getName() == "board" && !tutorialActive) {
@@ -252,7 +252,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         ++backgroundIndex;
     }
     if (backgroundIndex == 1 && playSound) {
-        if (!levelUpJingleEarly) playEffectOnce("Levelup.mp3");
+        if (!levelUpJingleEarly) MenuHelpers::playEffectOnce("Levelup.mp3");
         levelUpJingleEarly = false;
     }
 }
