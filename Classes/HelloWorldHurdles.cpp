@@ -93,7 +93,7 @@ void HelloWorld::addHurdle(bool first) {
         placePickup("powericon.png", "powerUp", y0, offset);
         powerUpSlots.erase(std::remove(powerUpSlots.begin(), powerUpSlots.end(), slot), powerUpSlots.end());
     }
-    if (theme == 8 && backgroundIndex != 10) placeRing(y0, offset);
+    if (Game::themeStyle(theme).rings && backgroundIndex != 10) placeRing(y0, offset);
 }
 
 void HelloWorld::placePickup(const char* frame, const char* name, float y0, int offset) {

@@ -181,7 +181,7 @@ void HelloWorld::createJoint(bool reposition) {
         const float boardW = boardSprite->getBoundingBox().size.width;
         for (int check = 1; check <= 11; ++check) {
             if (!IsOverlap(world.get(), boardBody) && !IsOverlap(world.get(), ballBody)) break;
-            if (check == 11 || theme == 7) break;
+            if (check == 11 || Game::themeStyle(theme).boardStaysPut) break;
             const long span = std::max(1L, static_cast<long>(w - boardW));
             const float x = static_cast<float>(lrand48() % span) + boardW / 2;
             boardSprite->setPosition(x, restY);

@@ -204,8 +204,8 @@ int ownedChoice(const char* what, const Keys::IntKey& selected, const Keys::Numb
 }  // namespace
 
 void HelloWorld::readEquipment() {
-    selectedBall = ownedChoice("ball", Keys::SelectedBall, Keys::Ball, 9);
-    selectedBoard = ownedChoice("board", Keys::SelectedBoard, Keys::Board, 11);
+    selectedBall = ownedChoice("ball", Keys::SelectedBall, Keys::Ball, Game::ballCount());
+    selectedBoard = ownedChoice("board", Keys::SelectedBoard, Keys::Board, Game::boardCount());
 }
 
 void HelloWorld::showFirstBackground() {

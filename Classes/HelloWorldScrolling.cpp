@@ -76,21 +76,16 @@ void HelloWorld::addBush(bool left) {
     const float y0 = scrollLayer->convertToWorldSpace(existing->getPosition()).y;
     const float h0 = existing->getBoundingBox().size.height;
 
-    const int t = theme, i = backgroundIndex;
+    const int t = theme;
+    const Game::ThemeStyle& style = Game::themeStyle(t);
     std::string frame;
     bool flip = false;
-    if (i == 0) {
+    if (backgroundIndex == 0 && style.joinBushes) {
+        // With a board the pair ending in this theme, during the speed boost the pair starting in it.
         const bool board = boardSprite->getName() == "board";
-        if (t == 1) {
-            frame = "Bush_1.png";
-            flip = left;
-        } else if (t == 10) {
-            frame = left ? "Bush_10_Left.png" : "Bush_10_Right.png";
-        } else {
-            const int a = board ? t - 1 : t, b = board ? t : t + 1;
-            frame = formatString(left ? "Bush_%d%d_Left.png" : "Bush_%d%d_Right.png", a, b);
-        }
-    } else if (t == 1 || t == 3) {
+        const int a = board ? t - 1 : t, b = board ? t : t + 1;
+        frame = formatString(left ? "Bush_%d%d_Left.png" : "Bush_%d%d_Right.png", a, b);
+    } else if (style.mirroredBush) {
         frame = formatString("Bush_%d.png", t);
         flip = left;
     } else {
