@@ -181,10 +181,11 @@ void EquipmentUpgrade::showCurrentItem() {
 
     auto& frames = SpriteFrameCache::instance();
     if (showsBalls()) {
-        if (current == 8 || current == 9) {
+        const Game::BallStyle& ball = Game::ballStyle(current);
+        if (ball.animated) {
             itemSprite->setSpriteFrame(formatString("Ball_%d_1.PNG", current));
             std::vector<SpriteFrame*> spin =
-                framesOf(current == 8 ? "Ball_8_%d.PNG" : "Ball_9_%d.PNG", current == 8 ? 4 : 6);
+                framesOf(formatString("Ball_%d_%%d.PNG", current).c_str(), ball.showcaseFrames);
             if (!spin.empty())
                 itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(spin, 0.08f))));
         } else {
@@ -192,7 +193,7 @@ void EquipmentUpgrade::showCurrentItem() {
         }
         startBallMotion();
     } else {
-        if (current == 8) {
+        if (Game::boardStyle(current).animated) {
             frames.addSpriteFramesWithFile(formatString("Hawk_%s.plist", resolution.c_str()));
             itemSprite->setSpriteFrame("Board_8_1.png");
             std::vector<SpriteFrame*> flight = framesOf("Board_8_%d.png", 30);
@@ -200,7 +201,7 @@ void EquipmentUpgrade::showCurrentItem() {
                 itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(flight, 0.035f))));
         } else {
             itemSprite->setSpriteFrame(formatString("Board_%d.PNG", current));
-            if (current == 7) addBoardSevenWings();
+            if (Game::boardStyle(current).wings) addBoardSevenWings();
         }
         startBoardMotion();
     }

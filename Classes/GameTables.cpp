@@ -33,16 +33,16 @@ constexpr BoardStyle kBoards[] = {
 };
 
 constexpr BallStyle kBalls[] = {
-    // animated, spins, upright
-    /* 1 */ {false, false, true},
-    /* 2 */ {false, false, true},
-    /* 3 */ {false, true, true},
-    /* 4 */ {false, true, false},
-    /* 5 */ {false, true, false},
-    /* 6 */ {false, true, false},
-    /* 7 */ {false, true, false},
-    /* 8 */ {true, true, false},
-    /* 9 */ {true, true, false},
+    // animated, spins, upright, showcase frames
+    /* 1 */ {false, false, true, 0},
+    /* 2 */ {false, false, true, 0},
+    /* 3 */ {false, true, true, 0},
+    /* 4 */ {false, true, false, 0},
+    /* 5 */ {false, true, false, 0},
+    /* 6 */ {false, true, false, 0},
+    /* 7 */ {false, true, false, 0},
+    /* 8 */ {true, true, false, 4},
+    /* 9 */ {true, true, false, 6},
 };
 
 constexpr ThemeStyle kThemes[] = {

@@ -41,9 +41,10 @@ constexpr Flames kCentreFlames{"board 10& 11 fire normal.plist", "board 10& 11 f
 
 /// How one ball looks and moves.
 struct BallStyle {
-    bool animated;  ///< four pictures "Ball_%d_%d_%s.PNG" in turn instead of one
-    bool spins;     ///< set spinning when it is launched
-    bool upright;   ///< kept at angle 0 while it flies free
+    bool animated;       ///< four pictures "Ball_%d_%d_%s.PNG" in turn instead of one
+    bool spins;          ///< set spinning when it is launched
+    bool upright;        ///< kept at angle 0 while it flies free
+    int showcaseFrames;  ///< an animated ball's pictures on the equipment page ("Ball_%d_%d.PNG")
 };
 /// Ball 1 to ballCount(); anything else reads ball 1.
 const BallStyle& ballStyle(int ball);
