@@ -39,7 +39,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "rapidjson/document.h"
+#include "rapidjson/fwd.h"
 
 class AnimatedLetterLabel;
 class GameContactListener;
