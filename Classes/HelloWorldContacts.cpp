@@ -1,5 +1,7 @@
 // HelloWorld: contact rules. They run inside the world step, so they only set requests, queue
 // bodies for removal, play sounds and start effects; the frame step changes the world afterwards.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 // HelloWorld: three lives, the revival offer over a blurred snapshot, and the game-over screen with
 // the best score and the leaderboard submission.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

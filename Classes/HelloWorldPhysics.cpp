@@ -278,6 +278,17 @@ b2AABB HelloWorld::GetBodyAABB(b2Body* body) {
     return result;
 }
 
+class HelloWorld::CheckOverlapCallback : public b2QueryCallback {
+public:
+    explicit CheckOverlapCallback(b2Body* body);
+    bool ReportFixture(b2Fixture* fixture) override;
+    bool result = false;
+
+private:
+    b2Body* body_;
+    std::vector<const b2Body*> ownParts_;  ///< body_ and every body joined to it, at any depth
+};
+
 HelloWorld::CheckOverlapCallback::CheckOverlapCallback(b2Body* body) : body_(body) {
     ownParts_.push_back(body);
     for (size_t i = 0; i < ownParts_.size(); ++i)

@@ -1,5 +1,7 @@
 // HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
 // the boost board with the ball welded on top.
+#include <box2d/box2d.h>
+
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "StoredKeys.h"

@@ -17,8 +17,6 @@
 //   HelloWorldOnline.cpp     the score server's answer on the game-over page
 #pragma once
 
-#include <box2d/box2d.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,6 +41,14 @@
 
 class AnimatedLetterLabel;
 class GameContactListener;
+// Box2D's types are only pointed to here; a source file that uses them includes <box2d/box2d.h>.
+class b2Body;
+class b2Contact;
+class b2Fixture;
+class b2Joint;
+class b2World;
+struct b2AABB;
+struct b2Vec2;
 
 class HelloWorld : public zen::Layer, public ShareListener, public VungleListener {
 public:
@@ -138,16 +144,7 @@ public:
 
     /// Query callback: does any other fixture overlap the body under test? Bodies joined to it
     /// (the board's booster, welded below and touching it) are its own parts and never count.
-    class CheckOverlapCallback : public b2QueryCallback {
-    public:
-        explicit CheckOverlapCallback(b2Body* body);
-        bool ReportFixture(b2Fixture* fixture) override;
-        bool result = false;
-
-    private:
-        b2Body* body_;
-        std::vector<const b2Body*> ownParts_;  ///< body_ and every body joined to it, at any depth
-    };
+    class CheckOverlapCallback;
     /// Bounding box of a body in world metres.
     static b2AABB GetBodyAABB(b2Body* body);
     /// True when any fixture of another body (not one of its own joined parts) overlaps `body`.

@@ -1,5 +1,7 @@
 // HelloWorld: coins and stock — the earned-coins pop-up, and the reward paid when a chain of quick
 // magic-wall hits ends. Every gain is stored the moment it happens.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cstdlib>
 

@@ -1,4 +1,6 @@
 // HelloWorld: the first game's six-step tutorial (steer left, right, climb, magnet, boost, go).
+#include <box2d/box2d.h>
+
 #include "AnimatedLetterLabel.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
