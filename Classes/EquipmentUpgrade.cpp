@@ -1,6 +1,8 @@
 // EquipmentUpgrade: the equipment page, scrolling through the items, buying and sharing one.
 #include "EquipmentUpgrade.h"
 
+#include <functional>
+
 #include "GameScenes.h"
 #include "MenuHelpers.h"
 #include "PluginServices.h"
@@ -24,12 +26,11 @@ namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 constexpr const char* kTag = "EquipmentUpgrade";
 
-/// Frames "<pattern with n>" for n = 1..count that are registered.
-std::vector<SpriteFrame*> framesOf(const char* pattern, int count) {
+/// The registered frames among name(1) .. name(count).
+std::vector<SpriteFrame*> framesOf(int count, const std::function<std::string(int)>& name) {
     std::vector<SpriteFrame*> frames;
     for (int i = 1; i <= count; ++i)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(formatString(pattern, i)))
-            frames.push_back(f);
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name(i))) frames.push_back(f);
     return frames;
 }
 }  // namespace
@@ -185,7 +186,7 @@ void EquipmentUpgrade::showCurrentItem() {
         if (ball.animated) {
             itemSprite->setSpriteFrame(formatString("Ball_%d_1.PNG", current));
             std::vector<SpriteFrame*> spin =
-                framesOf(formatString("Ball_%d_%%d.PNG", current).c_str(), ball.showcaseFrames);
+                framesOf(ball.showcaseFrames, [this](int i) { return formatString("Ball_%d_%d.PNG", current, i); });
             if (!spin.empty())
                 itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(spin, 0.08f))));
         } else {
@@ -196,7 +197,7 @@ void EquipmentUpgrade::showCurrentItem() {
         if (Game::boardStyle(current).animated) {
             frames.addSpriteFramesWithFile(formatString("Hawk_%s.plist", resolution.c_str()));
             itemSprite->setSpriteFrame("Board_8_1.png");
-            std::vector<SpriteFrame*> flight = framesOf("Board_8_%d.png", 30);
+            std::vector<SpriteFrame*> flight = framesOf(30, [](int i) { return formatString("Board_8_%d.png", i); });
             if (!flight.empty())
                 itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(flight, 0.035f))));
         } else {
