@@ -29,7 +29,7 @@ void HelloWorld::showOnlineStanding(const GameOverPage& page) {
         caption->setTextColor(Color4(255, 214, 90, 255));
         auto* open = MenuItemLabel::create(caption, [this](Ref*) {
             stopAllActions();
-            playEffectOnce("preview.mp3");
+            MenuHelpers::playEffectOnce("preview.mp3");
             Director::getInstance()->replaceScene(GameScenes::leaderboard());
         });
         open->setName("leaderboard");

@@ -13,7 +13,7 @@ set(WEB_INCLUDE ${ZORVANE_WEB_DEPS}/include)
 
 # Exceptions are caught (the property-list reader reports parse errors by throwing).
 set(ZORVANE_WEB_FLAGS -fexceptions)
-add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter ${ZORVANE_WEB_FLAGS})
+add_compile_options(-Wall -Wextra -Wshadow ${ZORVANE_WEB_FLAGS})
 if(ZORVANE_WERROR)
   add_compile_options(-Werror)
 endif()

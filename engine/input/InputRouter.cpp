@@ -187,11 +187,6 @@ void InputRouter::touchUpAt(int id, Vec2 point) {
     entry.note(touchRecord(InputRecord::Ended, {id}, {point}));
     deliver(Phase::Ended, {id}, {point});
 }
-void InputRouter::touchCancelAt(int id, Vec2 point) {
-    Entry entry(*this);
-    entry.note(touchRecord(InputRecord::Cancelled, {id}, {point}));
-    deliver(Phase::Cancelled, {id}, {point});
-}
 
 Vec2 InputRouter::halfTouchPoint(bool right) const {
     if (!view_) return {};

@@ -58,7 +58,6 @@ public:
     void touchDownAt(int id, Vec2 point);
     void touchMoveTo(int id, Vec2 point);
     void touchUpAt(int id, Vec2 point);
-    void touchCancelAt(int id, Vec2 point);
     /// A key press or release, with the Left/A/Right/D touch mapping.
     void keyEvent(KeyCode code, bool pressed);
     /// Cancels every active touch and forgets held keys (focus loss: key-ups would never come).

@@ -17,7 +17,9 @@ namespace zen {
 namespace {
 
 constexpr const char* kTag = "ParticleSystem";
-constexpr const char* kFormat = "zorvane-particles-1";
+constexpr const char* kFormat = "zen-particles-1";
+// The same format under the tag it was first written with: asset folders made before still load.
+constexpr const char* kFormatFirstTag = "zorvane-particles-1";
 constexpr const char* kDotTextureKey = "zen:particle-dot";
 constexpr int kMaxParticlesLimit = 100000;  // more is a broken file, not an effect
 constexpr unsigned kGlOne = 1;
@@ -150,7 +152,8 @@ bool ParticleSystem::loadConfig(const std::string& particleFile, EmitterConfig& 
     EmitterConfig c;
     ConfigReader r(root);
     std::string format;
-    if (r.text("format", format) && format != kFormat) r.fail("format", "'" + format + "' is not " + kFormat);
+    if (r.text("format", format) && format != kFormat && format != kFormatFirstTag)
+        r.fail("format", "'" + format + "' is not " + kFormat);
     r.real("duration", c.duration);
     r.integer("maxParticles", c.maxParticles, 0, kMaxParticlesLimit);
     r.real("emissionRate", c.emissionRate);

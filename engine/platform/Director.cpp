@@ -66,10 +66,6 @@ Vec2 Director::getVisibleOrigin() const {
     return view_ ? view_->getVisibleOrigin() : Vec2();
 }
 
-Size Director::getWinSize() const {
-    return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize;
-}
-
 void Director::runWithScene(Scene* scene) {
     if (!scene) {
         ZLOG_ERROR("Director", "runWithScene with a null scene");

@@ -37,8 +37,6 @@ public:
     /// Visible design size and its origin, in points.
     Size getVisibleSize() const override;
     Vec2 getVisibleOrigin() const;
-    /// The design resolution size after the policy (points).
-    Size getWinSize() const;
 
     /// Starts the first scene.
     void runWithScene(Scene* scene);

@@ -50,7 +50,7 @@ struct RenderStats {
 /// What drawing one more part of a cut picture costs a tile-based rasteriser beyond its pixels, in
 /// pixels' worth of work: a setup for every screen tile (`tile` pixels a side) it touches and one
 /// for the part itself. On llvmpipe a part costs about 400 pixels a tile and 600 more; the default
-/// is lower, trading a little time for less fill (bench_gameplay_frame, ZORVANE_BENCH_CUT_COST).
+/// is lower, trading a little time for less fill (a benchmark may set others: Renderer::setCutCost).
 /// All zero cuts wherever any fill can go.
 struct CutCost {
     float perTile = 100;

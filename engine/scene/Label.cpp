@@ -77,9 +77,6 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 void Label::setHorizontalAlignment(TextHAlignment h) {
     setAlignment(h, vAlign_);
 }
-void Label::setVerticalAlignment(TextVAlignment v) {
-    setAlignment(hAlign_, v);
-}
 
 void Label::setMaxLineWidth(float width) {
     if (width == maxLineWidth_) return;

@@ -41,7 +41,6 @@ public:
     const Size& getDimensions() const { return dimensions_; }
     void setAlignment(TextHAlignment h, TextVAlignment v);
     void setHorizontalAlignment(TextHAlignment h);
-    void setVerticalAlignment(TextVAlignment v);
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
     /// Wraps lines longer than this (points) at spaces, never inside a word; a word longer than

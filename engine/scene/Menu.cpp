@@ -81,12 +81,6 @@ void MenuItemImage::setSelectedImage(Node* image) {
     updateImagesVisibility();
 }
 
-void MenuItemImage::setDisabledImage(Node* image) {
-    replaceImage(disabled_, image, 0);
-    placeImage(disabled_);
-    updateImagesVisibility();
-}
-
 void MenuItemImage::selected() {
     MenuItem::selected();
     updateImagesVisibility();

@@ -57,7 +57,6 @@ public:
     /// follows the normal picture; the others are centred on it.
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
-    void setDisabledImage(Node* image);
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return pressed_; }
     Node* getDisabledImage() const { return disabled_; }

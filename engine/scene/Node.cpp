@@ -349,11 +349,6 @@ void Node::stopAllActions() {
     if (ActionManager* a = actions(this)) a->removeAllActionsFromTarget(this);
 }
 
-void Node::stopAction(Action* action) {
-    if (!action || action->getTarget() != this) return;
-    if (ActionManager* a = actions(this)) a->removeAction(action);
-}
-
 void Node::stopActionByTag(int tag) {
     if (ActionManager* a = actions(this)) a->removeActionByTag(tag, this);
 }

@@ -145,7 +145,6 @@ public:
     /// Runs the action on this node (retains it) and returns it.
     Action* runAction(Action* action);
     void stopAllActions();
-    void stopAction(Action* action);
     void stopActionByTag(int tag);
     /// The first running action with that tag, or null.
     Action* getActionByTag(int tag) const;

@@ -128,16 +128,6 @@ void Sprite::setTexture(Texture2D* texture) {
     if (texture->getPath().empty()) frameName_ = keepName;
 }
 
-void Sprite::setTextureRect(const Rect& rectPoints) {
-    Texture2D* texture = getTexture();
-    if (!texture) return;
-    const float s = texture->getContentScale();
-    const Rect px(rectPoints.origin * s, rectPoints.size * s);
-    const std::string keepName = frameName_;
-    setSpriteFrame(SpriteFrame::create(texture, px, false, Vec2(), px.size));
-    frameName_ = keepName;
-}
-
 void Sprite::setFlippedX(bool flipped) {
     if (flipX_ == flipped) return;
     flipX_ = flipped;

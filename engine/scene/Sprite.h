@@ -37,8 +37,6 @@ public:
     const std::string& getFrameName() const { return frameName_; }
     Texture2D* getTexture() const;
     void setTexture(Texture2D* texture);
-    /// Shows that rect of the current texture (points, top-left origin, untrimmed); resizes the sprite.
-    void setTextureRect(const Rect& rectPoints);
 
     void setFlippedX(bool flipped);
     void setFlippedY(bool flipped);

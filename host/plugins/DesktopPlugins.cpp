@@ -68,13 +68,13 @@ void DesktopFacebook::init() {
     ZLOG_DEBUG(kTag, "##FB desktop sharing: pictures are kept, not posted");
 }
 
-void DesktopFacebook::inviteFriends(const std::string& appLink, const std::string& previewImageLink) {
+void DesktopFacebook::inviteFriends(const std::string& /*appLink*/, const std::string& /*previewImageLink*/) {
     ZLOG_INFO(kTag, "##FB invite friends is not available on this computer");
     zen::runOnMainThread(
         [] { PluginServices::facebook().notifyInviteFailed("The Facebook app is not installed on this computer"); });
 }
 
-void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& text) {
+void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& /*text*/) {
     auto& files = zen::FileUtils::instance();
     const std::vector<uint8_t> data = files.getDataFromFile(photoPath);
     std::string kept;
@@ -108,7 +108,7 @@ void DesktopVungle::init() {
     ZLOG_DEBUG(kTag, "video ads: desktop, demo ads %s", demo_ ? "on" : "off");
 }
 
-bool DesktopVungle::isAdCached(const std::string& placement) {
+bool DesktopVungle::isAdCached(const std::string& /*placement*/) {
     dropInterruptedAd();
     return demo_ && !playing_;
 }
@@ -185,11 +185,11 @@ void DesktopRating::init() {
     ZLOG_DEBUG(kTag, "rating prompt: desktop, never shown");
 }
 
-void DesktopRating::show(bool force) {
+void DesktopRating::show(bool /*force*/) {
     ZLOG_DEBUG(kTag, "rating prompt: not shown on desktop");
 }
 
-void DesktopRating::significantEvent(bool canPrompt) {
+void DesktopRating::significantEvent(bool /*canPrompt*/) {
     ZLOG_DEBUG(kTag, "rating prompt: significant event noted");
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "GameTables.h"
 #include "engine/base/Log.h"
 
 #ifndef ZORVANE_VERSION_TEXT
@@ -162,7 +163,8 @@ bool readHeader(Reader& in, Replay& r, std::string& error) {
     if (!in.get(r.claimedScore)) return false;
     if (r.frameWidth < 16 || r.frameHeight < 16 || r.frameWidth > 8192 || r.frameHeight > 8192)
         return error = "bad window size", false;
-    if (r.board < 1 || r.board > 11 || r.ball < 1 || r.ball > 9) return error = "no such board or ball", false;
+    if (r.board < 1 || r.board > Game::boardCount() || r.ball < 1 || r.ball > Game::ballCount())
+        return error = "no such board or ball", false;
     if (r.magnets < 0 || r.tezz < 0 || r.revivals < 0 || r.coins < 0) return error = "negative stock", false;
     if (flags > 15) return error = "unknown flags", false;
     r.tutorial = flags & kTutorial;

@@ -342,7 +342,7 @@ TEST_F(ContactRulesTest, RingCompletesOnceWhetherItIsDestroyedUnderTheBallOrLeft
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     if (!g->ringForwardSprite) {
-        g->ringForwardSprite = HelloWorld::frameSprite("bag.png");
+        g->ringForwardSprite = MenuHelpers::frameSprite("bag.png");
         g->addChild(g->ringForwardSprite, 4);
     }
     for (bool leaveFirst : {false, true}) {

@@ -2,6 +2,7 @@
 // moved down one background at a time and the upkeep swaps backgrounds, bushes and items. A full
 // cycle of ten themes must find every picture, drop each theme in time (at most two themes' sheets
 // registered), leave no body behind, and show and drop theme 8's second ring picture.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -10,6 +10,7 @@
 
 #include "ContactRulesSupport.h"
 #include "GameplayFixture.h"
+#include "rapidjson/document.h"
 
 namespace {
 
