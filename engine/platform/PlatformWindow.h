@@ -30,6 +30,8 @@ public:
     /// A game controller's button or axis (see input/Gamepad.h); hot-plugged pads report too.
     virtual void padButton(PadButton button, bool pressed) { (void)button, (void)pressed; }
     virtual void padAxis(PadAxis axis, float value) { (void)axis, (void)value; }
+    /// Text the platform composed from keys while text input is on (UTF-8).
+    virtual void text(const std::string& utf8) { (void)utf8; }
 };
 
 class PlatformWindow {
@@ -46,6 +48,9 @@ public:
     /// Whether the window fills the screen (a surface that cannot says false).
     virtual bool isFullscreen() const { return false; }
     virtual bool isOffscreen() const = 0;
+    /// Starts (true) or stops composing text from keys (an input method, dead keys); off by default,
+    /// so keys are only keys while nothing types.
+    virtual void setTextInput(bool on) { (void)on; }
 };
 
 /// Makes the backend named in options.backend ("sdl" or "offscreen"); null for an unknown name.
