@@ -196,6 +196,11 @@ bool readSteps(Reader& in, Replay& r, std::string& error) {
 }  // namespace
 
 std::string currentBuild() {
+#if defined(__EMSCRIPTEN__)
+    // The browser's wasm simulation: another compiler, libm and float code than any desktop build.
+    return std::string("web-") + ZORVANE_VERSION_TEXT + "-wasm32-emscripten" + std::to_string(__EMSCRIPTEN_major__) +
+           "." + std::to_string(__EMSCRIPTEN_minor__) + "." + std::to_string(__EMSCRIPTEN_tiny__);
+#else
     return std::string("desktop-") + ZORVANE_VERSION_TEXT +
 #if defined(__x86_64__)
            "-x86_64"
@@ -206,6 +211,7 @@ std::string currentBuild() {
 #endif
            "-gcc" +
            std::to_string(__GNUC__);
+#endif
 }
 
 double Replay::seconds() const {
