@@ -103,6 +103,32 @@ void InputRouter::play(const InputRecord& r) {
     }
 }
 
+HeldInput InputRouter::heldInput() const {
+    HeldInput held;
+    for (const auto& [id, touch] : active_)
+        held.touches.push_back({id, touch->getStartLocation(), touch->getPreviousLocation(), touch->getLocation()});
+    held.leftHolds.assign(leftHolds_.begin(), leftHolds_.end());
+    held.rightHolds.assign(rightHolds_.begin(), rightHolds_.end());
+    held.stickX = stickX_;
+    held.stickY = stickY_;
+    return held;
+}
+
+void InputRouter::restoreHeldInput(const HeldInput& held) {
+    for (const HeldInput::HeldTouch& t : held.touches) {
+        Touch* touch = new Touch(t.id, t.start);
+        RefPtr<Touch> ref(touch);
+        touch->release();  // the RefPtr holds it now
+        touch->moveTo(t.previous);
+        touch->moveTo(t.location);
+        active_[t.id] = ref;
+    }
+    leftHolds_.insert(held.leftHolds.begin(), held.leftHolds.end());
+    rightHolds_.insert(held.rightHolds.begin(), held.rightHolds.end());
+    stickX_ = held.stickX;
+    stickY_ = held.stickY;
+}
+
 std::vector<Vec2> InputRouter::toPoints(const std::vector<Vec2>& pixels) const {
     std::vector<Vec2> points;
     points.reserve(pixels.size());

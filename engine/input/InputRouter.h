@@ -99,6 +99,10 @@ public:
     void setRecorder(std::function<void(const InputRecord&)> recorder) { recorder_ = std::move(recorder); }
     /// Makes a recorded call again.
     void play(const InputRecord& record);
+    /// The touches and holds down now.
+    HeldInput heldInput() const;
+    /// Puts held touches and holds back as they were, telling no listener (they began before).
+    void restoreHeldInput(const HeldInput& held);
 
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };

@@ -154,12 +154,13 @@ def a_game_is_answered(game):
     play_to_game_over(game)
     probe = wait_scores(game, lambda p: p["onlineStanding"] and not p["onlineStanding"].startswith("Sending"), 60,
                         "the server's answer on the game-over page")
-    expect(probe["onlineStanding"].startswith("Not on the leaderboard: the replay comes from another build (web-"),
+    expect(probe["onlineStanding"].startswith("Not on the leaderboard: the replay comes from another build"),
            f"the game-over page says {probe['onlineStanding']!r}")
     expect(probe["queued"] == 0, f"{probe['queued']} games still queued after the answer")
     game.page.pump(0.3)
     game.page.screenshot(os.path.join(game.out, "game-over-answered.png"))
     expect(len(refusals(game)) == 1, f"{len(refusals(game))} answers logged, not one")
+    expect("another build (web-" in refusals(game)[0], f"the log's reason: {refusals(game)[0]!r}")
     game.press("gameOverMenu/home")
     game.layer("MenuScene")
 
