@@ -37,21 +37,21 @@ namespace fs = std::filesystem;
 // server's origin not allowed, out of time).
 // clang-format off
 EM_JS(void, pageScoresFetch, (int id, const char* method, const char* url, const char* body, int timeoutMs), {
-  var init = { method: UTF8ToString(method), mode: 'cors', credentials: 'omit', cache: 'no-store' };
-  if (body) { init.body = UTF8ToString(body); init.headers = { 'Content-Type': 'application/json' }; }
-  var ctrl = typeof AbortController === 'function' ? new AbortController() : null;
+  var init = { method: UTF8ToString(method), mode: "cors", credentials: "omit", cache: "no-store" };
+  if (body) { init.body = UTF8ToString(body); init.headers = { "Content-Type": "application/json" }; }
+  var ctrl = typeof AbortController === "function" ? new AbortController() : null;
   if (ctrl) init.signal = ctrl.signal;
   var timer = setTimeout(function () { if (ctrl) ctrl.abort(); }, timeoutMs);
   var done = function (status, text) {
     clearTimeout(timer);
-    Module.ccall('zorvane_web_scores_answer', null, ['number', 'number', 'string'], [id, status, text]);
+    Module.ccall("zorvane_web_scores_answer", null, ["number", "number", "string"], [id, status, text]);
   };
   fetch(UTF8ToString(url), init).then(function (r) {
     return r.text().then(function (t) { done(r.status, t.slice(0, 65536)); });
-  }).catch(function () { done(0, ''); });
+  }).catch(function () { done(0, ""); });
 });
 EM_JS(void, pageScoresQueueChanged, (), { if (Module.zorvanePage) Module.zorvanePage.storeChanged(); });
-EM_JS(int, pageIsHttps, (), { return location.protocol === 'https:' ? 1 : 0; });
+EM_JS(int, pageIsHttps, (), { return location.protocol === "https:" ? 1 : 0; });
 // clang-format on
 
 std::string readFile(const fs::path& p) {
@@ -93,8 +93,8 @@ public:
                  [this, request, name, board, show](int status, const std::string& body) {
                      if (status != 200) {
                          board->why = status ? "The score server answered " + std::to_string(status) +
-                                                   ": showing this computer's scores"
-                                             : "The score server cannot be reached: showing this computer's scores";
+                                                   ": showing this browser's scores"
+                                             : "The score server cannot be reached: showing this browser's scores";
                          return show();
                      }
                      board->online = true;
