@@ -2,6 +2,7 @@
 // origin top-left. The input router implements it; backends (engine/platform/) call it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -26,6 +27,8 @@ public:
     /// A game controller's button or axis (see input/Gamepad.h); hot-plugged pads report too.
     virtual void padButton(PadButton button, bool pressed) { (void)button, (void)pressed; }
     virtual void padAxis(PadAxis axis, float value) { (void)axis, (void)value; }
+    /// Text the platform composed from keys while text input is on (UTF-8).
+    virtual void text(const std::string& utf8) { (void)utf8; }
 };
 
 }  // namespace zen

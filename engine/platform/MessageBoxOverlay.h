@@ -36,6 +36,8 @@ public:
     bool isShowing() const { return !queue_.empty(); }
     /// The box shown, or null.
     const MessageBoxRecord* getShownBox() const { return queue_.empty() ? nullptr : &queue_.front(); }
+    /// The box shown first, then those waiting.
+    const std::deque<MessageBoxRecord>& getBoxes() const { return queue_; }
     /// Boxes waiting behind the one shown.
     size_t getWaitingCount() const { return queue_.empty() ? 0 : queue_.size() - 1; }
     /// Seconds the box shown has been up.

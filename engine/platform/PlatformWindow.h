@@ -27,6 +27,9 @@ public:
     /// Whether the window fills the screen (a surface that cannot says false).
     virtual bool isFullscreen() const { return false; }
     virtual bool isOffscreen() const = 0;
+    /// Starts (true) or stops composing text from keys (an input method, dead keys); off by default,
+    /// so keys are only keys while nothing types.
+    virtual void setTextInput(bool on) { (void)on; }
 };
 
 /// Makes the backend named in options.backend ("sdl" or "offscreen"); null for an unknown name.

@@ -56,9 +56,9 @@ void pruneKeptPictures(const std::string& folder, size_t keep) {
 
 }  // namespace
 
-void installPlugins(bool demoAds) {
+void installPlugins(bool demoAds, bool rewardsReplayed) {
     PluginServices::facebook().setBackend(std::make_unique<DesktopFacebook>());
-    PluginServices::vungle().setBackend(std::make_unique<DesktopVungle>(demoAds));
+    PluginServices::vungle().setBackend(std::make_unique<DesktopVungle>(demoAds, rewardsReplayed));
     PluginServices::rating().setBackend(std::make_unique<DesktopRating>());
 }
 
@@ -170,6 +170,7 @@ void DesktopVungle::finishDemoAd() {
     auto& service = PluginServices::vungle();
     service.notifyAdViewed(true);
     service.notifyAdFinished();
+    if (rewardsReplayed_) return;  // the playback pays it in its recorded frame
 #ifdef __EMSCRIPTEN__
     // The browser build has no threads: the reward arrives in the next frame.
     zen::runOnMainThread([] { PluginServices::vungle().notifyAdReward("reward", 1); });

@@ -28,7 +28,7 @@ public:
     void attach(zen::InputRouter& router);
     /// After every frame: the frame's time step, a new game taking over, a game that ended.
     void afterDraw(float dt);
-    /// Whether demo video ads are on (a replay says so; such a game is not checked).
+    /// Whether demo video ads are on (a replay says so; its playback has them on too).
     void setDemoAds(bool on) { demoAds_ = on; }
 
 private:
@@ -41,6 +41,7 @@ private:
     const HelloWorld* game_ = nullptr;  ///< the gameplay layer being recorded (compared, never used)
     std::optional<Replay> current_;
     std::vector<Replay::Event> pending_;  ///< input of the frame being prepared
+    int pendingRewards_ = 0;              ///< ad rewards that reached the game in this frame
     std::optional<int64_t> submitted_;
     bool built_ = false;
     bool demoAds_ = false;
