@@ -28,8 +28,8 @@ namespace {
 
 struct Batch {
     int custom;
-    Texture2D* texture;
-    ProgramState* state;
+    Texture2D* texture;   // observer: the frame's nodes hold it
+    ProgramState* state;  // observer: the frame's nodes hold it
     BlendFunc blend;
     uint32_t first, count;
     bool white;  // default program and every corner opaque white: drawn without the colour
@@ -61,7 +61,7 @@ struct Renderer::Impl {
     // Cached GL state, trusted only inside render().
     GLuint boundTexture = 0;
     GLuint usedProgram = 0;
-    const ProgramState* appliedState = nullptr;
+    const ProgramState* appliedState = nullptr;  // observer: compared only
     BlendFunc blend{0, 0};
     bool blending = true;  // GL_BLEND (off for opaque parts)
     bool stateKnown = false;
@@ -69,7 +69,7 @@ struct Renderer::Impl {
     std::vector<std::pair<GLuint, uint64_t>> mvpSerials;  // program → projection serial uploaded
 
     int nesting = 0;
-    Texture2D* white = nullptr;
+    RefPtr<Texture2D> white;
 
     // A software rasteriser compiles code for every program and blend it first draws with, tens of
     // milliseconds each when no shader cache has it yet. Inside displayed frames, a combination
@@ -251,7 +251,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
     if (gRendering == this) gRendering = nullptr;
-    if (impl_->white) impl_->white->release();
+    impl_->white.reset();
     if (impl_->glReady && impl_->context == currentGLContextId()) {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
@@ -380,9 +380,8 @@ Texture2D* Renderer::getWhiteTexture() {
         image.premultiplied = true;
         image.classifyAlpha();
         impl_->white = Texture2D::createWithImage(image, 1.0f);
-        if (impl_->white) impl_->white->retain();
     }
-    return impl_->white;
+    return impl_->white.get();
 }
 
 void Renderer::invalidateStateCache() {
