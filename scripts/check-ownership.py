@@ -5,21 +5,23 @@ The rule: whatever owns a Ref (a node, an action, a texture, a sprite frame, a l
 it in a RefPtr or a container of them; a plain pointer only observes.
 
   1. No reference counting by hand: no `->retain()`, `->release()`, `->autorelease()`, bare
-     `retain()` / `autorelease()` calls, and no `// retained` comments, outside base/Ref.h and
+     `retain()` / `autorelease()` calls, and no comments starting `// retained`, outside base/Ref.h and
      base/Ref.cpp.
   2. A data member or namespace-scope variable that is a raw pointer to a Ref-derived class (also
      inside a container: `std::vector<Node*>`) must say why it does not own: a comment on its line
      starting with `observer` (`Node* parent_ = nullptr;  // observer: the parent owns this node`).
 
 Ref-derived classes are found in the tree itself (`class X : public Ref`, and their subclasses).
-Each finding is printed as FILE:LINE: message; the exit code is 1 when there is any.
+With --counting-only (the game and the host, whose scenes keep many plain pointers to their own
+children) only rule 1 applies. Several folders may be given. Each finding is printed as
+FILE:LINE: message; the exit code is 1 when there is any.
 """
 import os
 import re
 import sys
 
 HAND_COUNTING = re.compile(r"(->\s*(retain|release|autorelease)\s*\(\s*\))|((?<![\w.>])(retain|autorelease)\s*\(\s*\)\s*;)")
-RETAINED_COMMENT = re.compile(r"//.*\bretained\b")
+RETAINED_COMMENT = re.compile(r"//\s*retained\b")
 CLASS_DECL = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:\s*([^{;]+)")
 BASE_NAME = re.compile(r"(?:public|protected|private)?\s*(?:virtual\s+)?([\w:]+)")
 SCOPE_OPEN = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?(class|struct|namespace|union)\b[^;(]*\{\s*(//.*)?$")
@@ -78,7 +80,7 @@ def member_pointer_types(code, refs):
     return [m.group(1) for m in RAW_REF_POINTER.finditer(code) if m.group(1) in refs]
 
 
-def check_file(path, rel, refs, findings):
+def check_file(path, rel, refs, findings, members=True):
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     if rel in EXEMPT_FILES:
@@ -91,7 +93,7 @@ def check_file(path, rel, refs, findings):
             findings.append("%s: counts references by hand; hold the object in a RefPtr" % where)
         if RETAINED_COMMENT.search(raw):
             findings.append("%s: a '// retained' member; make it a RefPtr" % where)
-        if not in_scope or not code.rstrip().endswith(";") or "(" in re.sub(r"std::function\s*<[^;]*>", "", code):
+        if not members or not in_scope or not code.rstrip().endswith(";") or "(" in re.sub(r"std::function\s*<[^;]*>", "", code):
             continue
         if re.match(r"^\s*(using|typedef|friend|return|static_assert|template|#)", code):
             continue
@@ -102,20 +104,26 @@ def check_file(path, rel, refs, findings):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine")
-    root = os.path.normpath(root)
-    paths = list(sources(root))
-    refs = ref_classes(paths)
+    args = argv[1:]
+    members = "--counting-only" not in args
+    roots = [a for a in args if a != "--counting-only"]
+    if not roots:
+        roots = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine")]
     findings = []
-    for path in paths:
-        check_file(path, os.path.relpath(path, root), refs, findings)
+    classes = 0
+    for root in (os.path.normpath(r) for r in roots):
+        paths = list(sources(root))
+        refs = ref_classes(paths)
+        classes += len(refs)
+        for path in paths:
+            check_file(path, os.path.relpath(path, root), refs, findings, members)
     for line in findings:
         print(line)
+    what = "rule: owning = RefPtr, observing = raw pointer marked '// observer'" if members else "no counting by hand"
     if findings:
-        print("check-ownership: %d finding(s) in %s (rule: owning = RefPtr, observing = raw pointer marked "
-              "'// observer')" % (len(findings), root))
+        print("check-ownership: %d finding(s) in %s (%s)" % (len(findings), " ".join(roots), what))
         return 1
-    print("check-ownership: %s holds every Ref it owns in a RefPtr (%d Ref classes)" % (root, len(refs)))
+    print("check-ownership: %s passes (%s)" % (" ".join(roots), what))
     return 0
 
 
