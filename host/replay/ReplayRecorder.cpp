@@ -41,7 +41,12 @@ ReplayRecorder::ReplayRecorder(std::function<void(const Replay&)> finished) : fi
 ReplayRecorder::~ReplayRecorder() {
     Game::setBuildHook(nullptr);
     setScoreListener(nullptr);
+    detach();
+}
+
+void ReplayRecorder::detach() {
     if (router_) router_->setRecorder(nullptr);
+    router_ = nullptr;
 }
 
 void ReplayRecorder::attach(zen::InputRouter& router) {
