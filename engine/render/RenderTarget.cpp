@@ -106,7 +106,7 @@ RenderTarget* RenderTarget::create(int width, int height) {
 
 RenderTarget::~RenderTarget() {
     if (renderer_) end();
-    sprite_.reset();
+    sprite_.reset();  // the picture goes before the framebuffer it was drawn through
     texture_.reset();
     if (fbo_ != 0 && context_ == currentGLContextId()) glDeleteFramebuffers(1, &fbo_);
 }

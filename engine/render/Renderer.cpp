@@ -251,7 +251,7 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
     if (gRendering == this) gRendering = nullptr;
-    impl_->white.reset();
+    impl_->white.reset();  // its GL texture goes first, as the buffers below do, in this context
     if (impl_->glReady && impl_->context == currentGLContextId()) {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
