@@ -1,7 +1,7 @@
 // Actions — the code of every kind declared in the headers of engine/action/ (one section each).
 //
 // One source file on purpose: the composites (sequence, repeat, easing) step their inner actions
-// through virtual calls, and compiled together with all the kinds those calls cost less (about 3%
+// through virtual calls, and compiled together with all the kinds those calls cost less (about 4%
 // fewer instructions per action pass in bench_actions than with a source file per kind).
 //
 // Interval actions accumulate the frame dt and call update(t) with t = elapsed / duration; once
