@@ -41,11 +41,7 @@ constexpr const char* kFont = "american-typewriter-bold.ttf";
 // It lays itself out again as it is drawn, so a message set late in a frame never shows bare.
 class MessagePlate : public Node {
 public:
-    static MessagePlate* create(HelloWorld* scene) {
-        auto* plate = new MessagePlate(scene);
-        plate->autorelease();
-        return plate;
-    }
+    static MessagePlate* create(HelloWorld* scene) { return autoreleased(new MessagePlate(scene)); }
     void follow() {
         auto* label = dynamic_cast<Label*>(scene_->getChildByName("messageLabel"));
         const int letters = label && label->isVisible() ? label->getStringLength() : 0;

@@ -72,14 +72,14 @@ bool isButton(Node* node) {
 // Nodes in the order they are drawn: global z first, then visit order (children below z 0, the
 // node, the rest).
 struct Drawn {
-    Node* node;
+    Node* node;  // observer: a node of the running scene, during one walk
     float globalZ;
     size_t order;
 };
 
 void collect(Node* node, std::vector<Drawn>& out) {
     if (!node->isVisible()) return;
-    const std::vector<Node*>& children = node->getChildren();
+    const std::vector<RefPtr<Node>>& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i], out);
     out.push_back({node, node->getGlobalZOrder(), out.size()});
@@ -97,11 +97,7 @@ bool covers(const Node* node) {
 // The ring: a thick rounded outline around the focused button, gently pulsing.
 class FocusRing : public Node {
 public:
-    static FocusRing* create(FocusNavigator& navigator) {
-        auto* ring = new FocusRing(navigator);
-        ring->autorelease();
-        return ring;
-    }
+    static FocusRing* create(FocusNavigator& navigator) { return autoreleased(new FocusRing(navigator)); }
     void visit(Renderer& renderer, const VisitContext& context) override {
         (void)context;
         Node* target = navigator_.focused();  // gone when covered, hidden or disabled since

@@ -154,9 +154,7 @@ void InputRouter::deliver(Phase phase, const std::vector<int>& ids, const std::v
                 active_.erase(it);
                 if (EventDispatcher* d = dispatcher()) d->dispatchTouches(TouchPhase::Cancelled, {stale.get()});
             }
-            Touch* touch = new Touch(id, points[i]);
-            RefPtr<Touch> ref(touch);
-            touch->release();  // the RefPtr holds it now
+            RefPtr<Touch> ref = adoptRef(new Touch(id, points[i]));
             active_[id] = ref;
             batch.push_back(ref);
             continue;

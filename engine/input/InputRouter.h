@@ -118,7 +118,7 @@ private:
     /// Entry of an outside call: hands it to the recorder unless an outer call is already running.
     class Entry;
 
-    const ScreenGeometry* view_;
+    const ScreenGeometry* view_;  // observer: the view owns this router
     std::map<int, RefPtr<Touch>> active_;
     std::set<int> leftHolds_, rightHolds_;  // what holds each half: key codes, pad sources
     FocusNavigator focus_;

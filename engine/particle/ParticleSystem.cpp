@@ -220,9 +220,7 @@ ParticleSystem::ParticleSystem() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (frame_) frame_->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::create(const std::string& particleFile) {
     auto* ps = new ParticleSystem();
@@ -260,29 +258,21 @@ bool ParticleSystem::initWithConfig(const EmitterConfig& config) {
 }
 
 void ParticleSystem::setTextureFromConfig(const std::string& sourceName) {
-    SpriteFrame* frame = nullptr;
+    RefPtr<SpriteFrame> frame;
     const std::string& name = config_.texture;
     if (!name.empty()) {
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) {
             frame = f;
-            frame->retain();
         } else if (FileUtils::instance().isFileExist(name)) {
-            if (Texture2D* t = TextureCache::instance().addImage(name)) {
-                frame = SpriteFrame::createWithTexture(t);
-                if (frame) frame->retain();
-            }
+            if (Texture2D* t = TextureCache::instance().addImage(name)) frame = SpriteFrame::createWithTexture(t);
         }
         if (!frame)
             ZLOG_WARN(kTag, "'%s': texture '%s' not found; using the white dot", sourceName.c_str(), name.c_str());
     }
     if (!frame) {
-        if (Texture2D* dot = dotTexture()) {
-            frame = SpriteFrame::createWithTexture(dot);
-            if (frame) frame->retain();
-        }
+        if (Texture2D* dot = dotTexture()) frame = SpriteFrame::createWithTexture(dot);
     }
-    if (frame_) frame_->release();
-    frame_ = frame;
+    frame_ = std::move(frame);
 }
 
 void ParticleSystem::onEnter() {
@@ -432,8 +422,7 @@ void ParticleSystem::update(float dt) {
 
     if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
         // Removing drops the parent's reference; the pool keeps this alive until the frame ends.
-        retain();
-        autorelease();
+        keepUntilFrameEnd(this);
         removeFromParent(true);
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/EngineServices.h"
 
 namespace zen {
@@ -22,9 +23,9 @@ class Director : public EngineServices {
 public:
     static Director* getInstance();
 
-    GLView* getOpenGLView() const { return view_; }
+    GLView* getOpenGLView() const { return view_.get(); }
     bool hasScreen() const override { return view_ != nullptr; }
-    /// Takes the view (retained) and sets up the renderer for it.
+    /// Takes the view (held until reset) and sets up the renderer for it.
     void setOpenGLView(GLView* view);
 
     /// Target seconds per frame for the real clock (default 1/60).
@@ -89,12 +90,12 @@ private:
     ~Director();
     void setNextScene();
 
-    GLView* view_ = nullptr;
+    RefPtr<GLView> view_;
     double interval_ = 1.0 / 60.0;
     float contentScale_ = 1.0f;
-    Scene* running_ = nullptr;
-    Scene* next_ = nullptr;
-    Node* overlay_ = nullptr;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    RefPtr<Node> overlay_;
     bool animating_ = true;
     bool renderingEnabled_ = true;
     bool quitRequested_ = false;

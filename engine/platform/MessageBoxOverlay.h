@@ -62,9 +62,9 @@ private:
     bool takesNewInput() const { return isShowing() || closedThisFrame_; }
 
     std::deque<MessageBoxRecord> queue_;
-    Node* dialog_ = nullptr;  // child while a box is drawn
-    Node* dim_ = nullptr;     // in dialog_
-    Node* card_ = nullptr;    // in dialog_
+    Node* dialog_ = nullptr;  // observer: a child while a box is drawn
+    Node* dim_ = nullptr;     // observer: in dialog_
+    Node* card_ = nullptr;    // observer: in dialog_
     Rect fittedTo_;           // visible area (points) the dialog was laid out for
     float shownFor_ = 0;
     bool drawn_ = false;  // the front box's dialog has been on screen for a frame

@@ -27,8 +27,8 @@ namespace {
 
 struct Batch {
     int custom;
-    Texture2D* texture;
-    ProgramState* state;
+    Texture2D* texture;   // observer: the frame's nodes hold it
+    ProgramState* state;  // observer: the frame's nodes hold it
     BlendFunc blend;
     uint32_t first, count;
     bool white;  // default program and every corner opaque white: drawn without the colour
@@ -60,7 +60,7 @@ struct Renderer::Impl {
     // Cached GL state, trusted only inside render().
     GLuint boundTexture = 0;
     GLuint usedProgram = 0;
-    const ProgramState* appliedState = nullptr;
+    const ProgramState* appliedState = nullptr;  // observer: compared only
     BlendFunc blend{0, 0};
     bool blending = true;  // GL_BLEND (off for opaque parts)
     bool stateKnown = false;
@@ -68,7 +68,7 @@ struct Renderer::Impl {
     std::vector<std::pair<GLuint, uint64_t>> mvpSerials;  // program → projection serial uploaded
 
     int nesting = 0;
-    Texture2D* white = nullptr;
+    RefPtr<Texture2D> white;
 
     // A software rasteriser compiles code for every program and blend it first draws with, tens of
     // milliseconds each when no shader cache has it yet. Inside displayed frames, a combination
@@ -262,7 +262,7 @@ Renderer::~Renderer() {
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
     if (gRendering == this) gRendering = nullptr;
     if (gScreenRenderer == this) gScreenRenderer = nullptr;
-    if (impl_->white) impl_->white->release();
+    impl_->white.reset();  // its GL texture goes first, as the buffers below do, in this context
     if (impl_->glReady && impl_->context == currentGLContextId()) {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
@@ -390,9 +390,8 @@ Texture2D* Renderer::getWhiteTexture() {
         image.premultiplied = true;
         image.classifyAlpha();
         impl_->white = Texture2D::createWithImage(image, 1.0f);
-        if (impl_->white) impl_->white->retain();
     }
-    return impl_->white;
+    return impl_->white.get();
 }
 
 void Renderer::invalidateStateCache() {

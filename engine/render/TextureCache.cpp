@@ -577,7 +577,6 @@ Texture2D* TextureCache::adoptUploaded(const std::string& key, Decoded& decoded)
 Texture2D* TextureCache::adopt(const std::string& key, Texture2D* texture) {
     if (!texture) return nullptr;
     texture->setPath(key);
-    texture->retain();
     textures_[key] = texture;
     return texture;
 }
@@ -592,13 +591,13 @@ std::string TextureCache::keyFor(const std::string& file) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
     const std::string key = keyFor(file);
     if (key.empty()) {
         ZLOG_ERROR("TextureCache", "picture '%s' not found", file.c_str());
         return nullptr;
     }
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
     // A picture already on its way in the background is finished rather than read again.
     if (async_) {
         if (Texture2D* texture = async_->finishUpload(key)) return texture;
@@ -626,12 +625,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
     if (!texture || key.empty()) return;
-    texture->retain();
-    auto [it, inserted] = textures_.try_emplace(key, texture);
-    if (!inserted) {
-        it->second->release();
-        it->second = texture;
-    }
+    textures_[key] = texture;
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> done) {
@@ -676,23 +670,22 @@ void TextureCache::unbindAllImageAsync() {
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
     const std::string key = keyFor(file);
     if (key.empty()) return nullptr;
     auto it = textures_.find(key);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.get();
 }
 
 void TextureCache::removeAllTextures() {
+    // Released once the cache is empty: a texture going may not find itself listed.
     auto textures = std::move(textures_);
     textures_.clear();
-    for (auto& [key, texture] : textures) texture->release();
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {
-            it->second->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -704,7 +697,6 @@ void TextureCache::removeTextureForKey(const std::string& file) {
     auto it = textures_.find(file);
     if (it == textures_.end()) it = textures_.find(keyFor(file));
     if (it == textures_.end()) return;
-    it->second->release();
     textures_.erase(it);
 }
 

@@ -70,13 +70,13 @@ private:
     TextureCache() = default;
     ~TextureCache();
     std::string keyFor(const std::string& file) const;
-    /// Registers a texture made from a file under its key (retained); passes null through.
+    /// Registers a texture made from a file under its key; passes null through.
     Texture2D* adopt(const std::string& key, Texture2D* texture);
     /// A picture the loader thread finished: pixels, or a texture name it uploaded on its own context.
     struct Decoded;
     /// Registers a picture the loader thread uploaded (null when it holds no name).
     Texture2D* adoptUploaded(const std::string& key, Decoded& decoded);
-    std::map<std::string, Texture2D*> textures_;  // retained
+    std::map<std::string, RefPtr<Texture2D>> textures_;
     struct Async;
     std::unique_ptr<Async> async_;  // made by the first asynchronous load
 };

@@ -12,17 +12,12 @@ Label::Label() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-Label::~Label() {
-    for (Sprite* s : letters_) s->release();
-}
+Label::~Label() = default;
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* label = new Label();
-    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, h, v)) {
-        label->release();
-        return nullptr;
-    }
+    RefPtr<Label> label = adoptRef(new Label());
+    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, h, v)) return nullptr;
     return autoreleased(label);
 }
 
@@ -132,9 +127,9 @@ void Label::visit(Renderer& renderer, const VisitContext& context) {
 void Label::updateContent() {
     if (!contentDirty_) return;
     contentDirty_ = false;
-    for (Sprite* s : letters_) {
+    for (const RefPtr<Sprite>& s : letters_) {
         if (s->getParent() == this) removeChild(s, true);
-        s->autorelease();  // not release: an action callback on this very letter may be what changed the text
+        keepUntilFrameEnd(s);  // an action callback on this very letter may be what changed the text
     }
     letters_.clear();
     if (!atlas_) return;
@@ -168,8 +163,7 @@ void Label::updateContent() {
         s->setColor(rgb);
         s->setOpacity(textColor_.a);
         addChild(s);
-        s->retain();
-        letters_.push_back(s);
+        letters_.emplace_back(s);
     }
     lineCount_ = layout.lineCount;
     Node::setContentSize(layout.boxSize);

@@ -85,7 +85,7 @@ protected:
     float maxLineWidth_ = 0;
     Color4 textColor_{255, 255, 255, 255};
     std::shared_ptr<FontAtlas> atlas_;
-    std::vector<Sprite*> letters_;  // children, also retained here so a letter someone removed stays valid
+    std::vector<RefPtr<Sprite>> letters_;  // children, also held here so a letter someone removed stays valid
     int lineCount_ = 0;
     bool contentDirty_ = true;
 };

@@ -66,20 +66,19 @@ Node::~Node() {
     if (Scheduler* s = scheduler(this)) s->unscheduleAllForTarget(this);
     if (ActionManager* a = actions(this)) a->removeAllActionsFromTarget(this);
     if (EventDispatcher* d = dispatcher(this)) d->removeEventListenersForTarget(this);
-    std::vector<Node*> children;
+    std::vector<RefPtr<Node>> children;
     children.swap(children_);
-    for (Node* child : children) {
+    for (RefPtr<Node>& child : children) {
         child->parent_ = nullptr;
-        child->release();
+        child.reset();
     }
-    std::vector<Component*> components;
+    std::vector<RefPtr<Component>> components;
     components.swap(components_);
-    for (Component* c : components) {
+    for (RefPtr<Component>& c : components) {
         c->onRemove();
         c->setOwner(nullptr);
-        c->release();
+        c.reset();
     }
-    if (programState_) programState_->release();
 }
 
 // --- ordering --------------------------------------------------------------------------------------
@@ -90,7 +89,7 @@ void Node::setLocalZOrder(int z) {
     if (parent_) parent_->childrenDirty_ = true;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
+const std::vector<RefPtr<Node>>& Node::getChildren() const {
     sortChildrenIfNeeded();
     return children_;
 }
@@ -98,8 +97,9 @@ const std::vector<Node*>& Node::getChildren() const {
 void Node::sortChildrenIfNeeded() const {
     if (!childrenDirty_) return;
     childrenDirty_ = false;
-    std::sort(children_.begin(), children_.end(),
-              [](const Node* a, const Node* b) { return drawsBefore(a, b, a->orderOfArrival_, b->orderOfArrival_); });
+    std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+        return drawsBefore(a.get(), b.get(), a->orderOfArrival_, b->orderOfArrival_);
+    });
 }
 
 // --- transform -------------------------------------------------------------------------------------
@@ -183,7 +183,7 @@ void Node::setOpacity(uint8_t opacity) {
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     displayedOpacity_ = multiplyOpacity(opacity_, parentOpacity);
-    for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
+    for (const RefPtr<Node>& child : children_) child->updateDisplayedOpacity(displayedOpacity_);
 }
 
 void Node::setColor(const Color3& color) {
@@ -235,12 +235,11 @@ void Node::insertChild(Node* child, int localZ) {
             return;
         }
     }
-    child->retain();
     child->parent_ = this;
     child->localZ_ = localZ;
     child->orderOfArrival_ = ++nextOrderOfArrival;
     if (!children_.empty() && children_.back()->localZ_ > localZ) childrenDirty_ = true;
-    children_.push_back(child);
+    children_.emplace_back(child);
     child->updateDisplayedOpacity(displayedOpacity_);
     if (running_) child->onEnter();
 }
@@ -271,7 +270,6 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (it == children_.end() || child->parent_ != this) return;
     children_.erase(it);
     child->parent_ = nullptr;
-    child->release();
 }
 
 void Node::removeChildByName(const std::string& name, bool cleanup) {
@@ -283,14 +281,14 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool doCleanup) {
-    std::vector<Node*> children;
+    std::vector<RefPtr<Node>> children;
     children.swap(children_);
     childrenDirty_ = false;
-    for (Node* child : children) {
+    for (RefPtr<Node>& child : children) {
         if (child->running_) child->onExit();
         if (doCleanup) child->cleanup();
         child->parent_ = nullptr;
-        child->release();
+        child.reset();
     }
 }
 
@@ -312,7 +310,7 @@ void Node::onEnter() {
     if (Scheduler* s = scheduler(this)) s->resumeTarget(this);
     if (ActionManager* a = actions(this)) a->resumeTarget(this);
     // A copy: an onEnter may add or remove siblings.
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> children(children_);
     for (auto& child : children)
         if (child->parent_ == this && !child->running_) child->onEnter();
 }
@@ -321,7 +319,7 @@ void Node::onExit() {
     running_ = false;
     if (Scheduler* s = scheduler(this)) s->pauseTarget(this);
     if (ActionManager* a = actions(this)) a->pauseTarget(this);
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> children(children_);
     for (auto& child : children)
         if (child->parent_ == this && child->running_) child->onExit();
 }
@@ -330,7 +328,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     if (EventDispatcher* d = dispatcher(this)) d->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> children(children_);
     for (auto& child : children) child->cleanup();
 }
 
@@ -395,7 +393,7 @@ void Node::runFrameUpdate(float dt) {
     if (updateScheduled_) update(dt);
     if (components_.empty()) return;
     // A copy: a component may remove itself or others.
-    std::vector<RefPtr<Component>> components(components_.begin(), components_.end());
+    std::vector<RefPtr<Component>> components(components_);
     for (auto& c : components)
         if (c->getOwner() == this) c->update(dt);
 }
@@ -432,36 +430,33 @@ void Node::addComponent(Component* component) {
         ZLOG_ERROR("Node", "component '%s' already has an owner", component->getName().c_str());
         return;
     }
-    component->retain();
-    components_.push_back(component);
+    components_.emplace_back(component);
     component->setOwner(this);
     component->onAdd();
     refreshFrameUpdate();
 }
 
 Component* Node::getComponent(const std::string& name) const {
-    for (Component* c : components_)
-        if (c->getName() == name) return c;
+    for (const RefPtr<Component>& c : components_)
+        if (c->getName() == name) return c.get();
     return nullptr;
 }
 
 void Node::removeComponent(const std::string& name) {
-    auto it = std::find_if(components_.begin(), components_.end(), [&](Component* c) { return c->getName() == name; });
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](const RefPtr<Component>& c) { return c->getName() == name; });
     if (it == components_.end()) return;
-    Component* c = *it;
+    RefPtr<Component> c = std::move(*it);
     components_.erase(it);
     c->onRemove();
     c->setOwner(nullptr);
-    c->release();
+    c.reset();
     refreshFrameUpdate();
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
 
 void Node::setProgramState(ProgramState* state) {
-    if (state == programState_) return;
-    if (state) state->retain();
-    if (programState_) programState_->release();
     programState_ = state;
 }
 

@@ -2,8 +2,8 @@
 //
 // A child's position is in its parent's content coordinates (origin at the parent's lower-left
 // corner); the node's anchor point (fractions of its content size) sits at that position; scale and
-// rotation (degrees, clockwise positive) turn around the anchor. A parent owns its children
-// (retained); game code keeps plain pointers. Actions and schedules of a node run only while the
+// rotation (degrees, clockwise positive) turn around the anchor. A parent owns its children; a
+// child only observes its parent. Actions and schedules of a node run only while the
 // node is part of the running scene ("running"); they wait, paused, until it enters.
 #pragma once
 
@@ -102,7 +102,7 @@ public:
     virtual void addChild(Node* child, int localZ, const std::string& name);
     Node* getParent() const { return parent_; }
     /// Children sorted by local z, then insertion order.
-    const std::vector<Node*>& getChildren() const;
+    const std::vector<RefPtr<Node>>& getChildren() const;
     size_t getChildrenCount() const { return children_.size(); }
     /// First child with that name / tag, or null. Direct children only.
     Node* getChildByName(const std::string& name) const;
@@ -188,11 +188,11 @@ public:
     static constexpr unsigned kRepeatForever = 0xFFFFFFFEu;
 
     // --- components ------------------------------------------------------------------------
-    /// Attaches a component (retained); it gets update(dt) every frame while the node runs.
+    /// Attaches a component (the node owns it); it gets update(dt) every frame while the node runs.
     void addComponent(Component* component);
     Component* getComponent(const std::string& name) const;
     void removeComponent(const std::string& name);
-    const std::vector<Component*>& getComponents() const { return components_; }
+    const std::vector<RefPtr<Component>>& getComponents() const { return components_; }
 
     // --- drawing ---------------------------------------------------------------------------
     /// Shader state used by nodes that draw (sprites); null means the default program.
@@ -235,12 +235,12 @@ protected:
     uint8_t opacity_ = 255;
     uint8_t displayedOpacity_ = 255;
     Color3 color_;
-    Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;
+    Node* parent_ = nullptr;  // observer: the parent owns this node
+    mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
     unsigned orderOfArrival_ = 0;
-    std::vector<Component*> components_;
-    ProgramState* programState_ = nullptr;
+    std::vector<RefPtr<Component>> components_;
+    RefPtr<ProgramState> programState_;
     bool running_ = false;
     mutable bool transformDirty_ = true;
     mutable AffineTransform toParent_;

@@ -107,14 +107,13 @@ RenderTarget* RenderTarget::create(int width, int height) {
     target->heightPx_ = hpx;
     target->size_ = Size(float(width), float(height));
     target->texture_ = texture;
-    texture->retain();
     return autoreleased(target);
 }
 
 RenderTarget::~RenderTarget() {
     if (renderer_) end();
-    if (sprite_) sprite_->release();
-    if (texture_) texture_->release();
+    sprite_.reset();  // the picture goes before the framebuffer it was drawn through
+    texture_.reset();
     if (fbo_ != 0 && context_ == currentGLContextId()) glDeleteFramebuffers(1, &fbo_);
 }
 
@@ -171,10 +170,7 @@ void RenderTarget::end() {
 Sprite* RenderTarget::getSprite() {
     if (!sprite_ && texture_) {
         sprite_ = Sprite::createWithTexture(texture_);
-        if (sprite_) {
-            sprite_->retain();
-            sprite_->setFlippedY(true);  // framebuffer rows run bottom-up
-        }
+        if (sprite_) sprite_->setFlippedY(true);  // framebuffer rows run bottom-up
     }
     return sprite_;
 }

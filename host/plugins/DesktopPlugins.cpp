@@ -151,9 +151,9 @@ void DesktopVungle::playAd(const std::string& placement) {
         overlay->runAction(
             zen::Sequence::create({zen::DelayTime::create(kDemoSeconds), zen::CallFunc::create([overlay] {
                                        // Keep the overlay alive until the frame ends: it is running this very action.
-                                       overlay->retain();
+                                       zen::RefPtr<zen::Node> held(overlay);
                                        overlay->removeFromParent();
-                                       overlay->autorelease();
+                                       zen::keepUntilFrameEnd(overlay);
                                        finishInstalledDemoAd();
                                    })}));
     } else {

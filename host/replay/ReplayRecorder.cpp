@@ -45,7 +45,12 @@ ReplayRecorder::~ReplayRecorder() {
     Game::setBuildHook(nullptr);
     setScoreListener(nullptr);
     PluginServices::vungle().setRewardObserver(nullptr);
+    detach();
+}
+
+void ReplayRecorder::detach() {
     if (router_) router_->setRecorder(nullptr);
+    router_ = nullptr;
 }
 
 void ReplayRecorder::attach(zen::InputRouter& router) {

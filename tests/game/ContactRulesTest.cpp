@@ -221,7 +221,7 @@ TEST_F(ContactRulesTest, CollectionEffectsShowAtTheItemWhicheverFixtureItIs) {
             zen::Sprite* item = addItem(g, c.frame, c.name, at, c.shape);
             ASSERT_NE(item->getPosition(), at);
             g->magnetActive = false;
-            for (zen::Node* child : std::vector<zen::Node*>(g->getChildren()))
+            for (zen::Node* child : std::vector<zen::RefPtr<zen::Node>>(g->getChildren()))
                 if (dynamic_cast<zen::ParticleSystem*>(child)) child->removeFromParent(true);
             g->hideEarnedCoin();
             g->coinsPrefixSprite->stopAllActions();

@@ -72,7 +72,7 @@ protected:
         if (!driver_->booted()) return nullptr;
         for (int i = 0; i < 600; ++i) {
             zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-            for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::Node*>{})
+            for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::RefPtr<zen::Node>>{})
                 if (auto* g = dynamic_cast<HelloWorld*>(child); g && g->world && !g->inputLocked) return g;
             driver_->advance(1.0f / 60);
         }

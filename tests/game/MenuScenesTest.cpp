@@ -471,7 +471,7 @@ class MenuHomeTest : public gameplay::GameplayFixture {
 protected:
     static bool onMainMenu() {
         zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-        for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::Node*>{})
+        for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::RefPtr<zen::Node>>{})
             if (dynamic_cast<MenuScene*>(child)) return true;
         return false;
     }
