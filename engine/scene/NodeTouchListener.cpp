@@ -2,6 +2,7 @@
 #include "engine/scene/NodeTouchListener.h"
 
 #include "engine/input/EventDispatcher.h"
+#include "engine/scene/Node.h"
 
 namespace zen {
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/action/ActionManager.h"
+#include "engine/action/Move.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/EngineServices.h"
