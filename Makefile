@@ -12,10 +12,12 @@ WERROR ?= OFF
 play: build
 	./$(BUILD)/zorvane
 
-# ctest runs each test in its own process; the second pass runs the whole suite shuffled in one
-# process, so a test that leaves state behind for the next one (or needs a fresh process) shows.
+# ctest runs each test in its own process; then each test program (the engine's alone, then the
+# rest) runs its tests shuffled in one process, so a test that leaves state behind for the next one
+# (or needs a fresh process) shows.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/tests/zorvane_engine_tests --gtest_shuffle --gtest_brief=1
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 deps:
@@ -40,6 +42,7 @@ sanitize: deps
 tsan: deps
 	@cmake -S . -B build-tsan -DZORVANE_TSAN=ON -DZORVANE_BUILD_BENCH=OFF > /dev/null
 	cmake --build build-tsan -j $(JOBS)
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_engine_tests --gtest_shuffle --gtest_brief=1
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build-tsan/tests/zorvane_tests --gtest_shuffle --gtest_brief=1
 
 # The score server on 127.0.0.1:8787 with a SQLite file in $(BUILD)/scores/ (Ctrl-C stops it).
@@ -148,6 +151,8 @@ cli-check: build
 # Debian's source packages, built once into a cache outside the checkout (scripts/build-web-deps.sh).
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
+# The score server the web page's game sends to (make web SCORES_URL=https://scores.example); none by default.
+SCORES_URL ?=
 export NODE_PATH ?= /usr/share/nodejs
 
 web: configure
@@ -158,16 +163,18 @@ web: configure
 	    -DZORVANE_WEB_DEPS="$$deps" > $(WEB_BUILD)-obj/configure.log 2>&1 || { cat $(WEB_BUILD)-obj/configure.log; exit 1; }
 	cmake --build $(WEB_BUILD)-obj -j $(JOBS)
 	/usr/bin/python3 web/package.py --game $(WEB_BUILD)-obj/out --assets $(BUILD)/assets \
-	    --icons $(BUILD)/desktop/icons --out $(WEB_BUILD)
+	    --icons $(BUILD)/desktop/icons --out $(WEB_BUILD) --scores-url "$(SCORES_URL)"
 
 # Serves build-web/ on 127.0.0.1 only (WEB_PORT, default 8080).
 web-serve: web
 	/usr/bin/python3 web/serve.py --root $(WEB_BUILD) --port $(WEB_PORT)
 
 # The game in headless Chromium: the whole route with touches, progress kept over a reload and a
-# browser restart, and pictures compared with the native headless build's.
+# browser restart, and pictures compared with the native headless build's; then the page's score
+# client against the real score server.
 web-test: web build
 	/usr/bin/python3 web/test/web_test.py --root $(WEB_BUILD) --game $(BUILD)/zorvane --out $(WEB_BUILD)-obj/test
+	/usr/bin/python3 web/test/web_scores_test.py --root $(WEB_BUILD) --build $(BUILD) --out $(WEB_BUILD)-obj/test-scores
 
 # Sizes, bytes before the menu, load time, frame CPU against the native build, theme-change frames,
 # memory over a climb (docs/web.md lists the figures).

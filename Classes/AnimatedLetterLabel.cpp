@@ -29,11 +29,8 @@ uint8_t toOpacity(float v) {
 AnimatedLetterLabel* AnimatedLetterLabel::createWithTTF(const std::string& text, const std::string& fontFile,
                                                         float fontSize, const Size& dimensions,
                                                         TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = new AnimatedLetterLabel();
-    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->release();
-        return nullptr;
-    }
+    RefPtr<AnimatedLetterLabel> label = adoptRef(new AnimatedLetterLabel());
+    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment)) return nullptr;
     return autoreleased(label);
 }
 
@@ -109,9 +106,9 @@ FiniteTimeAction* AnimatedLetterLabel::withCompletion(FiniteTimeAction* action, 
     if (removeOnCompletion) {
         // Keep the label alive to the end of the frame: the letter running this is its child.
         steps.push_back(CallFunc::create([this] {
-            retain();
+            RefPtr<Node> held(this);
             removeFromParent();
-            autorelease();
+            keepUntilFrameEnd(this);
         }));
     }
     return Sequence::create(steps);

@@ -1,8 +1,10 @@
 // EquipmentUpgrade: the equipment page, scrolling through the items, buying and sharing one.
 #include "EquipmentUpgrade.h"
 
+#include <functional>
+
 #include "GameScenes.h"
-#include "HelloWorldScene.h"
+#include "MenuHelpers.h"
 #include "PluginServices.h"
 #include "ShopSupport.h"
 #include "StoredKeys.h"
@@ -11,8 +13,8 @@
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/MessageBox.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -24,12 +26,11 @@ namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
 constexpr const char* kTag = "EquipmentUpgrade";
 
-/// Frames "<pattern with n>" for n = 1..count that are registered.
-std::vector<SpriteFrame*> framesOf(const char* pattern, int count) {
+/// The registered frames among name(1) .. name(count).
+std::vector<SpriteFrame*> framesOf(int count, const std::function<std::string(int)>& name) {
     std::vector<SpriteFrame*> frames;
     for (int i = 1; i <= count; ++i)
-        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(formatString(pattern, i)))
-            frames.push_back(f);
+        if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name(i))) frames.push_back(f);
     return frames;
 }
 }  // namespace
@@ -81,13 +82,13 @@ void EquipmentUpgrade::addPictures() {
     auto& frames = SpriteFrameCache::instance();
     frames.addSpriteFramesWithFile(formatString("Upgrade_%s.plist", resolution.c_str()));
     frames.addSpriteFramesWithFile(formatString("Common_%s.plist", resolution.c_str()));
-    Sprite* background = HelloWorld::frameSprite("BoardInventoryBackground.PNG");
+    Sprite* background = MenuHelpers::frameSprite("BoardInventoryBackground.PNG");
     background->setName("background");
     background->setPosition(w / 2, h / 2);
     ShopSupport::coverVisibleArea(background, visibleSize);
     addChild(background, 0);
 
-    baseSprite = HelloWorld::frameSprite("Base.PNG");
+    baseSprite = MenuHelpers::frameSprite("Base.PNG");
     baseSprite->setName("base");
     baseSprite->setScale(fit);
     baseSprite->setPosition(0.52f * w, 0.2f * h);
@@ -117,12 +118,12 @@ void EquipmentUpgrade::addLabels() {
         priceLabel->setPosition(0.5f * w + 40 * fit, 0.4f * h);
         priceLabel->setVisible(false);
         addChild(priceLabel, 2);
-        Sprite* prefix = HelloWorld::frameSprite("CoinsPrefix.PNG");
+        Sprite* prefix = MenuHelpers::frameSprite("CoinsPrefix.PNG");
         prefix->setPosition(-80, priceLabel->getContentSize().height / 2);
         priceLabel->addChild(prefix);
     }
 
-    markerSprite = HelloWorld::frameSprite("Select.PNG");
+    markerSprite = MenuHelpers::frameSprite("Select.PNG");
     markerSprite->setName("marker");
     markerSprite->setScale(fit);
     addChild(markerSprite, 1);
@@ -181,10 +182,11 @@ void EquipmentUpgrade::showCurrentItem() {
 
     auto& frames = SpriteFrameCache::instance();
     if (showsBalls()) {
-        if (current == 8 || current == 9) {
+        const Game::BallStyle& ball = Game::ballStyle(current);
+        if (ball.animated) {
             itemSprite->setSpriteFrame(formatString("Ball_%d_1.PNG", current));
             std::vector<SpriteFrame*> spin =
-                framesOf(current == 8 ? "Ball_8_%d.PNG" : "Ball_9_%d.PNG", current == 8 ? 4 : 6);
+                framesOf(ball.showcaseFrames, [this](int i) { return formatString("Ball_%d_%d.PNG", current, i); });
             if (!spin.empty())
                 itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(spin, 0.08f))));
         } else {
@@ -192,15 +194,15 @@ void EquipmentUpgrade::showCurrentItem() {
         }
         startBallMotion();
     } else {
-        if (current == 8) {
+        if (Game::boardStyle(current).animated) {
             frames.addSpriteFramesWithFile(formatString("Hawk_%s.plist", resolution.c_str()));
             itemSprite->setSpriteFrame("Board_8_1.png");
-            std::vector<SpriteFrame*> flight = framesOf("Board_8_%d.png", 30);
+            std::vector<SpriteFrame*> flight = framesOf(30, [](int i) { return formatString("Board_8_%d.png", i); });
             if (!flight.empty())
                 itemSprite->runAction(RepeatForever::create(Animate::create(Animation::create(flight, 0.035f))));
         } else {
             itemSprite->setSpriteFrame(formatString("Board_%d.PNG", current));
-            if (current == 7) addBoardSevenWings();
+            if (Game::boardStyle(current).wings) addBoardSevenWings();
         }
         startBoardMotion();
     }
@@ -228,15 +230,15 @@ void EquipmentUpgrade::startBoardMotion() {
 
 void EquipmentUpgrade::addBoardSevenWings() {
     const Size size = itemSprite->getContentSize();
-    Sprite* copy = HelloWorld::frameSprite("Board_7.PNG");
+    Sprite* copy = MenuHelpers::frameSprite("Board_7.PNG");
     copy->setPosition(size.width / 2, size.height / 2);
     itemSprite->addChild(copy, 1);
-    Sprite* wingLeft = HelloWorld::frameSprite("Board_7WingLeft.PNG");
+    Sprite* wingLeft = MenuHelpers::frameSprite("Board_7WingLeft.PNG");
     wingLeft->setName("wingLeft");
     wingLeft->setAnchorPoint(Vec2(1, 0));
     wingLeft->setPosition(40, size.height / 2);
     itemSprite->addChild(wingLeft, 0);
-    Sprite* wingRight = HelloWorld::frameSprite("Board_7WingRight.PNG");
+    Sprite* wingRight = MenuHelpers::frameSprite("Board_7WingRight.PNG");
     wingRight->setName("wingRight");
     wingRight->setAnchorPoint(Vec2(0, 0));
     wingRight->setPosition(size.width - 40, size.height / 2);

@@ -1,4 +1,4 @@
-// EquipmentUpgrade — browse the balls (1-9) or boards (1-11) one at a time, buy locked ones with
+// EquipmentUpgrade — browse the balls or boards one at a time, buy locked ones with
 // coins and choose the one used in play. "equipmentType" ("ball" / "board") says which.
 //
 // The page opens on the item in use ("SelectedBall" / "SelectedBoard"); the selection changes only
@@ -47,7 +47,7 @@ public:
     const std::string& lastCapturePath() const { return capturePath; }
 
 private:
-    int lastItem() const { return showsBalls() ? InventoryData::kBalls : InventoryData::kBoards; }
+    int lastItem() const { return showsBalls() ? Game::ballCount() : Game::boardCount(); }
     /// The stored choice and the owned flags of the shown list.
     const Keys::IntKey& selectedKey() const { return showsBalls() ? Keys::SelectedBall : Keys::SelectedBoard; }
     const Keys::NumberedKey& ownedKey() const { return showsBalls() ? Keys::Ball : Keys::Board; }

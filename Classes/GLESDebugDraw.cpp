@@ -115,7 +115,7 @@ void GLESDebugDraw::DrawTransform(const b2Transform& xf) {
     DrawSegment(p1, py, b2Color(0, 1, 0));
 }
 
-void GLESDebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color) {
+void GLESDebugDraw::DrawPoint(const b2Vec2& p, float /*size*/, const b2Color& color) {
     const zen::Vec2 pt(p.x * ratio_, p.y * ratio_);
     zen::draw::setColor(opaque(color));
     zen::draw::points(&pt, 1, 1.0f);

@@ -29,7 +29,7 @@ public:
     /// Outline of a bounding box.
     void DrawAABB(const b2AABB* aabb, const b2Color& color);
     /// Text is not drawn.
-    void DrawString(int x, int y, const char* fmt, ...) {}
+    void DrawString(int /*x*/, int /*y*/, const char* /*fmt*/, ...) {}
 
     float getRatio() const { return ratio_; }
     /// Location of "u_color" in the debug program (-1 when it could not be looked up).

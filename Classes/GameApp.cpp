@@ -33,7 +33,10 @@ std::function<zen::Scene*()>& startSceneFactory() {
     return factory;
 }
 
-constexpr const char* kDailyText = "You just earned 100000 coins of the day.";
+constexpr const char* kDailyTitle = "Daily Coins";
+std::string dailyText() {
+    return zen::formatString("You just earned %d coins of the day.", GameApp::kDailyCoins);
+}
 // A launch through the splash keeps the daily box for the main menu: over the maker's splash it
 // would hide the splash, and it would still be up when the menu came.
 bool dailyBoxWaitsForMenu = false;
@@ -150,10 +153,10 @@ void GameApp::onEnterForeground() {
 void GameApp::applyStoredDefaults(const std::string& bucketWord, const std::tm& now) {
     Keys::Resolution.set(bucketWord);
 
-    for (const Keys::SwitchKey* key : {&Keys::Music, &Keys::BallSound})
-        if (!key->isSet()) key->set(true);
+    for (const Keys::SwitchKey* key : Keys::kLaunchSwitches)
+        if (!key->isSet()) key->set(key->launchOn);
 
-    for (const Keys::IntKey* key : {&Keys::SelectedBall, &Keys::SelectedBoard})
+    for (const Keys::IntKey* key : Keys::kLaunchChoices)
         if (key->get() == 0) key->set(key->launchDefault);
 
     // The first-launch grant sets the starting balance, so it goes first: the daily grant's
@@ -178,7 +181,7 @@ bool GameApp::grantDailyCoins(const std::tm& now) {
     if (dailyBoxWaitsForMenu)
         dailyBoxPending = true;
     else
-        zen::showMessageBox(kDailyText, "Daily Coins");
+        zen::showMessageBox(dailyText(), kDailyTitle);
     return true;
 }
 
@@ -186,20 +189,18 @@ void GameApp::showDeferredDailyBox() {
     dailyBoxWaitsForMenu = false;
     if (!dailyBoxPending) return;
     dailyBoxPending = false;
-    zen::showMessageBox(kDailyText, "Daily Coins");
+    zen::showMessageBox(dailyText(), kDailyTitle);
 }
 
 bool GameApp::grantFirstLaunch() {
     // One transaction with its marker: killed half-way, the next launch grants it all again.
     const auto outcome = zen::SettingsStore::instance().transact([] {
         if (Keys::FirstLaunch.get() != 0) return false;
-        Keys::TotalEarnedRevivals.set(3);
-        Keys::TotalEarnedMagnets.set(3);
-        Keys::TotalEarnedTezz.set(2);
+        for (const Keys::IntGrant& grant : Keys::kFirstLaunchStock) grant.key->set(grant.value);
         Keys::FirstLaunch.set(1);
-        Keys::Ball.set(1, 1);
-        Keys::Board.set(1, 1);
-        Keys::TotalEarnedCoins.set(5000);
+        Keys::Ball.set(Keys::kStartingItem, 1);
+        Keys::Board.set(Keys::kStartingItem, 1);
+        Keys::kFirstLaunchCoins.key->set(Keys::kFirstLaunchCoins.value);
         return true;
     });
     return outcome != zen::SettingsStore::Outcome::Declined;

@@ -63,7 +63,7 @@ public:
     static bool grantDailyCoins(const std::tm& now);
     /// A daily box kept back while the launch's splash ran shows now (the main menu is up).
     static void showDeferredDailyBox();
-    /// First launch: starting stock, owned ball and board, 5000 coins. True when it ran.
+    /// First launch: the grant of StoredKeys.h (stock, the starting ball and board, coins). True when it ran.
     static bool grantFirstLaunch();
     /// Shows once, in the game, that progress is not being saved while the store cannot write it.
     static void watchSaving();

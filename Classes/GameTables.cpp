@@ -1,6 +1,8 @@
 // GameTables: the rows.
 #include "GameTables.h"
 
+#include <iterator>
+
 #include "engine/base/Log.h"
 
 namespace Game {
@@ -15,7 +17,7 @@ constexpr Flames kOwnJets{"board %d fire normal (1).plist", "board %d fire boost
 constexpr ExhaustSound kHawkRest{"HawkNormal.mp3", 1.0f};
 constexpr ExhaustSound kHawkClimb{"HawkBoost.mp3", 1.0f};
 
-constexpr BoardStyle kBoards[11] = {
+constexpr BoardStyle kBoards[] = {
     // booster, wings, animated, flames, rest, climb (left side new), climb (right side new)
     /*  1 */ {false, false, false, kSmallJets, kJetRest, kJetClimb, kJetClimb},
     /*  2 */ {false, false, false, kSmallJets, kJetRest, kJetClimb, kJetClimb},
@@ -30,32 +32,38 @@ constexpr BoardStyle kBoards[11] = {
     /* 11 */ {true, false, false, kOwnJets, kJetRest, kJetClimb, kJetClimb},
 };
 
-constexpr BallStyle kBalls[9] = {
-    // animated, spins, upright
-    /* 1 */ {false, false, true},
-    /* 2 */ {false, false, true},
-    /* 3 */ {false, true, true},
-    /* 4 */ {false, true, false},
-    /* 5 */ {false, true, false},
-    /* 6 */ {false, true, false},
-    /* 7 */ {false, true, false},
-    /* 8 */ {true, true, false},
-    /* 9 */ {true, true, false},
+constexpr BallStyle kBalls[] = {
+    // animated, spins, upright, showcase frames
+    /* 1 */ {false, false, true, 0},
+    /* 2 */ {false, false, true, 0},
+    /* 3 */ {false, true, true, 0},
+    /* 4 */ {false, true, false, 0},
+    /* 5 */ {false, true, false, 0},
+    /* 6 */ {false, true, false, 0},
+    /* 7 */ {false, true, false, 0},
+    /* 8 */ {true, true, false, 4},
+    /* 9 */ {true, true, false, 6},
 };
 
-constexpr ThemeStyle kThemes[10] = {
-    // music, single picture, bar colour
-    /*  1 */ {"Game 1-3.mp3", false, {54, 80, 43}},
-    /*  2 */ {"Game 1-3.mp3", false, {94, 74, 48}},
-    /*  3 */ {"Game 1-3.mp3", false, {86, 96, 100}},
-    /*  4 */ {"Game 4-7.mp3", false, {31, 21, 23}},
-    /*  5 */ {"Game 4-7.mp3", true, {12, 36, 61}},
-    /*  6 */ {"Game 4-7.mp3", false, {28, 60, 24}},
-    /*  7 */ {"Game 4-7.mp3", false, {15, 17, 33}},
-    /*  8 */ {"Game 8-10.mp3", false, {60, 86, 102}},
-    /*  9 */ {"Game 8-10.mp3", false, {25, 18, 38}},
-    /* 10 */ {"Game 8-10.mp3", true, {6, 8, 23}},
+constexpr ThemeStyle kThemes[] = {
+    // music, single picture, bar colour, join picture, join bushes, mirrored bush, rings, board stays put,
+    // level-up sheet (High, others), hurdle sheets ahead
+    /*  1 */ {"Game 1-3.mp3", false, {54, 80, 43}, "Background12.png", false, true, false, false, {1, 1}, 5},
+    /*  2 */ {"Game 1-3.mp3", false, {94, 74, 48}, "Background23.png", true, false, false, false, {1, 1}, 5},
+    /*  3 */ {"Game 1-3.mp3", false, {86, 96, 100}, "Background34.png", true, true, false, false, {2, 1}, 5},
+    /*  4 */ {"Game 4-7.mp3", false, {31, 21, 23}, "Background45.png", true, false, false, false, {2, 1}, 5},
+    /*  5 */ {"Game 4-7.mp3", true, {12, 36, 61}, "Background56.png", true, false, false, false, {3, 1}, 5},
+    /*  6 */ {"Game 4-7.mp3", false, {28, 60, 24}, "Background67.png", true, false, false, false, {3, 2}, 5},
+    /*  7 */ {"Game 4-7.mp3", false, {15, 17, 33}, "Background78.png", true, false, false, true, {4, 2}, 5},
+    /*  8 */ {"Game 8-10.mp3", false, {60, 86, 102}, "Background89.png", true, false, true, false, {4, 2}, 4},
+    /*  9 */ {"Game 8-10.mp3", false, {25, 18, 38}, "Background910.png", true, false, false, false, {5, 2}, 5},
+    /* 10 */ {"Game 8-10.mp3", true, {6, 8, 23}, "Background_ComingSoon.png", false, false, false, false, {5, 2}, 5},
 };
+
+template <typename Row, size_t N>
+const Row& rowOf(const Row (&rows)[N], int n) {
+    return rows[(n >= 1 && n <= static_cast<int>(N) ? n : 1) - 1];
+}
 }  // namespace
 
 const BoardStyle kSpeedBoostStyle{false,    false,     false,    {"tezz fire normal.plist", "tezz fire boost.plist"},
@@ -67,15 +75,30 @@ std::string Flames::file(bool firing, int board) const {
 }
 
 const BoardStyle& boardStyle(int board) {
-    return kBoards[(board >= 1 && board <= 11 ? board : 1) - 1];
+    return rowOf(kBoards, board);
+}
+int boardCount() {
+    return static_cast<int>(std::size(kBoards));
 }
 
 const BallStyle& ballStyle(int ball) {
-    return kBalls[(ball >= 1 && ball <= 9 ? ball : 1) - 1];
+    return rowOf(kBalls, ball);
+}
+int ballCount() {
+    return static_cast<int>(std::size(kBalls));
 }
 
 const ThemeStyle& themeStyle(int theme) {
-    return kThemes[(theme >= 1 && theme <= 10 ? theme : 1) - 1];
+    return rowOf(kThemes, theme);
+}
+int themeCount() {
+    return static_cast<int>(std::size(kThemes));
+}
+int nextTheme(int theme) {
+    return theme >= themeCount() ? 1 : theme + 1;
+}
+int previousTheme(int theme) {
+    return theme <= 1 ? themeCount() : theme - 1;
 }
 
 }  // namespace Game

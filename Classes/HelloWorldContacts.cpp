@@ -1,5 +1,7 @@
 // HelloWorld: contact rules. They run inside the world step, so they only set requests, queue
 // bodies for removal, play sounds and start effects; the frame step changes the world afterwards.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,7 @@ void HelloWorld::playChime(const b2Body* wall) {
     }
     chimeHeard = true;
     lastChimeAt = contactSoundClock;
-    playEffectOnce("IconSpawn.mp3");
+    MenuHelpers::playEffectOnce("IconSpawn.mp3");
 }
 
 void HelloWorld::noteBallParted(b2Contact* contact) {
@@ -243,5 +245,5 @@ void HelloWorld::EndContact(b2Contact* contact) {
     if (!ring) return;
     bodiesToRemove.push_back(ring);
     if (ringForwardSprite) ringForwardSprite->setVisible(false);
-    playEffectOnce("RingCompletion.mp3");
+    MenuHelpers::playEffectOnce("RingCompletion.mp3");
 }

@@ -1,5 +1,7 @@
 // HelloWorld: the frame step. It runs twice in every displayed frame (as the per-frame update and
 // as an interval-0 timer) with the frame's dt, so step time runs at twice the wall clock.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 

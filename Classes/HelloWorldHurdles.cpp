@@ -71,7 +71,7 @@ void HelloWorld::addHurdle(bool first) {
         if (shapes->isBodyShapeAvailable(shape)) {
             const float x = w * 0.5f, y = y0 + h * 0.5f - static_cast<float>(offset);
             if (first || (y >= h && !checkIfHurdleAlreadyExistAtNextBackground(y))) {
-                Sprite* hurdle = frameSprite(formatString("Hurdle%d_%d.png", theme, type));
+                Sprite* hurdle = MenuHelpers::frameSprite(formatString("Hurdle%d_%d.png", theme, type));
                 hurdle->setName("hurdle");
                 b2BodyDef def;
                 def.type = b2_staticBody;
@@ -93,13 +93,13 @@ void HelloWorld::addHurdle(bool first) {
         placePickup("powericon.png", "powerUp", y0, offset);
         powerUpSlots.erase(std::remove(powerUpSlots.begin(), powerUpSlots.end(), slot), powerUpSlots.end());
     }
-    if (theme == 8 && backgroundIndex != 10) placeRing(y0, offset);
+    if (Game::themeStyle(theme).rings && backgroundIndex != 10) placeRing(y0, offset);
 }
 
 void HelloWorld::placePickup(const char* frame, const char* name, float y0, int offset) {
     const float screenW = screenSize.width;
     const float referenceH = backgroundSprite->getBoundingBox().size.height;
-    Sprite* item = frameSprite(frame);
+    Sprite* item = MenuHelpers::frameSprite(frame);
     item->setName(name);
     const Size size = item->getBoundingBox().size;
     const long xRange = static_cast<long>(screenW - size.width - 440);
@@ -135,7 +135,7 @@ void HelloWorld::placeMagicWalls(int offset) {
     const int count = layoutCount(magicWallDoc.get(), formatString("Wall%d_Count", k),
                                   [k](int i) { return formatString("Wall%d_%d_X", k, i); });
     for (int i = 1; i <= count; ++i) {
-        Sprite* wall = frameSprite("MagicWall_1.PNG");
+        Sprite* wall = MenuHelpers::frameSprite("MagicWall_1.PNG");
         wall->setName("MagicWall");
         const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Wall%d_%d_X", k, i)));
         const float y =
@@ -156,7 +156,7 @@ void HelloWorld::placeMagicWalls(int offset) {
 void HelloWorld::placeRing(float y0, int offset) {
     const float h = screenSize.height;
     const int t = backgroundTypes[backgroundIndex];
-    Sprite* ring = frameSprite("Ring.png");
+    Sprite* ring = MenuHelpers::frameSprite("Ring.png");
     ring->setName("ring");
     const float angle = jsonFloat(magicWallDoc.get(), formatString("Ring%d_Angle", t));
     ring->setRotation(angle);
@@ -183,7 +183,7 @@ void HelloWorld::placeBoostLayout(int offset) {
     for (int i = 1; i <= count; ++i) {
         const std::string type = jsonString(magicWallDoc.get(), formatString("Tezz%d_%d_Type", k, i));
         if (type != "bag" && type != "suitcase") continue;
-        Sprite* item = frameSprite(type + ".png");
+        Sprite* item = MenuHelpers::frameSprite(type + ".png");
         item->setName(type);
         const float x = static_cast<float>(jsonInt(magicWallDoc.get(), formatString("Tezz%d_%d_X", k, i)));
         const float y =

@@ -1,5 +1,7 @@
 // HelloWorld: three lives, the revival offer over a blurred snapshot, and the game-over screen with
 // the best score and the leaderboard submission.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,9 +21,9 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/MessageBox.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -111,10 +113,10 @@ void HelloWorld::showRevivalScreen(const std::string& path) {
     pauseThemeMusic();
     audio.stopEffect(currentTrackID);
     audio.stopAllEffects();
-    playEffectOnce("RevivalOffer.mp3");
+    MenuHelpers::playEffectOnce("RevivalOffer.mp3");
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Revival_Screen_%s.plist"));
 
-    Sprite* backdrop = imageSprite(path);
+    Sprite* backdrop = MenuHelpers::imageSprite(path);
     backdrop->setPosition(w / 2, h / 2);
     backdrop->setName("revivalScreen");
     // The offer is laid out for a 4:3 screen; a lower screen shows it scaled about the centre so
@@ -212,7 +214,7 @@ void HelloWorld::startRevivalCountdown() {
 
 void HelloWorld::declineRevival() {
     if (adRequested || !overlayLayer || !overlayLayer->getChildByName("revivalCountdown")) return;
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
     hideRevivalScreen();
 }
 
@@ -298,7 +300,7 @@ void HelloWorld::hideRevivalScreen() {
 
 void HelloWorld::displayGameOverScreen() {
     startGameOverSoundsAndSheets();
-    Sprite* coins = frameSprite("CoinHUD.PNG");
+    Sprite* coins = MenuHelpers::frameSprite("CoinHUD.PNG");
     const GameOverPage page = layOutGameOverPage(coins->getContentSize());
     OnlineScores::clearStanding();  // the answer that comes now is this game's
     showFinalScore(page);
@@ -319,7 +321,7 @@ void HelloWorld::startGameOverSoundsAndSheets() {
     auto& audio = AudioEngine::instance();
     if (soundOn()) audio.playBackgroundMusic("BackgroundLoop.mp3", true);
     audio.setBackgroundMusicVolume(0.25f);
-    playEffectOnce("Gameover.mp3");
+    MenuHelpers::playEffectOnce("Gameover.mp3");
 
     SpriteFrameCache::instance().removeUnusedSpriteFrames();
     TextureCache::instance().removeAllTextures();
@@ -336,7 +338,7 @@ HelloWorld::GameOverPage HelloWorld::layOutGameOverPage(Size coinSize) {
     // the panel's frame stays below the coin balance in the top-left corner, and stands on the
     // screen's bottom edge; everything on it is placed in the page's own points and scales along.
     const float coinsDepth = 0.6f * coinSize.height + coinSize.height / 2 + 16;  // below the screen top
-    Sprite* page = frameSprite("Background.PNG");
+    Sprite* page = MenuHelpers::frameSprite("Background.PNG");
     page->setName("gameOverPage");
     const Size pageSize = page->getContentSize();
     const float pw = pageSize.width > 0 ? pageSize.width : w, ph = pageSize.height > 0 ? pageSize.height : h;
@@ -367,7 +369,7 @@ HelloWorld::GameOverPage HelloWorld::layOutGameOverPage(Size coinSize) {
 void HelloWorld::showFinalScore(const GameOverPage& page) {
     const float pw = page.width, ph = page.height, k = page.scale;
     const Vec2 scoreAt(pw / 2, ph / 1.68f);
-    Sprite* plate = frameSprite("ScorePlate.PNG");
+    Sprite* plate = MenuHelpers::frameSprite("ScorePlate.PNG");
     plate->setName("scorePlate");
     plate->setPosition(scoreAt);
     page.node->addChild(plate, 1);
@@ -427,9 +429,9 @@ std::vector<std::pair<const char*, Vec2>> HelloWorld::addGameOverButtons(const G
     Menu* menu = Menu::create({home, retry, shop, share});
     menu->setName("gameOverMenu");
     menu->setPosition(0, 0);
-    Sprite* trophyLeft = frameSprite("TrophyLeft.PNG");
+    Sprite* trophyLeft = MenuHelpers::frameSprite("TrophyLeft.PNG");
     trophyLeft->setPosition(0.21f * pw, 0.6f * ph);
-    Sprite* trophyRight = frameSprite("TrophyRight.PNG");
+    Sprite* trophyRight = MenuHelpers::frameSprite("TrophyRight.PNG");
     trophyRight->setPosition(0.79f * pw, 0.6f * ph);
     page->addChild(menu, 1);
     page->addChild(trophyLeft, 1);
@@ -475,7 +477,7 @@ void HelloWorld::scoreParticle() {
 }
 
 void HelloWorld::onCaptureScreen(Ref*) {
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
     HelloWorld* self = this;
     const unsigned gen = generation;
     captureScreen(

@@ -12,24 +12,34 @@ using namespace zen;
 
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
+
+// The server's reason, cut at a word to fit the page's two lines (the log has it whole).
+std::string shortReason(const std::string& reason) {
+    constexpr size_t kMost = 64;
+    if (reason.size() <= kMost) return reason;
+    const size_t space = reason.rfind(' ', kMost);
+    return reason.substr(0, space == std::string::npos || space < kMost / 2 ? kMost : space) + "...";
 }
+}  // namespace
 
 void HelloWorld::showOnlineStanding(const GameOverPage& page) {
     if (!OnlineScores::backend()) return;
     const float pw = page.width, ph = page.height;
-    Label* line = Label::createWithTTF("Sending your score...", kFont, 56, Size(), TextHAlignment::Center,
+    Label* line = Label::createWithTTF("Sending your score...", kFont, 48, Size(), TextHAlignment::Center,
                                        TextVAlignment::Center);
     if (line) {
         line->setName("onlineStanding");
         line->setTextColor(Color4(255, 236, 160, 255));
-        line->setPosition(pw / 2, 0.47f * ph);
+        // Between the title and the score plate, where nothing else is written; two lines at most.
+        line->setMaxLineWidth(0.8f * pw);
+        line->setPosition(pw / 2, 0.765f * ph);
         page.node->addChild(line, 3);
     }
     if (Label* caption = Label::createWithTTF("Leaderboard", kFont, 60)) {
         caption->setTextColor(Color4(255, 214, 90, 255));
         auto* open = MenuItemLabel::create(caption, [this](Ref*) {
             stopAllActions();
-            playEffectOnce("preview.mp3");
+            MenuHelpers::playEffectOnce("preview.mp3");
             Director::getInstance()->replaceScene(GameScenes::leaderboard());
         });
         open->setName("leaderboard");
@@ -57,5 +67,5 @@ void HelloWorld::showStanding(const OnlineScores::Standing& s) {
     else if (s.queued)
         line->setString("Saved: it goes to the leaderboard when the server can be reached");
     else
-        line->setString("Not on the leaderboard: " + s.reason);
+        line->setString("Not on the leaderboard: " + shortReason(s.reason));
 }

@@ -10,9 +10,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -46,7 +46,7 @@ void HelloWorld::pauseGame() {
     if (soundOn()) {
         pauseThemeMusic();
         AudioEngine::instance().stopAllEffects();
-        playEffectOnce("preview.mp3");
+        MenuHelpers::playEffectOnce("preview.mp3");
     }
     scrollLayer->stopAllActions();
     inputLocked = true;
@@ -89,7 +89,7 @@ void HelloWorld::completionCallback(const std::string& path) {
         return;
     }
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("InGameOptions_%s.plist"));
-    Sprite* backdrop = path.empty() ? Sprite::create() : imageSprite(path);
+    Sprite* backdrop = path.empty() ? Sprite::create() : MenuHelpers::imageSprite(path);
     if (path.empty()) backdrop->setContentSize(screenSize);
     backdrop->setPosition(w / 2, h / 2);
     backdrop->setName("pauseScreen");
@@ -173,9 +173,9 @@ void HelloWorld::toggleBallSoundOption(Ref* sender) {
 void HelloWorld::showAlertView() {
     const float w = screenSize.width, h = screenSize.height;
     if (!overlayLayer || overlayLayer->getChildByName("alert")) return;
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
     SpriteFrameCache::instance().addSpriteFramesWithFile(bucketName("Common_%s.plist"));
-    Sprite* alert = frameSprite("Alert.PNG");
+    Sprite* alert = MenuHelpers::frameSprite("Alert.PNG");
     alert->setName("alert");
     alert->setPosition(overlayLayer->convertToNodeSpace(Vec2(w / 2, h / 2)));
     const Size a = alert->getBoundingBox().size;
@@ -198,7 +198,7 @@ void HelloWorld::showAlertView() {
 }
 
 void HelloWorld::hideAlertView() {
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
     if (overlayLayer) overlayLayer->removeChildByName("alert");
 }
 

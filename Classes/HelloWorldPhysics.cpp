@@ -97,7 +97,8 @@ void HelloWorld::addBoardBody(Sprite* sprite) {
     if (!boardStyle().booster || sprite->getName() != "board") return;
 
     // The swinging booster under boards 10 and 11.
-    gearSprite = imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+    gearSprite =
+        MenuHelpers::imageSprite(formatString("Gear_Booster_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
     const Rect boardBox = sprite->getBoundingBox();
     const Rect gearBox = gearSprite->getBoundingBox();
     gearSprite->setPosition(sprite->getPositionX(),
@@ -180,7 +181,7 @@ void HelloWorld::createJoint(bool reposition) {
         const float boardW = boardSprite->getBoundingBox().size.width;
         for (int check = 1; check <= 11; ++check) {
             if (!IsOverlap(world.get(), boardBody) && !IsOverlap(world.get(), ballBody)) break;
-            if (check == 11 || theme == 7) break;
+            if (check == 11 || Game::themeStyle(theme).boardStaysPut) break;
             const long span = std::max(1L, static_cast<long>(w - boardW));
             const float x = static_cast<float>(lrand48() % span) + boardW / 2;
             boardSprite->setPosition(x, restY);
@@ -276,6 +277,17 @@ b2AABB HelloWorld::GetBodyAABB(b2Body* body) {
     }
     return result;
 }
+
+class HelloWorld::CheckOverlapCallback : public b2QueryCallback {
+public:
+    explicit CheckOverlapCallback(b2Body* body);
+    bool ReportFixture(b2Fixture* fixture) override;
+    bool result = false;
+
+private:
+    b2Body* body_;
+    std::vector<const b2Body*> ownParts_;  ///< body_ and every body joined to it, at any depth
+};
 
 HelloWorld::CheckOverlapCallback::CheckOverlapCallback(b2Body* body) : body_(body) {
     ownParts_.push_back(body);

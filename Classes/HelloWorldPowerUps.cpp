@@ -1,5 +1,7 @@
 // HelloWorld: the magnet and speed-boost ("Tezz") buttons, and powerUp, which turns the board into
 // the boost board with the ball welded on top.
+#include <box2d/box2d.h>
+
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
 #include "StoredKeys.h"
@@ -32,7 +34,7 @@ void HelloWorld::onMagnetIconClicked() {
     if (!left) return;
     magnet();
     pulseForever(magnetButton);
-    playEffectOnce("manually power activate in game play.mp3");
+    MenuHelpers::playEffectOnce("manually power activate in game play.mp3");
 }
 
 void HelloWorld::onTezzIconClicked() {
@@ -50,7 +52,7 @@ void HelloWorld::onTezzIconClicked() {
     if (!left) return;
     powerUpRequested = true;
     pulseForever(tezzButton);
-    playEffectOnce("manually power activate in game play.mp3");
+    MenuHelpers::playEffectOnce("manually power activate in game play.mp3");
 }
 
 void HelloWorld::powerUp() {
@@ -91,7 +93,7 @@ void HelloWorld::powerUp() {
     boardBody = nullptr;
     boardSprite->setContentSize(Size());
     boardSprite->setSpriteFrame("powerup.png");
-    Sprite* glow = frameSprite("powerup.png");
+    Sprite* glow = MenuHelpers::frameSprite("powerup.png");
     const Size box = boardSprite->getBoundingBox().size;
     glow->setPosition(box.width / 2, box.height / 2);
     boardSprite->addChild(glow, 4);

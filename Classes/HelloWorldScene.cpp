@@ -41,11 +41,7 @@ constexpr const char* kFont = "american-typewriter-bold.ttf";
 // It lays itself out again as it is drawn, so a message set late in a frame never shows bare.
 class MessagePlate : public Node {
 public:
-    static MessagePlate* create(HelloWorld* scene) {
-        auto* plate = new MessagePlate(scene);
-        plate->autorelease();
-        return plate;
-    }
+    static MessagePlate* create(HelloWorld* scene) { return autoreleased(new MessagePlate(scene)); }
     void follow() {
         auto* label = dynamic_cast<Label*>(scene_->getChildByName("messageLabel"));
         const int letters = label && label->isVisible() ? label->getStringLength() : 0;
@@ -77,8 +73,8 @@ public:
 private:
     explicit MessagePlate(HelloWorld* scene)
         : scene_(scene),
-          left_(HelloWorld::frameSprite("MessagePlate.PNG")),
-          right_(HelloWorld::frameSprite("MessagePlate.PNG")),
+          left_(MenuHelpers::frameSprite("MessagePlate.PNG")),
+          right_(MenuHelpers::frameSprite("MessagePlate.PNG")),
           margin_(0.1f * scene->screenSize.width) {
         setName("messagePlate");
         right_->setFlippedX(true);
@@ -138,9 +134,9 @@ bool HelloWorld::init() {
     screenSize = Director::getInstance()->getVisibleSize();
     const float w = screenSize.width, h = screenSize.height;
 
-    backgroundSprite = imageSprite(bucketName("LoadingBackground_%s.png"));
+    backgroundSprite = MenuHelpers::imageSprite(bucketName("LoadingBackground_%s.png"));
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
-    Sprite* loading = imageSprite(bucketName("Loading_%s.png"));
+    Sprite* loading = MenuHelpers::imageSprite(bucketName("Loading_%s.png"));
     loading->setName("loading");
     loading->setPosition(w / 2, h / 2);
     backgroundSprite->addChild(loading);
@@ -204,8 +200,8 @@ int ownedChoice(const char* what, const Keys::IntKey& selected, const Keys::Numb
 }  // namespace
 
 void HelloWorld::readEquipment() {
-    selectedBall = ownedChoice("ball", Keys::SelectedBall, Keys::Ball, 9);
-    selectedBoard = ownedChoice("board", Keys::SelectedBoard, Keys::Board, 11);
+    selectedBall = ownedChoice("ball", Keys::SelectedBall, Keys::Ball, Game::ballCount());
+    selectedBoard = ownedChoice("board", Keys::SelectedBoard, Keys::Board, Game::boardCount());
 }
 
 void HelloWorld::showFirstBackground() {
@@ -214,7 +210,7 @@ void HelloWorld::showFirstBackground() {
     // The loading picture stays underneath but is hidden: the first background covers it, and
     // drawing a covered full-screen picture every frame costs a whole screen of fill.
     backgroundSprite->setVisible(false);
-    backgroundSprite = frameSprite("Background1_1.png");
+    backgroundSprite = MenuHelpers::frameSprite("Background1_1.png");
     backgroundSprite->setPosition(w / 2, backgroundSprite->getBoundingBox().size.height / 2);
     addChild(backgroundSprite, Game::Z::Background);
 }
@@ -223,15 +219,17 @@ void HelloWorld::buildBoardSprite() {
     const float w = screenSize.width, h = screenSize.height;
     auto& frames = SpriteFrameCache::instance();
     if (boardStyle().booster) {
-        boardSprite = imageSprite(formatString("Board_%d_Base_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+        boardSprite =
+            MenuHelpers::imageSprite(formatString("Board_%d_Base_%s.PNG", selectedBoard, resolutionBucket.c_str()));
     } else if (boardStyle().animated) {
         frames.addSpriteFramesWithFile(bucketName("Hawk_%s.plist"));
-        boardSprite = frameSprite(formatString("Board_%d_1.png", selectedBoard));
+        boardSprite = MenuHelpers::frameSprite(formatString("Board_%d_1.png", selectedBoard));
         Animation* animation = createBoardAnimation();
         animation->setDelayPerUnit(0.035f);
         boardSprite->runAction(RepeatForever::create(Animate::create(animation)));
     } else {
-        boardSprite = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+        boardSprite =
+            MenuHelpers::imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
         if (boardStyle().wings) addBoardSevenParts(0.08f);
     }
     // The boost restores the board from this frame.
@@ -245,7 +243,7 @@ void HelloWorld::buildBoardSprite() {
 void HelloWorld::buildBallSprite() {
     const float w = screenSize.width, h = screenSize.height;
     if (Game::ballStyle(selectedBall).animated) {
-        ballSprite = imageSprite(formatString("Ball_%d_1_%s.PNG", selectedBall, resolutionBucket.c_str()));
+        ballSprite = MenuHelpers::imageSprite(formatString("Ball_%d_1_%s.PNG", selectedBall, resolutionBucket.c_str()));
         std::vector<SpriteFrame*> ballFrames;
         for (int i = 1; i <= 4; ++i) {
             Texture2D* tex = TextureCache::instance().addImage(
@@ -255,7 +253,7 @@ void HelloWorld::buildBallSprite() {
         if (!ballFrames.empty())
             ballSprite->runAction(RepeatForever::create(Animate::create(Animation::create(ballFrames, 0.08f))));
     } else {
-        ballSprite = imageSprite(formatString("Ball_%d_%s.PNG", selectedBall, resolutionBucket.c_str()));
+        ballSprite = MenuHelpers::imageSprite(formatString("Ball_%d_%s.PNG", selectedBall, resolutionBucket.c_str()));
     }
     ballSprite->setPosition(w / 2, 0.72f * h);
     ballSprite->setName("ball");
@@ -299,7 +297,7 @@ void HelloWorld::buildHudButtons() {
 
     // Count badges, their labels centred inside.
     auto makeBadge = [this](MenuItemImage* button) -> Label* {
-        Sprite* badge = frameSprite("IconCountHUD.PNG");
+        Sprite* badge = MenuHelpers::frameSprite("IconCountHUD.PNG");
         const Rect box = button->getBoundingBox();
         badge->setPosition(box.getMaxX() - 15, box.getMaxY() - 15);
         addChild(badge, Game::Z::Hud);
@@ -315,7 +313,7 @@ void HelloWorld::buildHudButtons() {
 
 void HelloWorld::buildHudDisplays() {
     const float w = screenSize.width, h = screenSize.height;
-    coinsPrefixSprite = frameSprite("CoinsPrefix.PNG");
+    coinsPrefixSprite = MenuHelpers::frameSprite("CoinsPrefix.PNG");
     coinsPrefixSprite->setVisible(false);
     coinsPrefixSprite->setPosition(w / 2, h / 2);
     addChild(coinsPrefixSprite, Game::Z::Hud);
@@ -331,11 +329,11 @@ void HelloWorld::buildHudDisplays() {
     }
     Sprite** icons[3] = {&lifeIcon1, &lifeIcon2, &lifeIcon3};
     for (int i = 0; i < 3; ++i) {
-        *icons[i] = frameSprite("GameBall.PNG");
+        *icons[i] = MenuHelpers::frameSprite("GameBall.PNG");
         (*icons[i])->setPosition(0.95f * w, h - 250 - 150 * i);
         addChild(*icons[i], Game::Z::Hud);
     }
-    Sprite* plate = frameSprite("GameScore.PNG");
+    Sprite* plate = MenuHelpers::frameSprite("GameScore.PNG");
     const Size plateSize = plate->getContentSize();
     plate->setPosition(plateSize.width / 2, h - plateSize.height / 2);
     addChild(plate, Game::Z::Hud);
@@ -453,7 +451,7 @@ void HelloWorld::planCourseAndStartFrameStep() {
 
 void HelloWorld::showGoIntro() {
     const float w = screenSize.width, h = screenSize.height;
-    Sprite* go = imageSprite(bucketName("Go_%s.PNG"));
+    Sprite* go = MenuHelpers::imageSprite(bucketName("Go_%s.PNG"));
     go->setName("go");
     go->setPosition(w / 2, h / 2);
     addChild(go, Game::Z::Intro);
@@ -471,17 +469,17 @@ void HelloWorld::startGameSounds() {
 
 void HelloWorld::addBoardSevenParts(float flapSeconds) {
     const std::string file = formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str());
-    Sprite* copy = imageSprite(file);
+    Sprite* copy = MenuHelpers::imageSprite(file);
     const Size size = boardSprite->getContentSize();
     copy->setPosition(size.width / 2, size.height / 2);
     copy->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(copy);
-    wingLeftSprite = imageSprite(bucketName("Board_7WingLeft_%s.PNG"));
+    wingLeftSprite = MenuHelpers::imageSprite(bucketName("Board_7WingLeft_%s.PNG"));
     wingLeftSprite->setAnchorPoint(Vec2(1, 0));
     wingLeftSprite->setPosition(40, size.height / 2);
     wingLeftSprite->setTag(Game::NodeTag::BoardSevenPart);
     boardSprite->addChild(wingLeftSprite, 0);
-    wingRightSprite = imageSprite(bucketName("Board_7WingRight_%s.PNG"));
+    wingRightSprite = MenuHelpers::imageSprite(bucketName("Board_7WingRight_%s.PNG"));
     wingRightSprite->setAnchorPoint(Vec2(0, 0));
     wingRightSprite->setPosition(size.width - 40, size.height / 2);
     wingRightSprite->setTag(Game::NodeTag::BoardSevenPart);
@@ -514,7 +512,8 @@ void HelloWorld::addBoardDecorations() {
     } else if (!boardStyle().wings && !boardStyle().animated) {
         addNormalBoardFireParticleLeft(boardSprite);
         addNormalBoardFireParticleRight(boardSprite);
-        Sprite* overlay = imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
+        Sprite* overlay =
+            MenuHelpers::imageSprite(formatString("Board_%d_%s.PNG", selectedBoard, resolutionBucket.c_str()));
         overlay->setPosition(boardSprite->getContentSize().width / 2, boardSprite->getContentSize().height / 2);
         boardSprite->addChild(overlay, 2);
     }
@@ -541,7 +540,7 @@ void HelloWorld::restart() {
     audio.stopBackgroundMusic();
     audio.stopEffect(currentTrackID);
     stopAllActions();
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
 
     unschedule(kFrameStepKey);
     gameStopped = true;
@@ -559,7 +558,7 @@ void HelloWorld::restart() {
 
     Director::getInstance()->replaceScene(HelloWorld::createScene());
     PluginServices::rating().significantEvent(true);
-    playEffectOnce("RESTART effect.mp3");
+    MenuHelpers::playEffectOnce("RESTART effect.mp3");
 }
 
 void HelloWorld::setHudEnabled(bool enabled) {
@@ -569,7 +568,7 @@ void HelloWorld::setHudEnabled(bool enabled) {
 void HelloWorld::goToMainMenu() {
     if (overlayLayer) overlayLayer->removeChildByName("alert");
     stopAllActions();
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
     AudioEngine::instance().stopEffect(currentTrackID);  // no exhaust loop outside play
     PluginServices::facebook().setListener(nullptr);
     PluginServices::vungle().setListener(nullptr);
@@ -579,7 +578,7 @@ void HelloWorld::goToMainMenu() {
 
 void HelloWorld::goToPowerUp() {
     stopAllActions();
-    playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
     AudioEngine::instance().stopEffect(currentTrackID);
     Director::getInstance()->replaceScene(GameScenes::powerUpShop());
 }
@@ -598,26 +597,12 @@ void HelloWorld::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
 
 // --- shared helpers -----------------------------------------------------------------------
 
-Sprite* HelloWorld::imageSprite(const std::string& file) {
-    Sprite* sprite = Sprite::create(file);
-    return sprite ? sprite : Sprite::create();
-}
-
-Sprite* HelloWorld::frameSprite(const std::string& frame) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : Sprite::create();
-}
-
 bool HelloWorld::soundOn() {
     return Keys::Music.isOn();
 }
 
 bool HelloWorld::ballSoundOn() {
     return Keys::BallSound.isOn();
-}
-
-void HelloWorld::playEffectOnce(const std::string& file) {
-    if (soundOn()) AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 void HelloWorld::restartExhaustSound(const std::string& file, float gain) {
@@ -633,14 +618,10 @@ std::string HelloWorld::bucketName(const char* pattern) const {
     return out;
 }
 
-std::string HelloWorld::badgeText(int count) {
-    return count < 1000 ? formatString("%d", count) : "999+";
-}
-
 // A stock count in its badge: the text shrinks to stay inside the badge ("999+" is wider than "3").
 void HelloWorld::showBadge(Label* label, int count) {
     if (!label) return;
-    label->setString(badgeText(count));
+    label->setString(MenuHelpers::badgeText(count));
     Node* badge = label->getParent();
     const float room = badge ? 0.8f * badge->getContentSize().width : 0;
     const float width = label->getContentSize().width;

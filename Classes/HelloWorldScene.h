@@ -17,8 +17,6 @@
 //   HelloWorldOnline.cpp     the score server's answer on the game-over page
 #pragma once
 
-#include <box2d/box2d.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +26,7 @@
 
 #include "GameTables.h"
 #include "InventoryData.h"
+#include "MenuHelpers.h"
 #include "OnlineScores.h"
 #include "PluginServices.h"
 #include "ShareListener.h"
@@ -38,10 +37,18 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "rapidjson/document.h"
+#include "rapidjson/fwd.h"
 
 class AnimatedLetterLabel;
 class GameContactListener;
+// Box2D's types are only pointed to here; a source file that uses them includes <box2d/box2d.h>.
+class b2Body;
+class b2Contact;
+class b2Fixture;
+class b2Joint;
+class b2World;
+struct b2AABB;
+struct b2Vec2;
 
 class HelloWorld : public zen::Layer, public ShareListener, public VungleListener {
 public:
@@ -97,10 +104,7 @@ public:
     virtual void goToMainMenu();
     virtual void addNormalBoardFireParticleLeft(zen::Sprite* sprite);
     virtual void addNormalBoardFireParticleRight(zen::Sprite* sprite);
-    virtual void addBoardFireParticleLeft(zen::Sprite* sprite);
-    virtual void addBoardFireParticleRight(zen::Sprite* sprite);
     virtual void addNormalBoardFireParticleCenter(zen::Sprite* sprite);
-    virtual void addBoardFireParticleCenter(zen::Sprite* sprite);
     virtual void pauseGame();
     virtual void displayGameOverScreen();
     virtual void goToPowerUp();
@@ -140,16 +144,7 @@ public:
 
     /// Query callback: does any other fixture overlap the body under test? Bodies joined to it
     /// (the board's booster, welded below and touching it) are its own parts and never count.
-    class CheckOverlapCallback : public b2QueryCallback {
-    public:
-        explicit CheckOverlapCallback(b2Body* body);
-        bool ReportFixture(b2Fixture* fixture) override;
-        bool result = false;
-
-    private:
-        b2Body* body_;
-        std::vector<const b2Body*> ownParts_;  ///< body_ and every body joined to it, at any depth
-    };
+    class CheckOverlapCallback;
     /// Bounding box of a body in world metres.
     static b2AABB GetBodyAABB(b2Body* body);
     /// True when any fixture of another body (not one of its own joined parts) overlaps `body`.
@@ -293,10 +288,6 @@ public:
     void showGoIntro();
     /// The theme's music and the exhaust loop at rest.
     void startGameSounds();
-    /// Sprite from an image file; an empty sprite (logged by the engine) when it is missing.
-    static zen::Sprite* imageSprite(const std::string& file);
-    /// Sprite from a registered frame; an empty sprite (logged) when the frame is unknown.
-    static zen::Sprite* frameSprite(const std::string& frame);
     /// Tutorial start of the build step.
     void startTutorial();
     /// Hides the current instruction's balloon, character and hand.
@@ -457,14 +448,10 @@ public:
     void noteBallParted(b2Contact* contact);
     /// "Ball_Sound" holds "Ball_Sound_On" (and sound is on).
     static bool ballSoundOn();
-    /// Plays a one-shot effect when sound is on.
-    static void playEffectOnce(const std::string& file);
     /// Stops the exhaust loop and, with sound on, plays `file` looping at `gain`.
     static void restartExhaustSound(const std::string& file, float gain);
     /// Bucket-named asset: replaces "%s" with the bucket word.
     std::string bucketName(const char* pattern) const;
-    /// Badge text of a stock count.
-    static std::string badgeText(int count);
     static void showBadge(zen::Label* label, int count);
     static void pulseBadge(zen::Label* label);
     /// Integer / number / string member of a JSON document; absent or mistyped reads 0 / "".

@@ -1,5 +1,7 @@
 // HelloWorld: coins and stock — the earned-coins pop-up, and the reward paid when a chain of quick
 // magic-wall hits ends. Every gain is stored the moment it happens.
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -54,7 +56,7 @@ void HelloWorld::unhitWallCounter() {
     const float w = screenSize.width, h = screenSize.height;
     wallHitActive = false;
     wallHitTimer = 0;
-    playEffectOnce("Magicwall.mp3");
+    MenuHelpers::playEffectOnce("Magicwall.mp3");
 
     // The wall may have scrolled away and been removed already: then only the reward is paid.
     b2Body* wallBody = lastMagicWall;
@@ -77,7 +79,7 @@ void HelloWorld::unhitWallCounter() {
     lastMagicWall = nullptr;
 
     if (wallHitCount >= 2) {
-        playEffectOnce("Magicwall.mp3");
+        MenuHelpers::playEffectOnce("Magicwall.mp3");
         const int c = chainClass(wallHitCount);
         const int variants = layoutCount(magicWallDoc.get(), formatString("HitCondition%d_Count", c),
                                          [c](int v) { return formatString("HitCondition%d_%d_Count", c, v); });

@@ -22,18 +22,18 @@ void HelloWorld::addLayerMoveDown() {
     scrollLayer->addComponent(moveDown);
     addChild(scrollLayer, Game::Z::ScrollLayer);
 
-    Sprite* left = frameSprite("Bush_1.png");
+    Sprite* left = MenuHelpers::frameSprite("Bush_1.png");
     left->setFlippedX(true);
     left->setName("bushLeft");
     const Size leftSize = left->getBoundingBox().size;
     addToScrollLayer(left, Game::ScrollZ::Bush, Vec2(leftSize.width / 2, leftSize.height / 2));
 
-    Sprite* right = frameSprite("Bush_1.png");
+    Sprite* right = MenuHelpers::frameSprite("Bush_1.png");
     right->setName("bushRight");
     const Size rightSize = right->getBoundingBox().size;
     addToScrollLayer(right, Game::ScrollZ::Bush, Vec2(w - rightSize.width / 2, rightSize.height / 2));
 
-    Sprite* first = frameSprite(backgroundNames[backgroundIndex]);
+    Sprite* first = MenuHelpers::frameSprite(backgroundNames[backgroundIndex]);
     first->setName("background");
     addToScrollLayer(first, Game::ScrollZ::Background, Vec2(w / 2, first->getBoundingBox().size.height / 2));
     addHurdle(true);
@@ -59,7 +59,7 @@ void HelloWorld::addBackground(bool playSound) {
         y0 = scrollLayer->convertToWorldSpace(highest->getPosition()).y;
         h0 = highest->getBoundingBox().size.height;
     }
-    Sprite* background = frameSprite(frame);
+    Sprite* background = MenuHelpers::frameSprite(frame);
     background->setName("background");
     if (backgroundIndex == 9) background->setFlippedY(true);
     // Backgrounds share one height, so the next centre is one height up, less the overlap.
@@ -76,27 +76,22 @@ void HelloWorld::addBush(bool left) {
     const float y0 = scrollLayer->convertToWorldSpace(existing->getPosition()).y;
     const float h0 = existing->getBoundingBox().size.height;
 
-    const int t = theme, i = backgroundIndex;
+    const int t = theme;
+    const Game::ThemeStyle& style = Game::themeStyle(t);
     std::string frame;
     bool flip = false;
-    if (i == 0) {
+    if (backgroundIndex == 0 && style.joinBushes) {
+        // With a board the pair ending in this theme, during the speed boost the pair starting in it.
         const bool board = boardSprite->getName() == "board";
-        if (t == 1) {
-            frame = "Bush_1.png";
-            flip = left;
-        } else if (t == 10) {
-            frame = left ? "Bush_10_Left.png" : "Bush_10_Right.png";
-        } else {
-            const int a = board ? t - 1 : t, b = board ? t : t + 1;
-            frame = formatString(left ? "Bush_%d%d_Left.png" : "Bush_%d%d_Right.png", a, b);
-        }
-    } else if (t == 1 || t == 3) {
+        const int a = board ? t - 1 : t, b = board ? t : t + 1;
+        frame = formatString(left ? "Bush_%d%d_Left.png" : "Bush_%d%d_Right.png", a, b);
+    } else if (style.mirroredBush) {
         frame = formatString("Bush_%d.png", t);
         flip = left;
     } else {
         frame = formatString(left ? "Bush_%d_Left.png" : "Bush_%d_Right.png", t);
     }
-    Sprite* bush = frameSprite(frame);
+    Sprite* bush = MenuHelpers::frameSprite(frame);
     bush->setFlippedX(flip);
     bush->setName(name);
     const Size size = bush->getBoundingBox().size;

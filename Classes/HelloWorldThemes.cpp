@@ -1,4 +1,4 @@
-// HelloWorld: the ten themes — the random background plan of each pass, and the theme sheets
+// HelloWorld: the themes — the random background plan of each pass, and the theme sheets
 // loaded, preloaded in the background and dropped so at most two themes are registered at once.
 #include <algorithm>
 #include <cstdlib>
@@ -33,10 +33,6 @@ void fillSlots(std::vector<int>& slots, size_t size) {
 bool singlePicture(int theme) {
     return Game::themeStyle(theme).singlePicture;
 }
-
-int levelUpSheetHigh(int theme) {
-    return (theme + 1) / 2;
-}  // 1–2 → 1, 3–4 → 2, ... 9–10 → 5
 
 /// Background and hurdle sheets belong to one theme; level-up and shared sheets are shared.
 bool isThemeSheet(const std::string& sheet) {
@@ -73,16 +69,8 @@ void HelloWorld::generateRandomBackgroundSequence() {
         fillSlots(magnetSlots, 2);
         fillSlots(powerUpSlots, 1);
     }
-    if (theme == 10) {
-        backgroundNames.push_back("Background10.png");
-        backgroundNames.push_back("Background_ComingSoon.png");
-    } else if (theme == 5) {
-        backgroundNames.push_back("Background5.png");
-        backgroundNames.push_back("Background56.png");
-    } else {
-        backgroundNames.push_back(formatString("Background%d_1.png", theme));
-        backgroundNames.push_back(formatString("Background%d%d.png", theme, theme + 1));
-    }
+    backgroundNames.push_back(name(1));
+    backgroundNames.push_back(Game::themeStyle(theme).joinPicture);
     backgroundTypes.push_back(10);
 }
 
@@ -96,9 +84,10 @@ std::vector<std::string> HelloWorld::themeSheets(int t, bool preload) const {
         sheets.push_back(formatString("Background%d_1_%s.plist", t, b));
         sheets.push_back(formatString("Background%d_2_%s.plist", t, b));
     }
-    const int hurdleSheets = high ? ((preload && t == 8) ? 4 : 5) : 2;
+    const Game::ThemeStyle& style = Game::themeStyle(t);
+    const int hurdleSheets = high ? (preload ? style.hurdleSheetsAhead : 5) : 2;
     for (int i = 1; i <= hurdleSheets; ++i) sheets.push_back(formatString("Hurdle%d_%d_%s.plist", t, i, b));
-    const int levelUp = high ? levelUpSheetHigh(t) : (t <= 5 ? 1 : 2);
+    const int levelUp = style.levelUpSheet[high ? 0 : 1];
     sheets.push_back(formatString("LevelUpBackground_%d_%s.plist", levelUp, b));
     for (const char* shared : {"Levelupstrip_%s.plist", "Level1_%s.plist", "Common_%s.plist", "MagicWall_%s.plist"})
         sheets.push_back(formatString(shared, b));
@@ -110,7 +99,7 @@ void HelloWorld::loadThemeTextures(int t) {
     // A game left in a later theme keeps that theme's sheets (their shown frames survive the drop of
     // unused ones at scene start); nothing of this game would drop them before that theme comes back.
     const std::vector<std::string> wanted = themeSheets(t, false);
-    for (int other = 1; other <= 10; ++other) {
+    for (int other = 1; other <= Game::themeCount(); ++other) {
         if (other == t) continue;
         for (const std::string& sheet : themeSheets(other, false))
             if (std::find(wanted.begin(), wanted.end(), sheet) == wanted.end())
@@ -123,14 +112,14 @@ void HelloWorld::loadThemeTextures(int t) {
 
 void HelloWorld::preloadThemeTextures(int next) {
     const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
-    const std::string ringSheet = formatString(high ? "Background%d_2_%s.plist" : "Background%d_%s.plist", 8,
+    const std::string ringSheet = formatString(high ? "Background%d_2_%s.plist" : "Background%d_%s.plist", next,
                                                high ? "High" : resolutionBucket.c_str());
     HelloWorld* self = this;
     const unsigned gen = generation;
     for (const std::string& sheet : themeSheets(next, true)) {
         if (SpriteFrameCache::instance().isSheetLoaded(sheet)) continue;
         const std::string picture = sheet.substr(0, sheet.size() - 6) + ".png";
-        const bool makesRingForward = next == 8 && sheet == ringSheet;
+        const bool makesRingForward = Game::themeStyle(next).rings && sheet == ringSheet;
         ++pendingPreloads;
         TextureCache::instance().addImageAsync(picture, [self, gen, sheet, next, makesRingForward](Texture2D* texture) {
             // Only the scene that asked, and only while it still plays: a game left or restarted
@@ -147,7 +136,7 @@ void HelloWorld::preloadThemeTextures(int next) {
 
 void HelloWorld::createRingForwardSprite() {
     if (!SpriteFrameCache::instance().getSpriteFrameByName("RingForward.png")) return;
-    ringForwardSprite = frameSprite("RingForward.png");
+    ringForwardSprite = MenuHelpers::frameSprite("RingForward.png");
     ringForwardSprite->setPosition(0, 0);
     ringForwardSprite->setVisible(false);
     addChild(ringForwardSprite, Game::Z::Hud);
@@ -164,35 +153,17 @@ void HelloWorld::ensureThemeSheets(int t) {
         frames.addSpriteFramesWithFile(sheet);
         ++lateThemeSheets;
     }
-    if (t == 8 && !ringForwardSprite) createRingForwardSprite();
+    if (Game::themeStyle(t).rings && !ringForwardSprite) createRingForwardSprite();
 }
 
 void HelloWorld::removePreviousThemeTextures(int t) {
+    // The previous theme's own sheets and the level-up sheet this theme no longer shares with it.
     auto& frames = SpriteFrameCache::instance();
-    const int p = t == 1 ? 10 : t - 1;
-    const bool high = resolutionBucket != "Medium" && resolutionBucket != "Small";
-    const char* b = high ? "High" : resolutionBucket.c_str();
-    auto drop = [&frames](const std::string& sheet) { frames.removeSpriteFramesFromFile(sheet); };
-    if (!high) {
-        drop(formatString("Background%d_%s.plist", p, b));
-        drop(formatString("Hurdle%d_1_%s.plist", p, b));
-        drop(formatString("Hurdle%d_2_%s.plist", p, b));
-        if (t == 1) drop(formatString("LevelUpBackground_2_%s.plist", b));
-        if (t == 6) drop(formatString("LevelUpBackground_1_%s.plist", b));
-    } else if (t == 6) {
-        drop(formatString("Background5_%s.plist", b));
-        for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle5_%d_%s.plist", i, b));
-    } else if (t == 1) {
-        drop(formatString("Background10_%s.plist", b));
-        drop(formatString("LevelUpBackground_%d_%s.plist", 5, b));
-        for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle10_%d_%s.plist", i, b));
-    } else {
-        drop(formatString("Background%d_1_%s.plist", p, b));
-        drop(formatString("Background%d_2_%s.plist", p, b));
-        for (int i = 1; i <= 5; ++i) drop(formatString("Hurdle%d_%d_%s.plist", p, i, b));
-        if (t == 3 || t == 5 || t == 7 || t == 9) drop(formatString("LevelUpBackground_%d_%s.plist", (t - 1) / 2, b));
-    }
-    if (t == 9 && ringForwardSprite) {
+    const int p = Game::previousTheme(t);
+    const std::vector<std::string> kept = themeSheets(t, false);
+    for (const std::string& sheet : themeSheets(p, false))
+        if (std::find(kept.begin(), kept.end(), sheet) == kept.end()) frames.removeSpriteFramesFromFile(sheet);
+    if (Game::themeStyle(p).rings && ringForwardSprite) {
         ringForwardSprite->removeFromParent(true);
         ringForwardSprite = nullptr;
     }
@@ -226,7 +197,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         flashLayer->runAction(
             Sequence::create({pulse(), pulse(), CallFunc::create([this] { changeSplashLayerOpacity(); })}));
         // The jingle comes with the glow, not with the next background a second or more later.
-        if (playSound) playEffectOnce("Levelup.mp3");
+        if (playSound) MenuHelpers::playEffectOnce("Levelup.mp3");
         levelUpJingleEarly = playSound;
         TextureCache::instance().removeAllTextures();
         if (boardSprite->getName() == "board" && !tutorialActive) {
@@ -252,7 +223,7 @@ void HelloWorld::levelUpBookkeeping(bool playSound) {
         ++backgroundIndex;
     }
     if (backgroundIndex == 1 && playSound) {
-        if (!levelUpJingleEarly) playEffectOnce("Levelup.mp3");
+        if (!levelUpJingleEarly) MenuHelpers::playEffectOnce("Levelup.mp3");
         levelUpJingleEarly = false;
     }
 }

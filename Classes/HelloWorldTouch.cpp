@@ -306,15 +306,6 @@ void HelloWorld::addFireParticle(Sprite* sprite, const char* position, bool boos
     sprite->addChild(effect, where == "Center" ? 3 : 1);
 }
 
-void HelloWorld::addBoardFireParticleLeft(Sprite* sprite) {
-    addFireParticle(sprite, "Left", true);
-}
-void HelloWorld::addBoardFireParticleRight(Sprite* sprite) {
-    addFireParticle(sprite, "Right", true);
-}
-void HelloWorld::addBoardFireParticleCenter(Sprite* sprite) {
-    addFireParticle(sprite, "Center", true);
-}
 void HelloWorld::addNormalBoardFireParticleLeft(Sprite* sprite) {
     addFireParticle(sprite, "Left", false);
 }

@@ -1,4 +1,6 @@
 // HelloWorld: the first game's six-step tutorial (steer left, right, climb, magnet, boost, go).
+#include <box2d/box2d.h>
+
 #include "AnimatedLetterLabel.h"
 #include "GameConstants.h"
 #include "HelloWorldScene.h"
@@ -36,10 +38,10 @@ void HelloWorld::startTutorial() {
     tutorialActive = true;
     playEnabled = false;
 
-    instructionTezzSprite = frameSprite("InstructionTezz.png");
+    instructionTezzSprite = MenuHelpers::frameSprite("InstructionTezz.png");
     const Size tezz = instructionTezzSprite->getBoundingBox().size;
     instructionTezzSprite->setPosition(w - tezz.width / 2, tezz.height / 2);
-    instructionBalloonSprite = frameSprite("InstructionBalloon.png");
+    instructionBalloonSprite = MenuHelpers::frameSprite("InstructionBalloon.png");
     const Rect t = instructionTezzSprite->getBoundingBox();
     const Size b = instructionBalloonSprite->getBoundingBox().size;
     instructionBalloonSprite->setPosition(t.getMinX() - b.width / 4.5f, t.getMinY() + t.size.height - b.height / 1.25f);
@@ -86,7 +88,7 @@ void HelloWorld::executeNextIntruction() {
 
 void HelloWorld::ensureInstructionHand() {
     if (!instructionHandSprite) {
-        instructionHandSprite = frameSprite("InstructionHand.png");
+        instructionHandSprite = MenuHelpers::frameSprite("InstructionHand.png");
         addChild(instructionHandSprite, Game::Z::Overlay);
     }
 }
@@ -121,7 +123,7 @@ std::string HelloWorld::showTouchInstruction() {
             ensureInstructionHand();
             auto* second = static_cast<Sprite*>(getChildByName("instructionHand"));
             if (!second) {
-                second = frameSprite("InstructionHand.png");
+                second = MenuHelpers::frameSprite("InstructionHand.png");
                 second->setName("instructionHand");
                 addChild(second, Game::Z::Overlay);
             }
@@ -145,7 +147,7 @@ std::string HelloWorld::showPowerUpInstruction() {
         case 4:
             removeChildByName("instructionHand");
             if (!instructionArrowSprite) {
-                instructionArrowSprite = frameSprite("InstructionArrow.png");
+                instructionArrowSprite = MenuHelpers::frameSprite("InstructionArrow.png");
                 addChild(instructionArrowSprite, Game::Z::Overlay);
             }
             instructionArrowSprite->setPosition(

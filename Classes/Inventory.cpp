@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "GameScenes.h"
-#include "HelloWorldScene.h"
+#include "MenuHelpers.h"
 #include "ShopSupport.h"
 #include "StoredKeys.h"
 #include "engine/base/Log.h"
@@ -69,7 +69,7 @@ bool Inventory::init() {
     coins = Keys::TotalEarnedCoins.get();
     resolution = Keys::Resolution.get();
 
-    Sprite* background = HelloWorld::imageSprite(formatString("InventoryBackground_%s.PNG", resolution.c_str()));
+    Sprite* background = MenuHelpers::imageSprite(formatString("InventoryBackground_%s.PNG", resolution.c_str()));
     background->setName("background");
     background->setPosition(w / 2, h / 2);
     ShopSupport::coverVisibleArea(background, visibleSize);
@@ -82,15 +82,15 @@ bool Inventory::init() {
     addMainInventoryMenu();
 
     // Counts panel in the bottom-left corner.
-    Sprite* panel = HelloWorld::frameSprite("IconBackground.PNG");
+    Sprite* panel = MenuHelpers::frameSprite("IconBackground.PNG");
     panel->setName("countsPanel");
     panel->setScale(fit);
     const Size panelSize = panel->getContentSize();
     panel->setPosition(fit * panelSize.width / 2, fit * panelSize.height / 2);
     addChild(panel, 1);
-    Sprite* tezzIcon = HelloWorld::frameSprite("TezzIcon.PNG");
-    Sprite* revivalIcon = HelloWorld::frameSprite("RevivalIcon.PNG");
-    Sprite* magnetIcon = HelloWorld::frameSprite("MagnetIcon.PNG");
+    Sprite* tezzIcon = MenuHelpers::frameSprite("TezzIcon.PNG");
+    Sprite* revivalIcon = MenuHelpers::frameSprite("RevivalIcon.PNG");
+    Sprite* magnetIcon = MenuHelpers::frameSprite("MagnetIcon.PNG");
     const float iconY = 0.45f * panelSize.height;
     tezzIcon->setPosition(0.6f * tezzIcon->getContentSize().width, iconY);
     revivalIcon->setPosition(panelSize.width - revivalIcon->getContentSize().width, iconY);
@@ -103,7 +103,7 @@ bool Inventory::init() {
 
     // Count badges at the icons' top-right corners.
     auto badge = [this](Sprite* icon, const std::string& text, float size, const char* name) -> Label* {
-        Sprite* plate = HelloWorld::frameSprite("IconCountHUD.PNG");
+        Sprite* plate = MenuHelpers::frameSprite("IconCountHUD.PNG");
         plate->setName(name);
         plate->setScale(fit);
         const Rect box = icon->getBoundingBox();
@@ -115,8 +115,8 @@ bool Inventory::init() {
         plate->addChild(label);
         return label;
     };
-    magnetCountLabel = badge(magnetIcon, HelloWorld::badgeText(Keys::TotalEarnedMagnets.get()), 36, "magnetBadge");
-    tezzCountLabel = badge(tezzIcon, HelloWorld::badgeText(Keys::TotalEarnedTezz.get()), 36, "tezzBadge");
+    magnetCountLabel = badge(magnetIcon, MenuHelpers::badgeText(Keys::TotalEarnedMagnets.get()), 36, "magnetBadge");
+    tezzCountLabel = badge(tezzIcon, MenuHelpers::badgeText(Keys::TotalEarnedTezz.get()), 36, "tezzBadge");
     revivalCountLabel = badge(revivalIcon, "999+", 26, "revivalBadge");
 
     ShopSupport::startMenuMusic();
@@ -267,7 +267,7 @@ void Inventory::onPurchase(Ref* sender) {
         return;
     }
     Label* badge = pack->countKey == &Keys::TotalEarnedMagnets ? magnetCountLabel : tezzCountLabel;
-    if (badge) badge->setString(HelloWorld::badgeText(count));
+    if (badge) badge->setString(MenuHelpers::badgeText(count));
     ShopSupport::confirmPurchase(outcome == SettingsStore::Outcome::Saved);
 
     ParticleSystem* effect = ParticleSystem::create("power up buy.plist");

@@ -97,8 +97,8 @@ InventoryData InventoryData::parse(const std::string& text, const std::string& f
 
     MemberReader read{doc, file, {}};
     for (int i = 0; i < kPacks; ++i) data.packs_[i] = read.readPrice(kPackKeys[i]);
-    for (int n = 1; n <= kBalls; ++n) data.balls_[n] = read.readPrice(formatString("Ball_%d", n));
-    for (int n = 1; n <= kBoards; ++n) {
+    for (int n = 1; n <= Game::ballCount(); ++n) data.balls_[n] = read.readPrice(formatString("Ball_%d", n));
+    for (int n = 1; n <= Game::boardCount(); ++n) {
         data.boards_[n] = read.readPrice(formatString("Board_%d", n));
         // Every member is read (and reported) even after one has failed.
         const auto rotation = read.readNumber(formatString("Board_%d_RotationFactor", n));
@@ -119,14 +119,14 @@ std::optional<int> InventoryData::packPrice(const std::string& packKey) const {
 }
 
 std::optional<int> InventoryData::ballPrice(int n) const {
-    return (n >= 1 && n <= kBalls) ? balls_[n] : std::nullopt;
+    return (n >= 1 && n <= Game::ballCount()) ? balls_[n] : std::nullopt;
 }
 
 std::optional<int> InventoryData::boardPrice(int n) const {
-    if (n < 1 || n > kBoards || !tuning_[n]) return std::nullopt;
+    if (n < 1 || n > Game::boardCount() || !tuning_[n]) return std::nullopt;
     return boards_[n];
 }
 
 std::optional<InventoryData::BoardTuning> InventoryData::boardTuning(int n) const {
-    return (n >= 1 && n <= kBoards) ? tuning_[n] : std::nullopt;
+    return (n >= 1 && n <= Game::boardCount()) ? tuning_[n] : std::nullopt;
 }

@@ -11,11 +11,12 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "GameTables.h"
 
 class InventoryData {
 public:
-    static constexpr int kBalls = 9;
-    static constexpr int kBoards = 11;
     static constexpr const char* kFile = "inventory.json";
 
     /// Tuning of one board (the gameplay scene's factors).
@@ -34,7 +35,8 @@ public:
 
     /// Price of a pack by its key ("magnets5" ... "tezz15"); empty when not for sale.
     std::optional<int> packPrice(const std::string& packKey) const;
-    /// Price of ball n (1..9) / board n (1..11); empty when not for sale (a board also needs its tuning).
+    /// Price of ball n (1 to Game::ballCount()) / board n (1 to Game::boardCount()); empty when not for
+    /// sale (a board also needs its tuning).
     std::optional<int> ballPrice(int n) const;
     std::optional<int> boardPrice(int n) const;
     /// Board n's tuning; empty when a member is missing or wrong.
@@ -43,7 +45,8 @@ public:
 private:
     static constexpr int kPacks = 6;
     std::array<std::optional<int>, kPacks> packs_{};
-    std::array<std::optional<int>, kBalls + 1> balls_{};
-    std::array<std::optional<int>, kBoards + 1> boards_{};
-    std::array<std::optional<BoardTuning>, kBoards + 1> tuning_{};
+    // Indexed by item number; entry 0 is unused.
+    std::vector<std::optional<int>> balls_ = std::vector<std::optional<int>>(Game::ballCount() + 1);
+    std::vector<std::optional<int>> boards_ = std::vector<std::optional<int>>(Game::boardCount() + 1);
+    std::vector<std::optional<BoardTuning>> tuning_ = std::vector<std::optional<BoardTuning>>(Game::boardCount() + 1);
 };

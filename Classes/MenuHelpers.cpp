@@ -20,8 +20,12 @@ bool soundOn() {
     return Keys::Music.isOn();
 }
 
+void playEffectOnce(const std::string& file) {
+    if (soundOn()) AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
 void playClickSound() {
-    if (soundOn()) AudioEngine::instance().playEffect("preview.mp3", false, 1.0f, 0.0f, 1.0f);
+    playEffectOnce("preview.mp3");
 }
 
 std::string bucketName(const std::string& pattern) {
@@ -36,6 +40,20 @@ Sprite* picture(const std::string& name) {
         if (Sprite* s = Sprite::createWithSpriteFrameName(name)) return s;
     Sprite* s = Sprite::create(name);
     return s ? s : Sprite::create();
+}
+
+Sprite* frameSprite(const std::string& frame) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : Sprite::create();
+}
+
+Sprite* imageSprite(const std::string& file) {
+    Sprite* sprite = Sprite::create(file);
+    return sprite ? sprite : Sprite::create();
+}
+
+std::string badgeText(int count) {
+    return count < 1000 ? formatString("%d", count) : "999+";
 }
 
 void setImages(MenuItemImage* button, const std::string& normal, const std::string& pressed) {

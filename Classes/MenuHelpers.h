@@ -1,5 +1,5 @@
-// MenuHelpers — small pieces the menu scenes share: the click sound, bucket-named assets, pictures
-// from a sheet frame or a file, the visible area, and the yes/no confirmation alert.
+// MenuHelpers — small pieces the menu scenes and the game share: one-shot sounds, bucket-named assets,
+// pictures from a sheet frame or a file, badge texts, the visible area, and the yes/no confirmation alert.
 #pragma once
 
 #include <functional>
@@ -17,12 +17,20 @@ namespace MenuHelpers {
 
 /// "Music" holds "Music_On".
 bool soundOn();
+/// Plays a one-shot effect when sound is on.
+void playEffectOnce(const std::string& file);
 /// "preview.mp3" once when sound is on.
 void playClickSound();
 /// The pattern with "%s" replaced by the stored bucket word ("resolution").
 std::string bucketName(const std::string& pattern);
 /// A sprite from a registered frame, else from an image file of that name, else an empty sprite.
 zen::Sprite* picture(const std::string& name);
+/// Sprite from a registered frame; an empty sprite (logged) when the frame is unknown.
+zen::Sprite* frameSprite(const std::string& frame);
+/// Sprite from an image file; an empty sprite (logged by the engine) when it is missing.
+zen::Sprite* imageSprite(const std::string& file);
+/// The text of a stock-count badge: the count, or "999+" from 1000 on.
+std::string badgeText(int count);
 /// Swaps a menu button's two pictures.
 void setImages(zen::MenuItemImage* button, const std::string& normal, const std::string& pressed);
 

@@ -25,7 +25,7 @@ struct Standing {
     int64_t rank = 0, best = 0;
 };
 
-/// A board kind (0 = all boards, 1-11) in a period ("today", "week", "all").
+/// A board kind (0 = all boards, else a board number) in a period ("today", "week", "all").
 struct BoardRequest {
     int board = 0;
     std::string period = "all";

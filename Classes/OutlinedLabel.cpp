@@ -7,11 +7,8 @@ using namespace zen;
 
 OutlinedLabel* OutlinedLabel::create(const std::string& text, const std::string& fontFile, float fontSize, float rim,
                                      Color4 rimColor, const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* label = new OutlinedLabel();
-    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, h, v)) {
-        label->release();
-        return nullptr;
-    }
+    RefPtr<OutlinedLabel> label = adoptRef(new OutlinedLabel());
+    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, h, v)) return nullptr;
     label->rim_ = rim;
     // Eight copies around the text make an even rim.
     for (int i = 0; i < 8; ++i) {
@@ -20,8 +17,7 @@ OutlinedLabel* OutlinedLabel::create(const std::string& text, const std::string&
         copy->setTextColor(rimColor);
         label->copies_.emplace_back(copy);
     }
-    label->autorelease();
-    return label;
+    return autoreleased(label);
 }
 
 void OutlinedLabel::visit(Renderer& renderer, const VisitContext& context) {

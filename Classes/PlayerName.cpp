@@ -1,12 +1,16 @@
 // PlayerName — see PlayerName.h.
 #include "PlayerName.h"
 
-#include <cctype>
+#include <memory>
 
 #include "MenuHelpers.h"
 #include "OutlinedLabel.h"
 #include "StoredKeys.h"
 #include "engine/action/Action.h"
+#include "engine/input/InputRouter.h"
+#include "engine/input/TextInput.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 
@@ -15,9 +19,12 @@ using namespace zen;
 namespace PlayerName {
 namespace {
 constexpr const char* kFont = "american-typewriter-bold.ttf";
+// ASCII only, whatever the locale: the bytes of other UTF-8 characters are never allowed.
 bool allowed(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+           c == '_';
 }
+using KeyMaker = std::function<void(const std::string&, const std::string&, Vec2, std::function<void()>)>;
 }  // namespace
 
 std::string sanitize(const std::string& raw) {
@@ -39,6 +46,84 @@ void store(const std::string& name) {
     Keys::PlayerName.set(sanitize(name));
 }
 
+namespace {
+// The name being typed and its label; the on-screen keys and the physical keyboard both edit it.
+struct Typing {
+    std::string name;
+    OutlinedLabel* shown = nullptr;
+
+    void refresh() const {
+        if (shown) shown->setString(name + "_");
+    }
+    void add(char c) {
+        if (name.size() >= kMaxLength || !allowed(c)) return;
+        if (c == ' ' && (name.empty() || name.back() == ' ')) return;
+        name.push_back(c);
+        refresh();
+    }
+    void erase() {
+        if (!name.empty()) name.pop_back();
+        refresh();
+    }
+};
+
+// Takes the physical keyboard's typing while the panel is on screen.
+class KeyboardTyping : public Node, public TextInputTarget {
+public:
+    static KeyboardTyping* create(std::shared_ptr<Typing> typing, std::function<void()> finish) {
+        auto* node = new KeyboardTyping();
+        node->typing_ = std::move(typing);
+        node->finish_ = std::move(finish);
+        node->setName("nameTyping");
+        return autoreleased(node);
+    }
+    ~KeyboardTyping() override { detach(); }
+    void onEnter() override {
+        Node::onEnter();
+        if (InputRouter* r = router()) r->attachTextInput(this);
+    }
+    void onExit() override {
+        detach();
+        Node::onExit();
+    }
+    // Characters outside the name's set (accents, other scripts) are left out, as sanitize does.
+    void insertText(const std::string& utf8) override {
+        for (char c : utf8) typing_->add(c);
+    }
+    void deleteBackward() override { typing_->erase(); }
+    void submit() override {
+        const std::function<void()> finish = finish_;  // finishing removes this node
+        finish();
+    }
+
+private:
+    static InputRouter* router() {
+        GLView* view = Director::getInstance()->getOpenGLView();
+        return view ? view->getInputRouter() : nullptr;
+    }
+    void detach() {
+        if (InputRouter* r = router()) r->detachTextInput(this);
+    }
+    std::shared_ptr<Typing> typing_;
+    std::function<void()> finish_;
+};
+
+void addLetterKeys(const std::shared_ptr<Typing>& typing, const KeyMaker& addKey) {
+    const Size visible = MenuHelpers::visibleSize();
+    const float k = MenuHelpers::contentScale();
+    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    for (int r = 0; r < 4; ++r) {
+        const std::string& row = rows[r];
+        for (size_t i = 0; i < row.size(); ++i) {
+            const char c = row[i];
+            const float x = visible.width / 2 + (static_cast<float>(i) - (row.size() - 1) / 2.0f) * 150 * k;
+            const float y = (0.62f - 0.12f * r) * visible.height;
+            addKey(std::string(1, c), std::string("key_") + c, Vec2(x, y), [typing, c] { typing->add(c); });
+        }
+    }
+}
+}  // namespace
+
 Node* openKeyboard(Node* parent, const std::string& start, std::function<void(const std::string&)> done) {
     const Size visible = MenuHelpers::visibleSize();
     const Vec2 origin = MenuHelpers::visibleOrigin();
@@ -46,19 +131,27 @@ Node* openKeyboard(Node* parent, const std::string& start, std::function<void(co
     ColorLayer* panel = ColorLayer::create(Color4(14, 20, 48, 225), visible.width, visible.height);
     panel->setName("nameKeyboard");
     panel->setPosition(origin);
-    auto name = std::make_shared<std::string>(sanitize(start));
-    OutlinedLabel* shown = OutlinedLabel::create(*name + "_", kFont, 90, 5);
-    if (shown) {
-        shown->setName("nameTyped");
-        shown->setPosition(visible.width / 2, 0.8f * visible.height);
-        shown->setScale(k);
-        panel->addChild(shown);
+    auto typing = std::make_shared<Typing>();
+    typing->name = sanitize(start);
+    typing->shown = OutlinedLabel::create(typing->name + "_", kFont, 90, 5);
+    if (typing->shown) {
+        typing->shown->setName("nameTyped");
+        typing->shown->setPosition(visible.width / 2, 0.8f * visible.height);
+        typing->shown->setScale(k);
+        panel->addChild(typing->shown);
     }
-    auto refresh = [shown, name] {
-        if (shown) shown->setString(*name + "_");
+    auto finish = [panel, typing, done] {
+        if (!panel->isVisible()) return;
+        // The panel goes after this press is over: its own button is still running.
+        panel->setVisible(false);
+        panel->runAction(RemoveSelf::create());
+        // Keys are keys again at once.
+        if (Node* keyboardTyping = panel->getChildByName("nameTyping")) keyboardTyping->removeFromParent(true);
+        done(sanitize(typing->name));
     };
     std::vector<MenuItem*> keys;
-    auto addKey = [&](const std::string& text, const std::string& keyName, Vec2 at, std::function<void()> press) {
+    const KeyMaker addKey = [&keys, k](const std::string& text, const std::string& keyName, Vec2 at,
+                                       std::function<void()> press) {
         OutlinedLabel* label = OutlinedLabel::create(text, kFont, 80, 5);
         if (!label) return;
         auto* item = MenuItemLabel::create(label, [press](Ref*) {
@@ -70,39 +163,16 @@ Node* openKeyboard(Node* parent, const std::string& start, std::function<void(co
         item->setPosition(at);
         keys.push_back(item);
     };
-    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    for (int r = 0; r < 4; ++r) {
-        const std::string& row = rows[r];
-        for (size_t i = 0; i < row.size(); ++i) {
-            const char c = row[i];
-            const float x = visible.width / 2 + (static_cast<float>(i) - (row.size() - 1) / 2.0f) * 150 * k;
-            const float y = (0.62f - 0.12f * r) * visible.height;
-            addKey(std::string(1, c), std::string("key_") + c, Vec2(x, y), [name, c, refresh] {
-                if (name->size() < kMaxLength) name->push_back(c);
-                refresh();
-            });
-        }
-    }
+    addLetterKeys(typing, addKey);
     const float bottom = 0.14f * visible.height;
-    addKey("Space", "key_space", Vec2(0.3f * visible.width, bottom), [name, refresh] {
-        if (!name->empty() && name->back() != ' ' && name->size() < kMaxLength) name->push_back(' ');
-        refresh();
-    });
-    addKey("Delete", "key_delete", Vec2(0.5f * visible.width, bottom), [name, refresh] {
-        if (!name->empty()) name->pop_back();
-        refresh();
-    });
-    addKey("Done", "key_done", Vec2(0.7f * visible.width, bottom), [panel, name, done] {
-        if (!panel->isVisible()) return;
-        // The panel goes after this press is over: its own button is still running.
-        panel->setVisible(false);
-        panel->runAction(RemoveSelf::create());
-        done(sanitize(*name));
-    });
+    addKey("Space", "key_space", Vec2(0.3f * visible.width, bottom), [typing] { typing->add(' '); });
+    addKey("Delete", "key_delete", Vec2(0.5f * visible.width, bottom), [typing] { typing->erase(); });
+    addKey("Done", "key_done", Vec2(0.7f * visible.width, bottom), finish);
     Menu* menu = Menu::createWithArray(keys);
     menu->setName("Menu");
     menu->setPosition(0, 0);
     panel->addChild(menu);
+    panel->addChild(KeyboardTyping::create(typing, finish));
     parent->addChild(panel, 5);
     return panel;
 }

@@ -18,6 +18,7 @@ std::string stored();
 void store(const std::string& name);
 
 /// An on-screen keyboard (letters, digits, space, delete, done) for a screen without a keyboard,
+/// which a physical keyboard types into as well while it shows (Backspace deletes, Enter is done),
 /// on a dim panel over `parent`; `done` gets the sanitised name and the panel goes.
 zen::Node* openKeyboard(zen::Node* parent, const std::string& start, std::function<void(const std::string&)> done);
 

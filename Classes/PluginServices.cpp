@@ -224,7 +224,10 @@ void VungleService::notifyAdViewed(bool completed) {
 }
 
 void VungleService::notifyAdReward(const std::string& name, int amount) {
-    deliver([name, amount](VungleListener* l) { l->onVungleAdReward(name, amount); });
+    onMain([this, name, amount] {
+        if (rewardObserver_) rewardObserver_();
+        if (listener_) listener_->onVungleAdReward(name, amount);
+    });
 }
 
 void VungleService::notifyCacheAvailable(bool available) {

@@ -111,9 +111,13 @@ public:
     void notifyAdViewed(bool completed);
     void notifyAdReward(const std::string& name, int amount);
     void notifyCacheAvailable(bool available);
+    /// Runs on the main thread as each reward reaches the game, before its listener hears it (a
+    /// replay notes the frame, since a reward comes from another thread at no fixed frame).
+    void setRewardObserver(std::function<void()> observer) { rewardObserver_ = std::move(observer); }
 
 private:
     void deliver(std::function<void(VungleListener*)> event);
+    std::function<void()> rewardObserver_;
     std::unique_ptr<VungleBackend> backend_;
     VungleListener* listener_ = nullptr;
     bool initialized_ = false;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "HelloWorldScene.h"
+#include "MenuHelpers.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -19,18 +19,18 @@ using namespace zen;
 namespace ShopSupport {
 
 void clickSound() {
-    HelloWorld::playEffectOnce("preview.mp3");
+    MenuHelpers::playEffectOnce("preview.mp3");
 }
 
 void startMenuMusic() {
     auto& audio = AudioEngine::instance();
-    if (!audio.isBackgroundMusicPlaying() && HelloWorld::soundOn())
+    if (!audio.isBackgroundMusicPlaying() && MenuHelpers::soundOn())
         audio.playBackgroundMusic("BackgroundLoop.mp3", true);
     audio.setBackgroundMusicVolume(0.25f);
 }
 
 void refusePurchase() {
-    HelloWorld::playEffectOnce("InSufficientCoins.mp3");
+    MenuHelpers::playEffectOnce("InSufficientCoins.mp3");
     showMessageBox("You do not have sufficient amount of coins to make this purchase. Try buying coins first.",
                    "Failure");
 }
@@ -40,7 +40,7 @@ void confirmPurchase(bool saved) {
         showMessageBox("Your purchase was successful.", "Success");
     else  // the session has it, the file not yet: never a plain "Success"
         showMessageBox("Your purchase is made but not saved yet: the game saves it as soon as it can.", "Not Saved");
-    HelloWorld::playEffectOnce("OnEquipmentEarned.mp3");
+    MenuHelpers::playEffectOnce("OnEquipmentEarned.mp3");
 }
 
 std::string coinText(int coins) {
@@ -64,12 +64,12 @@ void coverVisibleArea(Node* background, const Size& visible) {
 }
 
 float coinDisplayHeight(float scale) {
-    Sprite* display = HelloWorld::frameSprite("CoinHUD.PNG");
+    Sprite* display = MenuHelpers::frameSprite("CoinHUD.PNG");
     return scale * display->getContentSize().height;
 }
 
 Label* addCoinDisplay(Node* layer, const Size& visible, float scale, int coins) {
-    Sprite* display = HelloWorld::frameSprite("CoinHUD.PNG");
+    Sprite* display = MenuHelpers::frameSprite("CoinHUD.PNG");
     display->setScale(scale);
     const Size size = display->getContentSize();
     display->setPosition(visible.width - scale * size.width / 2, visible.height - scale * size.height / 2);

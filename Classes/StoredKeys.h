@@ -5,8 +5,9 @@
 //     if (Keys::Music.isOn()) ...
 //     bool owned = Keys::Ball.get(3) != 0;      // "Ball_3"
 //
-// An absent key reads 0, 0.0 or "" (as the store does). `launchDefault` is what the launch writes
-// when the key reads 0 or "" (GameApp::applyStoredDefaults); keys without one have none.
+// An absent key reads 0, 0.0 or "" (as the store does). What the launch writes into keys that read
+// 0 or "" and the first launch's grant are at the end of this header (GameApp::applyStoredDefaults
+// and GameApp::grantFirstLaunch write them); no other file holds a stored default.
 // Every accessor takes the store, by default the process's one. Writes that belong together
 // (a purchase, a grant with its marker) go in one `zen::SettingsStore::transact`.
 #pragma once
@@ -69,11 +70,12 @@ struct StringKey {
     }
 };
 
-/// An on/off switch stored as one of two words; on is its launch default.
+/// An on/off switch stored as one of two words; `launchOn` is the state the launch stores when it is absent.
 struct SwitchKey {
     const char* name;
     const char* onWord;
     const char* offWord;
+    bool launchOn;
     std::string word(zen::SettingsStore& store = defaultStore()) const { return store.getStringForKey(name); }
     bool isSet(zen::SettingsStore& store = defaultStore()) const { return !word(store).empty(); }
     bool isOn(zen::SettingsStore& store = defaultStore()) const { return word(store) == onWord; }
@@ -96,8 +98,8 @@ struct NumberedKey {
 
 // Display and sound.
 inline constexpr StringKey Resolution{"resolution"};  ///< "High", "Medium" or "Small", written every launch
-inline constexpr SwitchKey Music{"Music", "Music_On", "Music_Off"};
-inline constexpr SwitchKey BallSound{"Ball_Sound", "Ball_Sound_On", "Ball_Sound_Off"};
+inline constexpr SwitchKey Music{"Music", "Music_On", "Music_Off", true};
+inline constexpr SwitchKey BallSound{"Ball_Sound", "Ball_Sound_On", "Ball_Sound_Off", true};
 
 // Wallet and stock.
 inline constexpr IntKey TotalEarnedCoins{"TotalEarnedCoins"};
@@ -106,8 +108,9 @@ inline constexpr IntKey TotalEarnedTezz{"TotalEarnedTezz"};
 inline constexpr IntKey TotalEarnedRevivals{"TotalEarnedRevivals"};
 
 // Equipment: what is chosen, what is owned, which list the equipment scene shows ("ball" or "board").
-inline constexpr IntKey SelectedBall{"SelectedBall", 1};
-inline constexpr IntKey SelectedBoard{"SelectedBoard", 1};
+inline constexpr int kStartingItem = 1;  ///< the ball and the board a new player owns and plays
+inline constexpr IntKey SelectedBall{"SelectedBall", kStartingItem};
+inline constexpr IntKey SelectedBoard{"SelectedBoard", kStartingItem};
 inline constexpr NumberedKey Ball{"Ball_%d"};    ///< 1 when ball n is owned
 inline constexpr NumberedKey Board{"Board_%d"};  ///< 1 when board n is owned
 inline constexpr StringKey EquipmentType{"equipmentType"};
@@ -126,5 +129,21 @@ inline constexpr IntKey LastDay{"LastDay"};          ///< day of that year (0-36
 // Online scores.
 inline constexpr StringKey PlayerName{"PlayerName"};  ///< the name scores are sent under (the settings page)
 inline constexpr StringKey ScoresUrl{"ScoresUrl"};    ///< the score server ("" = none)
+
+// What the launch writes. Switches and equipment choices that read 0 or "" get their launch default
+// (on the key's line above), in this order.
+inline constexpr const SwitchKey* kLaunchSwitches[] = {&Music, &BallSound};
+inline constexpr const IntKey* kLaunchChoices[] = {&SelectedBall, &SelectedBoard};
+
+/// A value a grant stores.
+struct IntGrant {
+    const IntKey* key;
+    int value;
+};
+/// The first launch's grant, stored once with its FirstLaunch marker: this stock, then the starting
+/// ball and board owned, then the starting coins.
+inline constexpr IntGrant kFirstLaunchStock[] = {
+    {&TotalEarnedRevivals, 3}, {&TotalEarnedMagnets, 3}, {&TotalEarnedTezz, 2}};
+inline constexpr IntGrant kFirstLaunchCoins{&TotalEarnedCoins, 5000};
 
 }  // namespace Keys

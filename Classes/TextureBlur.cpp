@@ -9,8 +9,8 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Program.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 

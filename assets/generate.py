@@ -49,10 +49,20 @@ def main():
         t = time.time()
         module.register(reg)
         print(f"assets: {name} registered ({time.time() - t:.1f}s)", flush=True)
+    # Stacked backgrounds must meet without a seam, and hurdles must stand out from them. These
+    # checks paint small copies of their own: they run in the workers while the pictures render.
+    ran = [m.split(".")[-1] for m in MODULES if not only or m.split(".")[-1] in only]
+    checks = []
+    if "scenery" in ran:
+        checks.append(("join", scenery.join_problems))
+    if "scenery" in ran and "objects" in ran:
+        checks.append(("contrast", hurdle_art.contrast_problems))
+    found = {}
+    for what, check in checks:
+        reg.later(check, done=lambda problems, what=what: found.__setitem__(what, problems))
     reg.write_all()
     print(f"assets: done in {time.time() - start:.1f}s -> {args.out}", flush=True)
     # Every scene must find each frame it asks for in the sheets it has loaded at that moment.
-    ran = [m.split(".")[-1] for m in MODULES if not only or m.split(".")[-1] in only]
     if "scenery" in ran and "hud" in ran:
         problems = sheets.check(reg.manifest, owners=tuple(ran))
         for p in problems[:40]:
@@ -60,14 +70,8 @@ def main():
         if problems:
             print(f"assets: {len(problems)} layout problems", file=sys.stderr)
             sys.exit(1)
-    # Stacked backgrounds must meet without a seam, and hurdles must stand out from them.
-    checks = []
-    if "scenery" in ran:
-        checks.append(("join", scenery.join_problems))
-    if "scenery" in ran and "objects" in ran:
-        checks.append(("contrast", hurdle_art.contrast_problems))
-    for what, check in checks:
-        problems = check()
+    for what, _ in checks:
+        problems = found[what]
         for p in problems[:40]:
             print(f"assets: {what}: {p}", file=sys.stderr)
         if problems:

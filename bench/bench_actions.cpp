@@ -8,8 +8,8 @@
 #include "engine/action/ActionManager.h"
 #include "engine/action/Ease.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
 #include "engine/scene/Scene.h"
 
 namespace {

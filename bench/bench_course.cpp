@@ -27,6 +27,7 @@
 //                       while its textures go.
 //                       ZORVANE_BENCH_SLOW=1 lists every climb frame over 2 ms on stderr.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <time.h>

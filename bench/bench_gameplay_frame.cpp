@@ -63,8 +63,8 @@
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
 

@@ -16,7 +16,7 @@ set(WEB_INCLUDE ${ZORVANE_WEB_DEPS}/include)
 # built without: a throw there ends the program, as an uncaught one does anyway.
 set(ZORVANE_WEB_FLAGS -fexceptions)
 set(ZORVANE_WEB_CATCHING_SOURCES ${CMAKE_SOURCE_DIR}/engine/storage/PropertyList.cpp)
-add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter)
+add_compile_options(-Wall -Wextra -Wshadow)
 if(ZORVANE_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -48,13 +48,16 @@ target_link_libraries(zorvane_game PUBLIC zen_engine)
 # desktop main is replaced by the web one.
 file(GLOB_RECURSE HOST_LIB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/*.cpp)
 list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/main\\.cpp$")
-# The score client talks HTTP from a thread of its own, which the page has neither of; the
-# replay checker is a program of its own.
-list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/scores/.*")
+# The desktop's score client talks HTTP from a thread of its own (the page sends through fetch,
+# web/src/WebScores.cpp); the replay checker is a program of its own.
+list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/scores/ScoresClient\\.cpp$")
+list(APPEND HOST_LIB_SOURCES ${CMAKE_SOURCE_DIR}/server/Wire.cpp)
 list(FILTER HOST_LIB_SOURCES EXCLUDE REGEX ".*/host/replay/check_main\\.cpp$")
 add_library(zorvane_host STATIC ${HOST_LIB_SOURCES})
 target_include_directories(zorvane_host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zorvane_host PUBLIC zorvane_game zen_engine)
+# A replay names the build that made it (the server checks only its own).
+target_compile_definitions(zorvane_host PRIVATE ZORVANE_VERSION_TEXT="${PROJECT_VERSION}")
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/src/*.cpp)
 add_executable(zorvane ${WEB_SOURCES})
@@ -72,7 +75,7 @@ target_link_options(zorvane PRIVATE
   "SHELL:-s EXIT_RUNTIME=0"
   "SHELL:-s ENVIRONMENT=web"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','addRunDependency','removeRunDependency']"
-  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_zorvane_web_visibility','_zorvane_web_run_frames','_zorvane_web_frame_stats','_zorvane_web_key_back','_zorvane_web_probe']"
+  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_zorvane_web_visibility','_zorvane_web_run_frames','_zorvane_web_frame_stats','_zorvane_web_key_back','_zorvane_web_probe','_zorvane_web_scores_answer','_zorvane_web_scores_probe']"
   # SDL's audio resumes its context on the first gesture through these (read from a file: a '$'
   # does not survive make and the shell).
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/src/library_funcs.json"

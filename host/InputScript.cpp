@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <sstream>
 
 #include "engine/input/InputRouter.h"
@@ -27,6 +28,30 @@ std::string quoteStart(const std::string& line, size_t kShown = 60) {
         }
     }
     return line.size() > kShown ? out + "..." : out;
+}
+
+// A double-quoted string with \" and \\ escapes: typed text, as the router takes it.
+bool readQuoted(std::istream& in, std::string& out, std::string& why) {
+    why = "expected text \"TYPED\"";
+    char c = 0;
+    if (!(in >> c) || c != '"') return false;
+    out.clear();
+    while (in.get(c)) {
+        if (c == '"') {
+            if (out.empty() || out.size() > zen::InputRouter::kMaxTextBytes || !zen::isPrintableUtf8(out)) {
+                why = "typed text is 1 to " + std::to_string(zen::InputRouter::kMaxTextBytes) +
+                      " bytes of UTF-8 without control characters";
+                return false;
+            }
+            return true;
+        }
+        if (c == '\\' && (!in.get(c) || (c != '"' && c != '\\'))) {
+            why = "only \\\" and \\\\ are escapes in typed text";
+            return false;
+        }
+        out.push_back(c);
+    }
+    return false;  // no closing quote
 }
 }  // namespace
 
@@ -73,6 +98,10 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             } else {
                 return bad("expected pad down|up BUTTON or pad axis AXIS VALUE");
             }
+        } else if (word == "text") {
+            e.kind = InputEvent::Kind::Text;
+            std::string why;
+            if (!readQuoted(in, e.text, why)) return bad(why);
         } else if (word == "down" || word == "move" || word == "up") {
             e.kind = word == "down"   ? InputEvent::Kind::TouchDown
                      : word == "move" ? InputEvent::Kind::TouchMove
@@ -153,6 +182,9 @@ void InputScript::inject(long frame, zen::InputRouter& router) const {
                 break;
             case InputEvent::Kind::KeyUp:
                 router.keyEvent(e.key, false);
+                break;
+            case InputEvent::Kind::Text:
+                router.text(e.text);
                 break;
         }
     }

@@ -5,6 +5,8 @@
 //   FRAME key down|up NAME       (left, right, a, d, back, escape, space, enter, tab...)
 //   FRAME pad down|up BUTTON     (a, b, x, y, start, back, lb, rb, dpup, dpdown, dpleft, dpright)
 //   FRAME pad axis AXIS VALUE    (leftx, lefty, lt, rt; sticks -1..1 with y down, triggers 0..1)
+//   FRAME text "TYPED"           (typed text for a field that takes typing; UTF-8, \" and \\ escaped,
+//                                 1 to 256 bytes, no control characters)
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
 
@@ -22,7 +24,7 @@ class InputRouter;
 namespace host {
 
 struct InputEvent {
-    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, PadDown, PadUp, PadAxis };
+    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp, PadDown, PadUp, PadAxis, Text };
     long frame = 1;
     Kind kind = Kind::TouchDown;
     int id = 0;
@@ -30,7 +32,8 @@ struct InputEvent {
     zen::KeyCode key = zen::KeyCode::None;
     zen::PadButton button = zen::PadButton::Other;
     zen::PadAxis axis = zen::PadAxis::Other;
-    float value = 0;  ///< axis position
+    float value = 0;   ///< axis position
+    std::string text;  ///< typed text
 };
 
 class InputScript {

@@ -10,6 +10,7 @@ namespace host::sanitizer {
 // Each names the module the leak is in, so a leak in the game's own code still fails the run.
 inline const char* leakSuppressions() {
     return "leak:libSDL2-2.0.so\n"
+           "leak:libdbus-1.so\n"  // SDL's session-bus connection of a windowed run
            "leak:libEGL_mesa\n"
            "leak:libGLX_mesa\n"
            "leak:swrast_dri\n"

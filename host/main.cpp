@@ -311,6 +311,7 @@ int main(int argc, char** argv) {
         }
     };
     hooks.beforeShutdown = [&] {
+        if (recorder) recorder->detach();  // the view and its input router go with the shutdown
         if (!options.screenshotFile.empty() && !captured) {
             // Quit before a known last frame: draw the screen as it stands once more.
             zen::Director::getInstance()->drawFrame(0);

@@ -67,7 +67,7 @@ def main():
             sys.exit("glx: expected one line saying the window fell back to GLX\n" + log)
         # The picture loader on the window's context: it must share it and upload on its own thread.
         env = dict(os.environ, SDL_VIDEODRIVER="x11")
-        tests = os.path.join(build, "tests", "zorvane_tests")
+        tests = os.path.join(build, "tests", "zorvane_engine_tests")
         done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 640x480x24", tests, "--gtest_filter=X11LoaderTest.*"],
                               env=env, capture_output=True, text=True, timeout=300)
         if done.returncode != 0 or "[  PASSED  ] 1 test" not in done.stdout:

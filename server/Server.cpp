@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "rapidjson/stringbuffer.h"
@@ -121,6 +122,38 @@ void writeRanks(Json& w, const int64_t (&ranks)[3]) {
 
 }  // namespace
 
+bool isWebOrigin(const std::string& origin) {
+    size_t at = 0;
+    if (origin.compare(0, 7, "http://") == 0)
+        at = 7;
+    else if (origin.compare(0, 8, "https://") == 0)
+        at = 8;
+    else
+        return false;
+    if (origin.size() > 253 + 8 + 6) return false;
+    std::string host = origin.substr(at), port;
+    if (!host.empty() && host[0] == '[') {  // an IPv6 address
+        const size_t close = host.find(']');
+        if (close == std::string::npos || close < 3) return false;
+        if (host.find_first_not_of("0123456789abcdefABCDEF:.", 1) != close) return false;
+        port = host.substr(close + 1);
+    } else {
+        const size_t colon = host.find(':');
+        port = colon == std::string::npos ? "" : host.substr(colon);
+        host = host.substr(0, colon);
+        if (host.empty() ||
+            host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+                std::string::npos)
+            return false;
+    }
+    if (port.empty()) return true;
+    if (port[0] != ':' || port.size() < 2 || port.size() > 6 ||
+        port.find_first_not_of("0123456789", 1) != std::string::npos)
+        return false;
+    const long number = std::stol(port.substr(1));
+    return number >= 1 && number <= 65535;
+}
+
 Server::Server(ServerOptions options, Store& store, Checker& checker)
     : options_(std::move(options)),
       store_(store),
@@ -157,7 +190,32 @@ void Server::stop() {
     http_->stop();
 }
 
+bool Server::originAllowed(const std::string& origin) const {
+    return std::find(options_.allowedOrigins.begin(), options_.allowedOrigins.end(), origin) !=
+           options_.allowedOrigins.end();
+}
+
+void Server::allowOrigin(const httplib::Request& req, httplib::Response& res) const {
+    // Caches must keep answers for different pages apart.
+    if (!options_.allowedOrigins.empty()) res.set_header("Vary", "Origin");
+    const std::string origin = req.get_header_value("Origin");
+    if (origin.empty() || !originAllowed(origin)) return;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Access-Control-Expose-Headers", "Retry-After");
+}
+
 void Server::routes() {
+    http_->set_post_routing_handler(
+        [this](const httplib::Request& req, httplib::Response& res) { allowOrigin(req, res); });
+    // A page's question before it sends JSON: only the allowed origins get a yes.
+    http_->Options(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!originAllowed(req.get_header_value("Origin")))
+            return error(res, 403, "this page's origin may not use the score server");
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         error(res, 503, "the score store is not available; try again later");
     });

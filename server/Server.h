@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/Checker.h"
 #include "server/RateLimiter.h"
@@ -20,7 +21,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace scores {
 
@@ -34,7 +37,15 @@ struct ServerOptions {
     double submitsPerMinuteByPlayer = 6, submitBurstByPlayer = 6;
     double readsPerMinuteByAddress = 600, readBurstByAddress = 120;
     std::string submissionKey;  ///< when set, submissions carry it in X-Zorvane-Key
+    /// Web pages (scheme://host[:port]) whose scripts may call the server: they are answered with
+    /// Access-Control-Allow-Origin naming that origin (never "*", never with credentials). Empty:
+    /// no page of another origin can read an answer.
+    std::vector<std::string> allowedOrigins;
 };
+
+/// An origin a page is served from: http or https, a host name or address, an optional port, no
+/// path ("https://zorvane.example", "http://127.0.0.1:8080").
+bool isWebOrigin(const std::string& origin);
 
 class Server {
 public:
@@ -50,6 +61,9 @@ public:
 
 private:
     void routes();
+    /// The CORS headers of an answer to a page of an allowed origin.
+    void allowOrigin(const httplib::Request& req, httplib::Response& res) const;
+    bool originAllowed(const std::string& origin) const;
     ServerOptions options_;
     Store& store_;
     Checker& checker_;

@@ -47,7 +47,9 @@ const char* kUsage =
     "  --max-body BYTES       largest request body (default 2097152)\n"
     "  --submits-per-minute N per address (default 10; per player 6)\n"
     "  --key-file FILE        submissions must carry this key in X-Zorvane-Key ($ZORVANE_SCORES_KEY\n"
-    "                         also works); none by default\n";
+    "                         also works); none by default\n"
+    "  --allow-origin ORIGIN  a web page's origin (https://game.example) whose scripts may call the\n"
+    "                         server (the browser build); repeat for more; none by default\n";
 
 bool number(const char* text, long low, long high, long& out) {
     char* end = nullptr;
@@ -83,9 +85,9 @@ bool parse(int argc, char** argv, Settings& s, std::string& error) {
             std::exit(0);
         }
         static const char* const kOptions[] = {
-            "--listen",  "--store",         "--user",    "--checker",  "--assets",
-            "--checks",  "--check-seconds", "--threads", "--max-body", "--submits-per-minute",
-            "--key-file"};
+            "--listen",   "--store",         "--user",    "--checker",  "--assets",
+            "--checks",   "--check-seconds", "--threads", "--max-body", "--submits-per-minute",
+            "--key-file", "--allow-origin"};
         if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions))
             return error = "unknown option " + arg, false;
         if (!v) return error = arg + " needs a value", false;
@@ -116,6 +118,14 @@ bool parse(int argc, char** argv, Settings& s, std::string& error) {
             s.server.maxBody = static_cast<size_t>(n);
         } else if (arg == "--submits-per-minute" && number(v, 1, 100000, n)) {
             s.server.submitsPerMinuteByAddress = s.server.submitBurstByAddress = static_cast<double>(n);
+        } else if (arg == "--allow-origin") {
+            if (!scores::isWebOrigin(v))
+                return error = std::string(
+                                   "--allow-origin needs a page's origin such as https://game.example "
+                                   "(scheme, host, optional port; no path, no '*'), not ") +
+                               v,
+                       false;
+            s.server.allowedOrigins.push_back(v);
         } else if (arg == "--key-file") {
             if (!readKey(v, s.server.submissionKey)) return error = std::string("cannot read a key from ") + v, false;
         } else {

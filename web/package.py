@@ -85,12 +85,24 @@ def file_digest(paths):
     return h.hexdigest()[:16]
 
 
+def set_scores_url(page, url):
+    """The score server of this deployment, in the page's meta tag (part of the build's digest, so a
+    new server reaches returning players with the page)."""
+    if url and not re.fullmatch(r"https?://[A-Za-z0-9.\-\[\]:]+(/[A-Za-z0-9._~\-/]*)?", url):
+        sys.exit(f"package.py: --scores-url must be an http(s) address without query or markup, not {url!r}")
+    with open(page) as f:
+        text = f.read()
+    with open(page, "w") as f:
+        f.write(text.replace("@SCORES_URL@", url))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--game", required=True, help="folder with zorvane.js and zorvane.wasm (the emcc output)")
     ap.add_argument("--assets", required=True, help="generated asset folder")
     ap.add_argument("--icons", default="", help="folder of the desktop icons (hicolor/NxN/apps/*.png)")
     ap.add_argument("--out", required=True, help="the folder to serve")
+    ap.add_argument("--scores-url", default="", help="the score server the page's game sends to (http(s)://...)")
     args = ap.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.abspath(args.out)
@@ -111,6 +123,7 @@ def main():
             shutil.copyfileobj(src, dst)
     for name in SHELL_FILES:
         shutil.copy2(os.path.join(here, "shell", name), os.path.join(out, name))
+    set_scores_url(os.path.join(out, "index.html"), args.scores_url)
     for size in (256, 512):
         icon = os.path.join(args.icons, "hicolor", f"{size}x{size}", "apps") if args.icons else ""
         found = sorted(f for f in os.listdir(icon) if f.endswith(".png")) if icon and os.path.isdir(icon) else []

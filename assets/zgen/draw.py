@@ -61,6 +61,9 @@ def hexc(s, a=255):
 
 
 # --- gradients ------------------------------------------------------------------------------------
+_RAMP_PIXELS = 1 << 18  # pixels of a gradient worked out at once
+
+
 class Gradient:
     """Linear gradient through colour stops [(t, colour)], along the angle in degrees (90 = top to
     bottom), over the box it fills."""
@@ -76,8 +79,14 @@ class Gradient:
         xs = (np.arange(w, dtype=np.float32) + 0.5) / w - 0.5
         ys = (np.arange(h, dtype=np.float32) + 0.5) / h - 0.5
         span = abs(dx) + abs(dy)
-        t = (xs[None, :] * dx + ys[:, None] * dy) / span + 0.5
-        return Image.fromarray(ramp(t, self.stops), "RGBA")
+        # A band of rows at a time: the colour of each pixel depends on that pixel alone, and a
+        # full-screen ramp in floats would take hundreds of megabytes.
+        out = np.empty((h, w, 4), dtype=np.uint8)
+        rows = max(1, _RAMP_PIXELS // w)
+        for y0 in range(0, h, rows):
+            t = (xs[None, :] * dx + ys[y0:y0 + rows, None] * dy) / span + 0.5
+            out[y0:y0 + rows] = ramp(t, self.stops)
+        return Image.fromarray(out, "RGBA")
 
 
 def vgrad(top, bottom, *mid):

@@ -115,7 +115,7 @@ def particle_xml(settings):
     if unknown:
         raise ValueError(f"unknown particle keys: {sorted(unknown)}")
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<plist version="1.0">', "<dict>",
-             "  <key>format</key><string>zorvane-particles-1</string>"]
+             "  <key>format</key><string>zen-particles-1</string>"]
     for key in _ORDER:
         if key not in settings:
             continue

@@ -2,8 +2,8 @@
 bridge or breakdown, reprise, turnaround) with its own chords, melodies and instruments.
 
 A track is a Song: a form (sections of bars, each bar one or two chords, optionally transposed),
-parts mixed into circular buffers (tails past the end land on the start), a circular reverb and a
-loudness target. The last section turns round into the first, so the loop is heard as one piece.
+parts whose notes go at their levels straight into a circular mix and a circular reverb send (tails
+past the end land on the start), a circular reverb and a loudness target. The last section turns round into the first, so the loop is heard as one piece.
 """
 import numpy as np
 
@@ -218,7 +218,7 @@ class Song:
             self.shift += [shift] * len(chords)
         self.bars = len(self.chords)
         self.n = self.step * 16 * self.bars
-        self.parts = {}
+        self.dry = self.wet = None   # the mix and the reverb's input, made by mix()
         kit = kit or {}
         r = self.rng
         self.kit = {
@@ -249,10 +249,25 @@ class Song:
         return self.key + self.shift[bar % self.bars] + 12 * (octave + o) + self.scale[d]
 
     # Mixing.
+    def mix(self, levels, sends, echo=0.0):
+        """Sets each part's level and reverb send, and the dotted-eighth echo on the lead; comes before
+        the first note. Notes go straight into two whole-track buffers, the mix and the reverb's
+        input, so no part is held on its own."""
+        self.levels, self.sends, self.echo = levels, sends, echo
+        self.dry, self.wet = np.zeros(self.n), np.zeros(self.n)
+
     def add(self, part, sig, step, gain=1.0):
-        if part not in self.parts:
-            self.parts[part] = np.zeros(self.n)
-        mix_at(self.parts[part], sig * gain, int(step * self.step), wrap=True)
+        start = int(step * self.step)
+        note = sig * gain
+        # The echo repeats the lead a dotted eighth and two dotted eighths later, around the loop.
+        taps = [(0, 1.0)]
+        if part == "lead" and self.echo:
+            taps += [(self.step * 3, self.echo), (self.step * 6, self.echo * self.echo)]
+        level, send = self.levels.get(part, 0.3), self.sends.get(part, 0.0)
+        for delay, tap in taps:
+            mix_at(self.dry, note * (level * tap), start + delay, wrap=True)
+            if send:
+                mix_at(self.wet, note * (send * level * tap), start + delay, wrap=True)
 
     def dur(self, steps):
         return steps * self.step / RATE
@@ -393,20 +408,23 @@ class Song:
         if fill and bar == self.bars - 1:
             hit("o", 0.9, 14)        # the turnaround rings on into the top of the loop
 
-    def render(self, levels, sends, echo=0.0, room=1.6):
-        """Mix of the parts at their levels, with a circular dotted-eighth echo on the lead and a
-        shared reverb fed by each part's send; levelled to the music loudness."""
-        dry = np.zeros(self.n)
-        wet_in = np.zeros(self.n)
-        for name, buf in self.parts.items():
-            if name == "lead" and echo:
-                buf = buf + echo * np.roll(buf, self.step * 3) + echo * echo * np.roll(buf, self.step * 6)
-            dry += levels.get(name, 0.3) * buf
-            wet_in += sends.get(name, 0.0) * levels.get(name, 0.3) * buf
-        out = dry + reverb(wet_in, room, damp=4500)
+    def render(self, room=1.6):
+        """The mix with the shared reverb fed by the parts' sends, levelled to the music loudness."""
+        return level(self._with_reverb(room), MUSIC_LOUDNESS, circular=True, give=0.0)
+
+    def _with_reverb(self, room):
+        # The buffers are handed over, not kept, so each is freed as soon as it is used up.
+        out, self.dry = self.dry, None
+        wet = reverb(self._take_wet(), room, damp=4500)
+        out += wet
+        del wet
         # Keep the low end tidy: nothing below the bass's fundamental range.
-        out = out - lowpass(out, 28, order=2)
-        return level(out, MUSIC_LOUDNESS, circular=True, give=0.0)
+        out -= lowpass(out, 28, order=2)
+        return out
+
+    def _take_wet(self):
+        wet, self.wet = self.wet, None
+        return wet
 
     def perform(self, plan):
         """plan(section name, bar within it, bar) is called for every bar; sections know their length."""
@@ -461,6 +479,8 @@ def music_menu():
         ("outro", [IV, V, ii, (IV, V)], 0),
     ]
     s = Song(96, 60, MAJOR, seed=11, form=form, kit={"snare_hz": 230, "snare_decay": 0.09, "kick_decay": 0.1})
+    s.mix({"lead": 0.34, "counter": 0.22, "comp": 0.3, "bass": 0.28, "drums": 0.42},
+          {"lead": 0.35, "counter": 0.5, "comp": 0.3, "drums": 0.12}, echo=0.25)
     s.motifs = _motifs(s, calm=True)
     _lead_sections(s, {
         "a": (VERSE, 1, "flute", 1.0, False),
@@ -482,8 +502,7 @@ def music_menu():
                 gain=0.8)
 
     s.perform(plan)
-    return s.render({"lead": 0.34, "counter": 0.22, "comp": 0.3, "bass": 0.28, "drums": 0.42},
-                    {"lead": 0.35, "counter": 0.5, "comp": 0.3, "drums": 0.12}, echo=0.25, room=2.0)
+    return s.render(room=2.0)
 
 
 def music_game_1():
@@ -500,6 +519,8 @@ def music_game_1():
         ("outro", [IV, V, ii, (IV, V)], 0),
     ]
     s = Song(128, 55, MAJOR, seed=23, form=form, kit={"clap": True, "kick_hz": 50})
+    s.mix({"lead": 0.3, "counter": 0.18, "comp": 0.3, "bass": 0.24, "drums": 0.42},
+          {"lead": 0.22, "counter": 0.4, "comp": 0.25, "drums": 0.08}, echo=0.2)
     s.motifs = _motifs(s)
     _lead_sections(s, {
         "verse": (VERSE, 1, "pulse25", 1.0, False),
@@ -533,8 +554,7 @@ def music_game_1():
         s.drums(bar, drums, fill=fill, crash_=i == 0 and name in ("chorus", "chorus2", "verse2"))
 
     s.perform(plan)
-    return s.render({"lead": 0.3, "counter": 0.18, "comp": 0.3, "bass": 0.24, "drums": 0.42},
-                    {"lead": 0.22, "counter": 0.4, "comp": 0.25, "drums": 0.08}, echo=0.2, room=1.3)
+    return s.render(room=1.3)
 
 
 def music_game_2():
@@ -551,6 +571,8 @@ def music_game_2():
         ("outro", [i_, VI, III, VII, iv, VI, v, (VI, VII)], 0),
     ]
     s = Song(140, 57, MINOR, seed=37, form=form, kit={"kick_hz": 48, "snare_hz": 175})
+    s.mix({"lead": 0.36, "counter": 0.16, "comp": 0.5, "bass": 0.22, "drums": 0.36},
+          {"lead": 0.25, "counter": 0.4, "comp": 0.3, "drums": 0.08}, echo=0.18)
     s.motifs = _motifs(s)
     _lead_sections(s, {
         "a": (VERSE, 1, "saw", 0.9, False),
@@ -580,8 +602,7 @@ def music_game_2():
         s.drums(bar, drums, fill=fill, crash_=i == 0 and name in ("a", "a2", "c", "break"))
 
     s.perform(plan)
-    return s.render({"lead": 0.36, "counter": 0.16, "comp": 0.5, "bass": 0.22, "drums": 0.36},
-                    {"lead": 0.25, "counter": 0.4, "comp": 0.3, "drums": 0.08}, echo=0.18, room=1.4)
+    return s.render(room=1.4)
 
 
 def music_game_3():
@@ -598,6 +619,8 @@ def music_game_3():
         ("outro", [i_, VII, VI, v, iv, VI, v, (VI, v)], 0),
     ]
     s = Song(152, 62, MINOR, seed=41, form=form, kit={"kick_hz": 52, "kick_decay": 0.09, "snare_hz": 200})
+    s.mix({"lead": 0.34, "counter": 0.14, "comp": 0.45, "bass": 0.24, "drums": 0.36},
+          {"lead": 0.22, "counter": 0.4, "comp": 0.25, "drums": 0.06}, echo=0.15)
     s.motifs = _motifs(s)
     _lead_sections(s, {
         "a": (VERSE, 1, "brass", 0.9, False),
@@ -629,5 +652,4 @@ def music_game_3():
         s.drums(bar, drums, fill=fill, crash_=i == 0 and name != "intro")
 
     s.perform(plan)
-    return s.render({"lead": 0.34, "counter": 0.14, "comp": 0.45, "bass": 0.24, "drums": 0.36},
-                    {"lead": 0.22, "counter": 0.4, "comp": 0.25, "drums": 0.06}, echo=0.15, room=1.2)
+    return s.render(room=1.2)

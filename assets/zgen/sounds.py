@@ -296,7 +296,7 @@ def register(reg):
     if shutil.which("lame") is None:
         raise RuntimeError("lame is needed to encode sounds (Debian package lame)")
     # Each sound is made and encoded in a worker while the pictures render. A music track holds
-    # hundreds of megabytes while it is mixed, so the registry runs the tracks one at a time.
+    # a few whole-track buffers while it is mixed, so the registry runs the tracks one at a time.
     os.makedirs(reg.out, exist_ok=True)
     work = tempfile.mkdtemp(prefix=".sounds-", dir=reg.out)
     reg.on_finish(lambda: shutil.rmtree(work, ignore_errors=True))

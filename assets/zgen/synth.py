@@ -89,18 +89,31 @@ def band(lo, hi, soft=1.5):
     return shape
 
 
+CHUNK = 1 << 18  # samples per step where whole-track arrays are worked through in pieces
+
+
+def chunks(n):
+    """(start, end) pieces covering range(n). Work done element by element gives the same numbers
+    piecewise as on the whole array, without whole-array temporaries."""
+    return ((a, min(n, a + CHUNK)) for a in range(0, n, CHUNK))
+
+
 def lowpass(x, cutoff, order=2):
     """Zero-phase circular low-pass through the FFT (also keeps loops seamless)."""
     spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1 / RATE)
-    spectrum /= np.sqrt(1 + (f / cutoff) ** (2 * order))
+    for a, b in chunks(len(f)):
+        spectrum[a:b] /= np.sqrt(1 + (f[a:b] / cutoff) ** (2 * order))
+    del f
     return np.fft.irfft(spectrum, len(x))
 
 
 def highpass(x, cutoff, order=2):
     spectrum = np.fft.rfft(x)
-    f = np.maximum(np.fft.rfftfreq(len(x), 1 / RATE), 1e-3)
-    spectrum /= np.sqrt(1 + (cutoff / f) ** (2 * order))
+    f = np.fft.rfftfreq(len(x), 1 / RATE)
+    for a, b in chunks(len(f)):
+        spectrum[a:b] /= np.sqrt(1 + (cutoff / np.maximum(f[a:b], 1e-3)) ** (2 * order))
+    del f
     return np.fft.irfft(spectrum, len(x))
 
 
@@ -208,14 +221,18 @@ def tom(rng, pitch, gain=1.0):
 
 def reverb(x, seconds_=1.6, seed=1, damp=5000):
     """Circular convolution with a decaying noise tail (a small, dark hall); returns the wet part only."""
-    rng = np.random.default_rng(seed)
     n = len(x)
+    spectrum = np.fft.rfft(x)
+    del x  # a whole track is long: let the input go as soon as its spectrum is taken
+    rng = np.random.default_rng(seed)
     m = min(n, seconds(seconds_ * 1.5))
     t = t_axis(m)
     ir = rng.standard_normal(m) * np.exp(-t * 6.9 / seconds_) * np.clip(t / 0.02, 0, 1)
     ir = lowpass(np.pad(ir, (0, n - m)), damp, order=1)
     ir /= np.sqrt(np.sum(ir * ir)) + 1e-12
-    return np.fft.irfft(np.fft.rfft(x) * np.fft.rfft(ir), n)
+    spectrum *= np.fft.rfft(ir)
+    del ir
+    return np.fft.irfft(spectrum, n)
 
 
 def _biquad_response(b, a, w):
@@ -227,19 +244,24 @@ def k_weight(x, rate=RATE):
     """K-weighting (a +4 dB high shelf near 1.7 kHz and a high-pass near 38 Hz, as loudness meters use)
     applied by its magnitude in the frequency domain; loudness depends on power only, so the phase
     does not matter."""
-    w = 2 * np.pi * np.fft.rfftfreq(len(x), 1 / rate) / rate
+    f = np.fft.rfftfreq(len(x), 1 / rate)
     f0, gain, q = 1681.974450955533, 3.999843853973347, 0.7071752369554196
     k = np.tan(np.pi * f0 / rate)
     vh = 10 ** (gain / 20)
     vb = vh ** 0.4996667741545416
     a0 = 1 + k / q + k * k
-    shelf = _biquad_response([(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0],
-                             [1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0], w)
+    shelf = ([(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0],
+             [1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0])
     f0, q = 38.13547087602444, 0.5003270373238773
     k = np.tan(np.pi * f0 / rate)
     a0 = 1 + k / q + k * k
-    high = _biquad_response([1, -2, 1], [1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0], w)
-    return np.fft.irfft(np.fft.rfft(x) * np.abs(shelf * high), len(x))
+    high = ([1, -2, 1], [1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0])
+    spectrum = np.fft.rfft(x)
+    for a, b in chunks(len(f)):
+        w = 2 * np.pi * f[a:b] / rate
+        spectrum[a:b] *= np.abs(_biquad_response(*shelf, w) * _biquad_response(*high, w))
+    del f
+    return np.fft.irfft(spectrum, len(x))
 
 
 def lufs(mean_square):
@@ -249,15 +271,18 @@ def lufs(mean_square):
 def block_powers(y, circular, rate=RATE):
     """Mean squares of 400 ms blocks every 100 ms (one block when the sound is shorter)."""
     block, hop = int(0.4 * rate), int(0.1 * rate)
-    if len(y) <= block:
+    n = len(y)
+    if n <= block:
         return np.array([np.mean(y * y)])
-    sq = y * y
+    starts = np.arange(0, n, hop) if circular else np.arange(0, n - block + 1, hop)
+    # Running sum of the squares (wrapped round by one block when circular), built in place.
+    c = np.empty(n + 1 + (block if circular else 0))
+    c[0] = 0.0
+    np.multiply(y, y, out=c[1:n + 1])
     if circular:
-        sq = np.concatenate([sq, sq[:block]])
-        starts = np.arange(0, len(y), hop)
-    else:
-        starts = np.arange(0, len(y) - block + 1, hop)
-    c = np.concatenate([[0.0], np.cumsum(sq)])
+        c[n + 1:] = c[1:block + 1]
+    del y
+    np.cumsum(c[1:], out=c[1:])
     return (c[starts + block] - c[starts]) / block
 
 
@@ -274,8 +299,12 @@ def loudness(x, circular=False, rate=RATE):
 def limit(x, ceiling, circular=False, block=32, hold=6):
     """Peak limiter: a gain that dips just enough around each peak, smoothed over a few ms either side."""
     n = len(x)
-    pad = (-n) % block
-    a = np.abs(np.pad(x, (0, pad))).reshape(-1, block).max(axis=1)
+    whole = n // block
+    a = np.empty(-(-n // block))
+    for lo, hi in chunks(whole):
+        a[lo:hi] = np.abs(x[lo * block:hi * block].reshape(-1, block)).max(axis=1)
+    if whole < len(a):
+        a[whole] = np.abs(x[whole * block:]).max()
     need = np.minimum(1.0, ceiling / np.maximum(a, 1e-12))
     mode = "wrap" if circular else "edge"
     g = np.pad(need, hold, mode=mode)
@@ -283,14 +312,13 @@ def limit(x, ceiling, circular=False, block=32, hold=6):
     g = np.pad(g, hold // 2, mode=mode)
     g = np.mean(np.stack([g[i:i + len(need)] for i in range(2 * (hold // 2) + 1)]), axis=0)
     centres = np.arange(len(g)) * block + block / 2
-    pos = np.arange(n)
     if circular:
-        gain = np.interp(pos, np.concatenate([[centres[-1] - len(g) * block], centres, [centres[0] + len(g) * block]]),
-                         np.concatenate([[g[-1]], g, [g[0]]]))
-    else:
-        gain = np.interp(pos, centres, g)
-    y = x * gain
-    return np.clip(y, -ceiling, ceiling)
+        centres = np.concatenate([[centres[-1] - len(g) * block], centres, [centres[0] + len(g) * block]])
+        g = np.concatenate([[g[-1]], g, [g[0]]])
+    y = np.empty(n)
+    for lo, hi in chunks(n):
+        np.clip(x[lo:hi] * np.interp(np.arange(lo, hi), centres, g), -ceiling, ceiling, out=y[lo:hi])
+    return y
 
 
 def level(x, target, ceiling=0.75, circular=False, give=1.5):
@@ -298,6 +326,7 @@ def level(x, target, ceiling=0.75, circular=False, give=1.5):
     sound is allowed to fall up to `give` dB short of the target before the limiter squeezes it."""
     x = x - np.mean(x)
     y = x * 10 ** ((target - loudness(x, circular)) / 20)
+    del x
     over = np.max(np.abs(y)) / ceiling
     if over > 1:
         y = y / min(over, 10 ** (give / 20))

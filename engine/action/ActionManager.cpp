@@ -1,8 +1,8 @@
 // ActionManager — running actions per target, stepped once per frame.
 //
-// Each target with actions is retained by its entry, so an action can never outlive its node.
+// Each target with actions is held by its entry, so an action can never outlive its node.
 // While update() runs nothing is released or erased: stopped actions leave a null slot and emptied
-// entries are only marked. Everything marked is tidied away and released after the pass, which
+// entries are only marked. What they held waits in the graveyard and goes after the pass, which
 // lets an action remove itself, its target, its target's parent or the whole scene mid-step.
 #include "engine/action/ActionManager.h"
 
@@ -15,30 +15,34 @@
 namespace zen {
 
 struct ActionManager::Entry {
-    Node* target = nullptr;        // retained while the entry lives
-    std::vector<Action*> actions;  // retained; null = stopped during an update
+    RefPtr<Node> target;                  // held while the entry lives
+    std::vector<RefPtr<Action>> actions;  // null = stopped during an update
     bool paused = false;
     bool dead = false;
 };
 
 struct ActionManager::Impl {
-    std::vector<std::unique_ptr<Entry>> order;  // targets in the order their first action arrived
-    std::unordered_map<const Node*, Entry*> byTarget;
+    std::vector<std::unique_ptr<Entry>> order;         // targets in the order their first action arrived
+    std::unordered_map<const Node*, Entry*> byTarget;  // observer: keys of the entries in `order`
     bool updating = false;
     size_t deadCount = 0;
-    std::vector<Ref*> graveyard;  // released once the update pass is over
+    std::vector<RefPtr<Ref>> graveyard;  // let go once the update pass is over
 
     Entry* find(const Node* target) const {
         auto it = byTarget.find(target);
         return it == byTarget.end() ? nullptr : it->second;
     }
     // Detaches an entry from the lookup; its target goes to `release`.
-    void kill(Entry* e, std::vector<Ref*>& release) {
+    void kill(Entry* e, std::vector<RefPtr<Ref>>& release) {
         if (e->dead) return;
         e->dead = true;
         ++deadCount;
-        byTarget.erase(e->target);
-        release.push_back(e->target);
+        byTarget.erase(e->target.get());
+        release.push_back(std::move(e->target));
+    }
+    // Keeps what a pass let go of until the pass is over.
+    void bury(std::vector<RefPtr<Ref>>& release) {
+        for (RefPtr<Ref>& r : release) graveyard.push_back(std::move(r));
     }
     void compactOrder() {
         if (deadCount == 0) return;
@@ -49,10 +53,14 @@ struct ActionManager::Impl {
 };
 
 namespace {
-void releaseAll(std::vector<Ref*>& objects) {
-    std::vector<Ref*> list;
+// Lets go in order, with `objects` already empty: a destructor may call back in here.
+void releaseAll(std::vector<RefPtr<Ref>>& objects) {
+    std::vector<RefPtr<Ref>> list;
     list.swap(objects);
-    for (Ref* r : list) r->release();
+    for (RefPtr<Ref>& r : list) r.reset();
+}
+bool isRunning(const RefPtr<Action>& action) {
+    return static_cast<bool>(action);
 }
 }  // namespace
 
@@ -79,13 +87,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         auto entry = std::make_unique<Entry>();
         entry->target = target;
         entry->paused = paused;
-        target->retain();
         e = entry.get();
         s.byTarget[target] = e;
         s.order.push_back(std::move(entry));
     }
-    action->retain();
-    e->actions.push_back(action);
+    e->actions.emplace_back(action);
     action->startWithTarget(target);
 }
 
@@ -94,24 +100,19 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Impl& s = *impl_;
     Entry* e = s.find(target);
     if (!e) return;
-    std::vector<Ref*> release;
-    std::vector<Action*> actions;
-    if (s.updating) {
-        // Keep the vector's size: the update loop indexes into it.
-        actions = e->actions;
-        std::fill(e->actions.begin(), e->actions.end(), nullptr);
-    } else {
-        actions.swap(e->actions);
-    }
-    for (Action* a : actions) {
+    std::vector<RefPtr<Ref>> release;
+    std::vector<Action*> stopped;
+    for (RefPtr<Action>& a : e->actions) {
         if (!a) continue;
-        release.push_back(a);
+        stopped.push_back(a.get());
+        release.push_back(std::move(a));  // leaves a null slot
     }
+    // Keep the vector's size while updating: the update loop indexes into it.
+    if (!s.updating) e->actions.clear();
     s.kill(e, release);
-    for (Action* a : actions)
-        if (a) a->stop();
+    for (Action* a : stopped) a->stop();
     if (s.updating) {
-        s.graveyard.insert(s.graveyard.end(), release.begin(), release.end());
+        s.bury(release);
     } else {
         s.compactOrder();
         releaseAll(release);
@@ -125,16 +126,15 @@ void ActionManager::removeAction(Action* action) {
     if (!e) return;
     auto it = std::find(e->actions.begin(), e->actions.end(), action);
     if (it == e->actions.end()) return;
-    std::vector<Ref*> release{action};
-    if (s.updating) {
-        *it = nullptr;
-    } else {
+    std::vector<RefPtr<Ref>> release;
+    release.push_back(std::move(*it));  // leaves a null slot
+    if (!s.updating) {
         e->actions.erase(it);
         if (e->actions.empty()) s.kill(e, release);
     }
     action->stop();
     if (s.updating) {
-        s.graveyard.insert(s.graveyard.end(), release.begin(), release.end());
+        s.bury(release);
     } else {
         s.compactOrder();
         releaseAll(release);
@@ -145,9 +145,9 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!impl_ || tag == Action::kInvalidTag) return;
     Entry* e = impl_->find(target);
     if (!e) return;
-    for (Action* a : e->actions) {
+    for (const RefPtr<Action>& a : e->actions) {
         if (a && a->getTag() == tag) {
-            removeAction(a);
+            removeAction(a.get());
             return;
         }
     }
@@ -157,8 +157,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (!impl_ || tag == Action::kInvalidTag) return nullptr;
     Entry* e = impl_->find(target);
     if (!e) return nullptr;
-    for (Action* a : e->actions)
-        if (a && a->getTag() == tag) return a;
+    for (const RefPtr<Action>& a : e->actions)
+        if (a && a->getTag() == tag) return a.get();
     return nullptr;
 }
 
@@ -166,7 +166,7 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     if (!impl_) return 0;
     Entry* e = impl_->find(target);
     if (!e) return 0;
-    return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
+    return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), isRunning));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -183,7 +183,7 @@ size_t ActionManager::getTotalRunningActions() const {
     if (!impl_) return 0;
     size_t n = 0;
     for (const auto& [target, e] : impl_->byTarget)
-        n += static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
+        n += static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), isRunning));
     return n;
 }
 
@@ -200,12 +200,11 @@ void ActionManager::update(float dt) {
         if (e->dead || e->paused) continue;
         const size_t actionCount = e->actions.size();
         for (size_t j = 0; j < actionCount && !e->dead && !e->paused; ++j) {
-            Action* a = e->actions[j];
+            Action* a = e->actions[j].get();
             if (!a) continue;
             a->step(dt);
-            if (e->actions[j] == a && a->isDone()) {
-                e->actions[j] = nullptr;
-                s.graveyard.push_back(a);
+            if (e->actions[j].get() == a && a->isDone()) {
+                s.graveyard.push_back(std::move(e->actions[j]));  // leaves a null slot
                 a->stop();
             }
         }
@@ -227,16 +226,15 @@ void ActionManager::update(float dt) {
 void ActionManager::removeAll() {
     if (!impl_) return;
     Impl& s = *impl_;
-    std::vector<Ref*> release;
+    std::vector<RefPtr<Ref>> release;
     std::vector<Action*> stopped;
     for (auto& entry : s.order) {
         Entry* e = entry.get();
         if (e->dead) continue;
-        for (Action*& a : e->actions) {
+        for (RefPtr<Action>& a : e->actions) {
             if (!a) continue;
-            stopped.push_back(a);
-            release.push_back(a);
-            a = nullptr;
+            stopped.push_back(a.get());
+            release.push_back(std::move(a));  // leaves a null slot
         }
         s.kill(e, release);
     }
@@ -246,7 +244,7 @@ void ActionManager::removeAll() {
     }
     for (Action* a : stopped) a->stop();
     if (s.updating) {
-        s.graveyard.insert(s.graveyard.end(), release.begin(), release.end());
+        s.bury(release);
     } else {
         releaseAll(release);
     }

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/action/Action.h"
+#include "engine/action/ActionBase.h"
 
 namespace zen {
 
@@ -18,7 +18,7 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    /// Starts `action` on `target` (both retained while it runs). A paused target's actions wait.
+    /// Starts `action` on `target` (both held while it runs). A paused target's actions wait.
     void addAction(Action* action, Node* target, bool paused);
     void removeAllActionsFromTarget(Node* target);
     void removeAction(Action* action);

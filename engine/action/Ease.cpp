@@ -33,14 +33,9 @@ bool nullInner(ActionInterval* inner) {
 }  // namespace
 
 bool ActionEase::initWithAction(ActionInterval* inner) {
-    inner->retain();
     inner_ = inner;
     initWithDuration(inner->getDuration());
     return true;
-}
-
-ActionEase::~ActionEase() {
-    if (inner_) inner_->release();
 }
 
 void ActionEase::startWithTarget(Node* target) {

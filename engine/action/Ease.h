@@ -1,14 +1,13 @@
 // Easing — wrappers that reshape an interval action's progress curve.
 #pragma once
 
-#include "engine/action/Action.h"
+#include "engine/action/ActionBase.h"
 
 namespace zen {
 
 /// Base of the easing wrappers: runs the inner action with t passed through ease().
 class ActionEase : public ActionInterval {
 public:
-    ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -18,7 +17,7 @@ public:
 
 protected:
     bool initWithAction(ActionInterval* inner);
-    ActionInterval* inner_ = nullptr;
+    RefPtr<ActionInterval> inner_;
 };
 
 #define ZEN_DECLARE_EASE(Name)                      \

@@ -3,14 +3,14 @@
 // running scene at each dispatch, so nodes outside it never hear anything.
 //
 // Handlers may add or remove listeners, remove nodes or replace the scene while an event is being
-// delivered: delivery works on a retained snapshot and skips listeners removed meanwhile.
+// delivered: delivery works on a held snapshot and skips listeners removed meanwhile.
 #include "engine/input/EventDispatcher.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
@@ -29,6 +29,12 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 
 namespace {
 
+// The scene the installed services run (null without services).
+Scene* runningScene() {
+    const EngineServices* services = EngineServices::installed();
+    return services ? services->getRunningScene() : nullptr;
+}
+
 struct DrawRank {
     float globalZ = 0;
     long visitIndex = 0;
@@ -36,7 +42,7 @@ struct DrawRank {
 
 // Visit order of the renderer: children below local z 0, the node itself, then the other children.
 void rankNodes(Node* node, long& counter, std::unordered_map<const Node*, DrawRank>& ranks) {
-    const std::vector<Node*>& children = node->getChildren();
+    const std::vector<RefPtr<Node>>& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankNodes(children[i], counter, ranks);
     ranks[node] = DrawRank{node->getGlobalZOrder(), counter++};
@@ -64,18 +70,17 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         return;
     }
     listener->setNode(node);
-    listener->retain();
-    listeners_.push_back(listener);
+    listeners_.emplace_back(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
+    RefPtr<EventListener> removed = std::move(*it);  // goes last, once nothing refers to it
     listeners_.erase(it);
     claims_.erase(
         std::remove_if(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.listener == listener; }),
         claims_.end());
-    listener->release();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
@@ -86,13 +91,14 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
     else
         targets.push_back(node);
     std::vector<EventListener*> doomed;
-    for (EventListener* l : listeners_)
-        if (std::find(targets.begin(), targets.end(), l->getNode()) != targets.end()) doomed.push_back(l);
+    for (const RefPtr<EventListener>& l : listeners_)
+        if (std::find(targets.begin(), targets.end(), l->getNode()) != targets.end()) doomed.push_back(l.get());
     for (EventListener* l : doomed) removeEventListener(l);
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    std::vector<EventListener*> all = listeners_;
+    std::vector<EventListener*> all;  // each goes as it is removed, as when removed one by one
+    for (const RefPtr<EventListener>& l : listeners_) all.push_back(l.get());
     for (EventListener* l : all) removeEventListener(l);
 }
 
@@ -104,13 +110,13 @@ bool EventDispatcher::isLive(EventListener* listener) const {
 
 std::vector<EventListener*> EventDispatcher::listenersInPriorityOrder() const {
     std::vector<EventListener*> ordered;
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = runningScene();
     if (!scene) return ordered;
     std::unordered_map<const Node*, DrawRank> ranks;
     long counter = 0;
     rankNodes(scene, counter, ranks);
-    for (EventListener* l : listeners_)
-        if (l->getNode() && ranks.count(l->getNode()) && l->getNode()->isRunning()) ordered.push_back(l);
+    for (const RefPtr<EventListener>& l : listeners_)
+        if (l->getNode() && ranks.count(l->getNode()) && l->getNode()->isRunning()) ordered.push_back(l.get());
     std::stable_sort(ordered.begin(), ordered.end(), [&](EventListener* a, EventListener* b) {
         const DrawRank& ra = ranks[a->getNode()];
         const DrawRank& rb = ranks[b->getNode()];

@@ -29,7 +29,7 @@ protected:
 private:
     Kind kind_;
     bool enabled_ = true;
-    Node* node_ = nullptr;
+    Node* node_ = nullptr;  // observer: the dispatcher drops the listener when the node goes
 };
 
 /// Every touch phase with all touches of that phase at once.
@@ -86,7 +86,7 @@ public:
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
-    /// Registers (retains) a listener bound to a node.
+    /// Registers (and holds) a listener bound to a node.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void removeEventListener(EventListener* listener);
     /// Drops every listener of the node (and, with recursive, of its descendants).
@@ -105,10 +105,10 @@ private:
     std::vector<EventListener*> listenersInPriorityOrder() const;
     /// Still registered, enabled, and its node running.
     bool isLive(EventListener* listener) const;
-    std::vector<EventListener*> listeners_;  // retained
+    std::vector<RefPtr<EventListener>> listeners_;
     struct Claim {
         int touchId;
-        EventListener* listener;
+        EventListener* listener;  // observer: claims go with their listener
     };
     std::vector<Claim> claims_;
     InputFilter* filter_ = nullptr;

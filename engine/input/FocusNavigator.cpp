@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "engine/input/InputRouter.h"
-#include "engine/platform/Director.h"
 #include "engine/render/DrawPrimitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Button.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -16,6 +16,12 @@
 namespace zen {
 
 namespace {
+
+// The scene the installed services run (null without services).
+Scene* runningScene() {
+    const EngineServices* services = EngineServices::installed();
+    return services ? services->getRunningScene() : nullptr;
+}
 
 bool shown(const Node* node) {
     for (const Node* n = node; n; n = n->getParent())
@@ -66,14 +72,14 @@ bool isButton(Node* node) {
 // Nodes in the order they are drawn: global z first, then visit order (children below z 0, the
 // node, the rest).
 struct Drawn {
-    Node* node;
+    Node* node;  // observer: a node of the running scene, during one walk
     float globalZ;
     size_t order;
 };
 
 void collect(Node* node, std::vector<Drawn>& out) {
     if (!node->isVisible()) return;
-    const std::vector<Node*>& children = node->getChildren();
+    const std::vector<RefPtr<Node>>& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i], out);
     out.push_back({node, node->getGlobalZOrder(), out.size()});
@@ -91,16 +97,12 @@ bool covers(const Node* node) {
 // The ring: a thick rounded outline around the focused button, gently pulsing.
 class FocusRing : public Node {
 public:
-    static FocusRing* create(FocusNavigator& navigator) {
-        auto* ring = new FocusRing(navigator);
-        ring->autorelease();
-        return ring;
-    }
+    static FocusRing* create(FocusNavigator& navigator) { return autoreleased(new FocusRing(navigator)); }
     void visit(Renderer& renderer, const VisitContext& context) override {
         (void)context;
         Node* target = navigator_.focused();  // gone when covered, hidden or disabled since
         if (!target) return;
-        time_ += Director::getInstance()->getDeltaTime();
+        if (const EngineServices* services = getServices()) time_ += services->getDeltaTime();
         Rect box = worldBox(target);
         const float pulse = 0.5f + 0.5f * std::sin(time_ * 6.0f);
         const float margin = 10 + 4 * pulse;
@@ -155,7 +157,7 @@ FocusNavigator::~FocusNavigator() = default;
 
 std::vector<Node*> FocusNavigator::candidates() const {
     std::vector<Node*> out;
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = runningScene();
     if (!scene) return out;
     std::vector<Drawn> drawn;
     collect(scene, drawn);
@@ -184,7 +186,7 @@ std::vector<Node*> FocusNavigator::candidates() const {
         if (!hidden) out.push_back(node);
     }
     // Rows from the top, left to right; a row holds buttons whose centres are close in height.
-    const float rowTolerance = Director::getInstance()->getVisibleSize().height * 0.06f;
+    const float rowTolerance = visibleSizeFor(*scene).height * 0.06f;
     std::stable_sort(out.begin(), out.end(), [rowTolerance](Node* a, Node* b) {
         const Vec2 pa = centreOf(a), pb = centreOf(b);
         if (std::fabs(pa.y - pb.y) > rowTolerance) return pa.y > pb.y;
@@ -194,7 +196,7 @@ std::vector<Node*> FocusNavigator::candidates() const {
 }
 
 Node* FocusNavigator::focusedAmong(const std::vector<Node*>& reachable) {
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = runningScene();
     if (scene != scene_ ||
         (focused_ && std::find(reachable.begin(), reachable.end(), focused_.get()) == reachable.end())) {
         focused_ = nullptr;
@@ -256,7 +258,7 @@ bool FocusNavigator::move(Move move) {
         if (!next) return false;  // nothing that way: the focus stays
     }
     focused_ = next;
-    scene_ = Director::getInstance()->getRunningScene();
+    scene_ = runningScene();
     return true;
 }
 
@@ -276,7 +278,7 @@ bool FocusNavigator::press(bool down) {
 }
 
 bool FocusNavigator::handleKey(KeyCode code, bool pressed) {
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = runningScene();
     const bool steering = !scene || scene->isKeyboardSteering();
     if (isFocusKey(code, steering)) {
         if (!pressed) return true;

@@ -56,7 +56,7 @@ private:
     InputRouter& router_;
     RefPtr<Node> focused_;
     RefPtr<Node> ring_;
-    Scene* scene_ = nullptr;  // the scene the focus belongs to; compared only
+    Scene* scene_ = nullptr;  // observer: the scene the focus belongs to; compared only
     bool pressing_ = false;
     Vec2 pressPoint_;
 };

@@ -24,4 +24,20 @@ struct InputRecord {
     int width = 0, height = 0;  ///< Resized, frame pixels
 };
 
+/// What the router holds between calls: touches down (a finger, the mouse, a key's half) and what
+/// holds each half, so that a game that takes over while input is held can be played again from the
+/// same state (InputRouter::heldInput / restoreHeldInput).
+struct HeldInput {
+    struct HeldTouch {
+        int id = 0;
+        Vec2 start, previous, location;  ///< design points
+    };
+    std::vector<HeldTouch> touches;
+    std::vector<int> leftHolds, rightHolds;  ///< sources: key codes and pad controls
+    float stickX = 0, stickY = 0;
+    bool empty() const {
+        return touches.empty() && leftHolds.empty() && rightHolds.empty() && stickX == 0 && stickY == 0;
+    }
+};
+
 }  // namespace zen

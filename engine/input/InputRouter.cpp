@@ -6,16 +6,21 @@
 #include <cmath>
 
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
+#include "engine/render/ScreenGeometry.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
 
 namespace {
 
+const EngineServices* services() {
+    return EngineServices::installed();
+}
+
 EventDispatcher* dispatcher() {
-    return Director::getInstance()->getEventDispatcher();
+    const EngineServices* s = services();
+    return s ? s->getEventDispatcher() : nullptr;
 }
 
 TouchPhase toDispatch(int phase) {
@@ -103,6 +108,32 @@ void InputRouter::play(const InputRecord& r) {
     }
 }
 
+HeldInput InputRouter::heldInput() const {
+    HeldInput held;
+    for (const auto& [id, touch] : active_)
+        held.touches.push_back({id, touch->getStartLocation(), touch->getPreviousLocation(), touch->getLocation()});
+    held.leftHolds.assign(leftHolds_.begin(), leftHolds_.end());
+    held.rightHolds.assign(rightHolds_.begin(), rightHolds_.end());
+    held.stickX = stickX_;
+    held.stickY = stickY_;
+    return held;
+}
+
+void InputRouter::restoreHeldInput(const HeldInput& held) {
+    for (const HeldInput::HeldTouch& t : held.touches) {
+        Touch* touch = new Touch(t.id, t.start);
+        RefPtr<Touch> ref(touch);
+        touch->release();  // the RefPtr holds it now
+        touch->moveTo(t.previous);
+        touch->moveTo(t.location);
+        active_[t.id] = ref;
+    }
+    leftHolds_.insert(held.leftHolds.begin(), held.leftHolds.end());
+    rightHolds_.insert(held.rightHolds.begin(), held.rightHolds.end());
+    stickX_ = held.stickX;
+    stickY_ = held.stickY;
+}
+
 std::vector<Vec2> InputRouter::toPoints(const std::vector<Vec2>& pixels) const {
     std::vector<Vec2> points;
     points.reserve(pixels.size());
@@ -123,9 +154,7 @@ void InputRouter::deliver(Phase phase, const std::vector<int>& ids, const std::v
                 active_.erase(it);
                 if (EventDispatcher* d = dispatcher()) d->dispatchTouches(TouchPhase::Cancelled, {stale.get()});
             }
-            Touch* touch = new Touch(id, points[i]);
-            RefPtr<Touch> ref(touch);
-            touch->release();  // the RefPtr holds it now
+            RefPtr<Touch> ref = adoptRef(new Touch(id, points[i]));
             active_[id] = ref;
             batch.push_back(ref);
             continue;
@@ -182,11 +211,6 @@ void InputRouter::touchUpAt(int id, Vec2 point) {
     entry.note(touchRecord(InputRecord::Ended, {id}, {point}));
     deliver(Phase::Ended, {id}, {point});
 }
-void InputRouter::touchCancelAt(int id, Vec2 point) {
-    Entry entry(*this);
-    entry.note(touchRecord(InputRecord::Cancelled, {id}, {point}));
-    deliver(Phase::Cancelled, {id}, {point});
-}
 
 Vec2 InputRouter::halfTouchPoint(bool right) const {
     if (!view_) return {};
@@ -211,23 +235,106 @@ void InputRouter::holdHalf(bool right, int source, bool hold) {
 }
 
 bool InputRouter::steering() const {
-    const Scene* scene = Director::getInstance()->getRunningScene();
+    const Scene* scene = services() ? services()->getRunningScene() : nullptr;
     return !scene || scene->isKeyboardSteering();
 }
 
 void InputRouter::keyEvent(KeyCode code, bool pressed) {
+    keyFrom(code, pressed, false);
+}
+
+void InputRouter::keyFrom(KeyCode code, bool pressed, bool fromPad) {
+    // Backspace is the back key unless a field is typing (replays keep recording the back key).
+    if (code == KeyCode::Backspace && !textTarget_) code = KeyCode::Back;
     Entry entry(*this);
     InputRecord r = plainRecord(InputRecord::Op::Key);
     r.code = static_cast<int>(code);
     r.pressed = pressed;
     entry.note(r);
+    if (!fromPad && textTarget_ && typingKey(code, pressed)) return;
     // Keys a box on screen is waiting for are the box's; everything else may move the focus first.
-    const Node* overlay = Director::getInstance()->getOverlayNode();
+    const Node* overlay = services() ? services()->getOverlayNode() : nullptr;
     const bool boxShown = overlay && overlay->isVisible();
     if ((!boxShown || !pressed) && focus_.handleKey(code, pressed)) return;
     // Either key of a side holds that side's touch; it lifts when the last of them is released.
     if (isLeftKey(code) || isRightKey(code)) holdHalf(isRightKey(code), static_cast<int>(code), pressed);
     if (EventDispatcher* d = dispatcher()) d->dispatchKey(code, pressed);
+}
+
+bool InputRouter::typingKey(KeyCode code, bool pressed) {
+    switch (code) {
+        case KeyCode::Back:  // Escape: the scene's back key closes the field as it always did
+        case KeyCode::Tab:
+        case KeyCode::Up:
+        case KeyCode::Down:
+        case KeyCode::Left:
+        case KeyCode::Right:
+            return false;
+        case KeyCode::Backspace:
+            if (pressed) textTarget_->deleteBackward();
+            return true;
+        case KeyCode::Enter:
+            // On release, so the press that opened the field (or a button under the focus ring)
+            // is over before the field goes.
+            if (!pressed) textTarget_->submit();
+            return true;
+        default:
+            // A key that held a half before the field came still lets go of it.
+            if (!pressed && (leftHolds_.count(static_cast<int>(code)) || rightHolds_.count(static_cast<int>(code))))
+                return false;
+            return true;  // its text arrives as a text event
+    }
+}
+
+void InputRouter::text(const std::string& utf8) {
+    if (!textTarget_ || utf8.empty() || utf8.size() > kMaxTextBytes || !isPrintableUtf8(utf8)) return;
+    textTarget_->insertText(utf8);
+}
+
+void InputRouter::attachTextInput(TextInputTarget* field) {
+    if (!field || field == textTarget_) return;
+    const bool wasTyping = textTarget_ != nullptr;
+    textTarget_ = field;
+    if (!wasTyping && textInputHandler_) textInputHandler_(true);
+}
+
+void InputRouter::detachTextInput(TextInputTarget* field) {
+    if (!field || field != textTarget_) return;
+    textTarget_ = nullptr;
+    if (textInputHandler_) textInputHandler_(false);
+}
+
+bool isPrintableUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f) return false;
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        uint32_t cp = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and C1 controls are not text.
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0x80 && cp < 0xA0)) return false;
+        p += extra + 1;
+    }
+    return true;
 }
 
 namespace {
@@ -263,13 +370,13 @@ void InputRouter::padButton(PadButton button, bool pressed) {
                 focus_.move(button == PadButton::DpadUp ? FocusNavigator::Move::Up : FocusNavigator::Move::Down);
             return;
         case PadButton::A:
-            keyEvent(KeyCode::Enter, pressed);
+            keyFrom(KeyCode::Enter, pressed, true);
             return;
         case PadButton::B:
-            keyEvent(KeyCode::Back, pressed);
+            keyFrom(KeyCode::Back, pressed, true);
             return;
         case PadButton::Start:
-            keyEvent(steers ? KeyCode::Back : KeyCode::Enter, pressed);
+            keyFrom(steers ? KeyCode::Back : KeyCode::Enter, pressed, true);
             return;
         default:
             return;
@@ -393,7 +500,7 @@ KeyCode keyCodeFromName(const std::string& name) {
     static const std::map<std::string, KeyCode> kNames = {
         {"left", KeyCode::Left},   {"right", KeyCode::Right}, {"up", KeyCode::Up},
         {"down", KeyCode::Down},   {"a", KeyCode::A},         {"d", KeyCode::D},
-        {"back", KeyCode::Back},   {"escape", KeyCode::Back}, {"backspace", KeyCode::Back},
+        {"back", KeyCode::Back},   {"escape", KeyCode::Back}, {"backspace", KeyCode::Backspace},
         {"space", KeyCode::Space}, {"enter", KeyCode::Enter}, {"return", KeyCode::Enter},
         {"menu", KeyCode::Menu},   {"f11", KeyCode::F11},     {"tab", KeyCode::Tab},
     };

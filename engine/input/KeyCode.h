@@ -1,4 +1,5 @@
-// Key codes the game sees. The device back key is 6 (Escape and Backspace send it on desktop).
+// Key codes the game sees. The device back key is 6 (Escape sends it on desktop, and Backspace
+// does too unless a text field is typing: see InputRouter::attachTextInput).
 #pragma once
 
 namespace zen {
@@ -8,6 +9,7 @@ enum class KeyCode : int {
     Back = 6,
     Menu = 15,
     Enter = 35,
+    Backspace = 67,
     Tab = 61,
     Space = 59,
     Left = 26,

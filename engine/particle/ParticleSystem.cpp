@@ -17,7 +17,9 @@ namespace zen {
 namespace {
 
 constexpr const char* kTag = "ParticleSystem";
-constexpr const char* kFormat = "zorvane-particles-1";
+constexpr const char* kFormat = "zen-particles-1";
+// The same format under the tag it was first written with: asset folders made before still load.
+constexpr const char* kFormatFirstTag = "zorvane-particles-1";
 constexpr const char* kDotTextureKey = "zen:particle-dot";
 constexpr int kMaxParticlesLimit = 100000;  // more is a broken file, not an effect
 constexpr unsigned kGlOne = 1;
@@ -150,7 +152,8 @@ bool ParticleSystem::loadConfig(const std::string& particleFile, EmitterConfig& 
     EmitterConfig c;
     ConfigReader r(root);
     std::string format;
-    if (r.text("format", format) && format != kFormat) r.fail("format", "'" + format + "' is not " + kFormat);
+    if (r.text("format", format) && format != kFormat && format != kFormatFirstTag)
+        r.fail("format", "'" + format + "' is not " + kFormat);
     r.real("duration", c.duration);
     r.integer("maxParticles", c.maxParticles, 0, kMaxParticlesLimit);
     r.real("emissionRate", c.emissionRate);
@@ -217,9 +220,7 @@ ParticleSystem::ParticleSystem() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-ParticleSystem::~ParticleSystem() {
-    if (frame_) frame_->release();
-}
+ParticleSystem::~ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::create(const std::string& particleFile) {
     auto* ps = new ParticleSystem();
@@ -257,29 +258,21 @@ bool ParticleSystem::initWithConfig(const EmitterConfig& config) {
 }
 
 void ParticleSystem::setTextureFromConfig(const std::string& sourceName) {
-    SpriteFrame* frame = nullptr;
+    RefPtr<SpriteFrame> frame;
     const std::string& name = config_.texture;
     if (!name.empty()) {
         if (SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(name)) {
             frame = f;
-            frame->retain();
         } else if (FileUtils::instance().isFileExist(name)) {
-            if (Texture2D* t = TextureCache::instance().addImage(name)) {
-                frame = SpriteFrame::createWithTexture(t);
-                if (frame) frame->retain();
-            }
+            if (Texture2D* t = TextureCache::instance().addImage(name)) frame = SpriteFrame::createWithTexture(t);
         }
         if (!frame)
             ZLOG_WARN(kTag, "'%s': texture '%s' not found; using the white dot", sourceName.c_str(), name.c_str());
     }
     if (!frame) {
-        if (Texture2D* dot = dotTexture()) {
-            frame = SpriteFrame::createWithTexture(dot);
-            if (frame) frame->retain();
-        }
+        if (Texture2D* dot = dotTexture()) frame = SpriteFrame::createWithTexture(dot);
     }
-    if (frame_) frame_->release();
-    frame_ = frame;
+    frame_ = std::move(frame);
 }
 
 void ParticleSystem::onEnter() {
@@ -429,8 +422,7 @@ void ParticleSystem::update(float dt) {
 
     if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
         // Removing drops the parent's reference; the pool keeps this alive until the frame ends.
-        retain();
-        autorelease();
+        keepUntilFrameEnd(this);
         removeFromParent(true);
     }
 }

@@ -99,8 +99,8 @@ protected:
     EmitterConfig config_;
     std::vector<Particle> particles_;
     std::vector<Quad> quads_;
-    SpriteFrame* frame_ = nullptr;  // retained; its texture is what the particles show
-    std::string sourceFile_;        // particle file, for log lines
+    RefPtr<SpriteFrame> frame_;  // its texture is what the particles show
+    std::string sourceFile_;     // particle file, for log lines
     float emitCounter_ = 0, elapsed_ = 0;
     bool active_ = true, autoRemove_ = false, empty_ = false;
 };

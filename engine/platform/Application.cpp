@@ -167,7 +167,7 @@ void Application::stepFrame(float dt) {
     if (hooks_.afterDraw) hooks_.afterDraw(frame_);
     if (view && director->isRenderingEnabled() && director->isAnimating()) {
         view->swapBuffers();
-        // Start-up benchmarks wait for this line (ZORVANE_LOG=info) to time the first frame.
+        // Start-up benchmarks wait for this line (the log level at info) to time the first frame.
         if (!firstFrameShown_) {
             timespec cpu{};
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);

@@ -7,14 +7,14 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/Scheduler.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
@@ -25,24 +25,35 @@ constexpr Size kDefaultDesignSize{2048, 1536};
 }  // namespace
 
 Director* Director::getInstance() {
-    // Never destroyed: nodes released by static destructors at exit still reach it.
+    // Never destroyed: nodes released by static destructors at exit still reach its services.
     static Director* director = new Director();
     return director;
 }
 
+namespace {
+// Made with the program, so the engine's services are installed before any node exists.
+[[maybe_unused]] Director* const gMadeAtStart = Director::getInstance();
+}  // namespace
+
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
-      dispatcher_(std::make_unique<EventDispatcher>()) {}
+      dispatcher_(std::make_unique<EventDispatcher>()) {
+    EngineServices::install(this);
+}
 
 Director::~Director() = default;
 
 void Director::setOpenGLView(GLView* view) {
     if (view == view_) return;
-    if (view) view->retain();
-    if (view_) view_->release();
     view_ = view;
     if (view_ && !renderer_) renderer_ = std::make_unique<Renderer>();
+    Renderer::setScreen(view_, renderer_.get());
+}
+
+void Director::setContentScaleFactor(float scale) {
+    contentScale_ = scale;
+    TextureCache::setContentScaleFactor(scale);
 }
 
 Size Director::getVisibleSize() const {
@@ -51,10 +62,6 @@ Size Director::getVisibleSize() const {
 
 Vec2 Director::getVisibleOrigin() const {
     return view_ ? view_->getVisibleOrigin() : Vec2();
-}
-
-Size Director::getWinSize() const {
-    return view_ ? view_->getDesignResolutionSize() : kDefaultDesignSize;
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -67,7 +74,6 @@ void Director::runWithScene(Scene* scene) {
         replaceScene(scene);
         return;
     }
-    scene->retain();
     running_ = scene;
     if (view_) view_->setSceneVisibleHeight(running_->getContentSize().height);
     running_->onEnter();
@@ -80,29 +86,24 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == next_) return;
     if (scene == running_ && !next_) return;
-    scene->retain();
-    if (next_) {
+    RefPtr<Scene> incoming(scene);
+    if (RefPtr<Scene> dropped = std::move(next_)) {
         // A replacement that never ran: stop what it registered so its nodes can go.
-        Scene* dropped = next_;
-        next_ = nullptr;
-        if (dropped != running_) dropped->cleanup();
-        dropped->release();
+        if (dropped.get() != running_.get()) dropped->cleanup();
     }
-    next_ = scene;
+    next_ = std::move(incoming);
 }
 
 void Director::setNextScene() {
     if (!next_) return;
-    Scene* old = running_;
-    running_ = next_;
-    next_ = nullptr;
-    if (old && old != running_) {
+    RefPtr<Scene> old = std::move(running_);
+    running_ = std::move(next_);
+    if (old && old.get() != running_.get()) {
         old->onExit();
         old->cleanup();
-        old->release();
+        old.reset();
     } else if (old) {
-        old->release();  // the same scene again: keep it running, drop the extra hold
-        return;
+        return;  // the same scene again: keep it running (the extra hold goes with `old`)
     }
     // The frame shows the area the scene was laid out for, whatever the window did meanwhile.
     if (view_) view_->setSceneVisibleHeight(running_->getContentSize().height);
@@ -111,14 +112,12 @@ void Director::setNextScene() {
 
 void Director::setOverlayNode(Node* node) {
     if (node == overlay_) return;
-    if (node) node->retain();
-    if (Node* old = overlay_) {
-        overlay_ = nullptr;
+    RefPtr<Node> incoming(node);
+    if (RefPtr<Node> old = std::move(overlay_)) {
         old->onExit();
         old->cleanup();
-        old->release();
     }
-    overlay_ = node;
+    overlay_ = std::move(incoming);
     if (overlay_) overlay_->onEnter();
 }
 
@@ -175,22 +174,17 @@ void Director::drawFrame(float dt) {
     }
     AutoreleasePool::instance().drain();
     ++frames_;
+    TextureCache::setFrameNumber(frames_);
 }
 
 void Director::reset() {
     setOverlayNode(nullptr);
-    if (next_) {
-        Scene* pending = next_;
-        next_ = nullptr;
-        if (pending != running_) pending->cleanup();
-        pending->release();
+    if (RefPtr<Scene> pending = std::move(next_)) {
+        if (pending.get() != running_.get()) pending->cleanup();
     }
-    if (running_) {
-        Scene* scene = running_;
-        running_ = nullptr;
+    if (RefPtr<Scene> scene = std::move(running_)) {
         scene->onExit();
         scene->cleanup();
-        scene->release();
     }
     actionManager_->removeAll();
     scheduler_->unscheduleAll();
@@ -201,18 +195,16 @@ void Director::reset() {
     SpriteFrameCache::instance().removeSpriteFrames();
     TextureCache::instance().shutdown();
     AutoreleasePool::instance().drain();
+    Renderer::setScreen(nullptr, nullptr);
     renderer_.reset();
-    if (view_) {
-        GLView* view = view_;
-        view_ = nullptr;
-        view->release();
-    }
+    view_.reset();
     interval_ = 1.0 / 60.0;
-    contentScale_ = 1.0f;
+    setContentScaleFactor(1.0f);
     animating_ = true;
     renderingEnabled_ = true;
     quitRequested_ = false;
     frames_ = 0;
+    TextureCache::setFrameNumber(frames_);
     dt_ = 0;
 }
 

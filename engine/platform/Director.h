@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/EngineServices.h"
 
 namespace zen {
 
@@ -17,31 +19,31 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-class Director {
+class Director : public EngineServices {
 public:
     static Director* getInstance();
 
-    GLView* getOpenGLView() const { return view_; }
-    /// Takes the view (retained) and sets up the renderer for it.
+    GLView* getOpenGLView() const { return view_.get(); }
+    bool hasScreen() const override { return view_ != nullptr; }
+    /// Takes the view (held until reset) and sets up the renderer for it.
     void setOpenGLView(GLView* view);
 
     /// Target seconds per frame for the real clock (default 1/60).
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     /// Pixels of the chosen picture bucket per design point.
-    void setContentScaleFactor(float scale) { contentScale_ = scale; }
-    float getContentScaleFactor() const { return contentScale_; }
+    /// Also what the texture cache loads pictures for.
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const override { return contentScale_; }
     /// Visible design size and its origin, in points.
-    Size getVisibleSize() const;
+    Size getVisibleSize() const override;
     Vec2 getVisibleOrigin() const;
-    /// The design resolution size after the policy (points).
-    Size getWinSize() const;
 
     /// Starts the first scene.
     void runWithScene(Scene* scene);
     /// Replaces the running scene at the start of the next frame; the old one is destroyed then.
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return running_; }
+    Scene* getRunningScene() const override { return running_; }
     /// True when a replacement waits for the next frame.
     bool hasPendingScene() const { return next_ != nullptr; }
 
@@ -50,16 +52,16 @@ public:
     /// schedules) from now on and stays across scene changes until replaced or reset. Retained;
     /// null removes it.
     void setOverlayNode(Node* node);
-    Node* getOverlayNode() const { return overlay_; }
+    Node* getOverlayNode() const override { return overlay_; }
 
     /// Stops and restarts the frame loop (the app keeps pumping events while stopped).
     void stopAnimation() { animating_ = false; }
     void startAnimation();
     bool isAnimating() const { return animating_; }
 
-    Scheduler* getScheduler() const { return scheduler_.get(); }
-    ActionManager* getActionManager() const { return actionManager_.get(); }
-    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+    Scheduler* getScheduler() const override { return scheduler_.get(); }
+    ActionManager* getActionManager() const override { return actionManager_.get(); }
+    EventDispatcher* getEventDispatcher() const override { return dispatcher_.get(); }
     Renderer* getRenderer() const { return renderer_.get(); }
 
     /// One frame with the given dt (seconds): pending scene, actions, scheduler tick (per-frame
@@ -69,11 +71,11 @@ public:
     void drawFrame(float dt);
     /// Skips visiting and drawing in drawFrame (fast simulation); on by default.
     void setRenderingEnabled(bool enabled) { renderingEnabled_ = enabled; }
-    bool isRenderingEnabled() const { return renderingEnabled_; }
+    bool isRenderingEnabled() const override { return renderingEnabled_; }
     /// Frames run since start.
     uint64_t getTotalFrames() const { return frames_; }
     /// dt of the frame being run.
-    float getDeltaTime() const { return dt_; }
+    float getDeltaTime() const override { return dt_; }
     /// Asks the application loop to end after this frame.
     void end() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
@@ -88,12 +90,12 @@ private:
     ~Director();
     void setNextScene();
 
-    GLView* view_ = nullptr;
+    RefPtr<GLView> view_;
     double interval_ = 1.0 / 60.0;
     float contentScale_ = 1.0f;
-    Scene* running_ = nullptr;
-    Scene* next_ = nullptr;
-    Node* overlay_ = nullptr;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    RefPtr<Node> overlay_;
     bool animating_ = true;
     bool renderingEnabled_ = true;
     bool quitRequested_ = false;

@@ -51,6 +51,9 @@ GLView* GLView::create(const std::string& viewName) {
     view->window_ = std::move(window);
     view->router_ = std::make_unique<InputRouter>(view);
     view->router_->setResizeHandler([view](int w, int h) { view->onFrameResized(w, h); });
+    view->router_->setTextInputHandler([view](bool on) {
+        if (view->window_) view->window_->setTextInput(on);
+    });
     return autoreleased(view);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+#include "engine/render/ScreenGeometry.h"
 
 namespace zen {
 
@@ -34,7 +35,7 @@ struct ViewOptions {
 class PlatformWindow;  // backend seam, see engine/platform/PlatformWindow.h
 class InputRouter;     // engine/input/InputRouter.h
 
-class GLView : public Ref {
+class GLView : public Ref, public ScreenGeometry {
 public:
     /// Attributes used by every view created afterwards.
     static void setGLContextAttrs(const GLContextAttrs& attrs);
@@ -64,17 +65,17 @@ public:
     /// and centred with bars, until the next scene is built for the new shape.
     void setSceneVisibleHeight(float height) { sceneHeight_ = height > 0 ? height : 0; }
     /// The area the frame shows now, in points: the running scene's, else the visible size.
-    Size getShownSize() const;
-    Vec2 getVisibleOrigin() const;
+    Size getShownSize() const override;
+    Vec2 getVisibleOrigin() const override;
     /// Pixels per design point.
     float getScale() const;
     /// Where the shown area lands in the frame, in whole pixels, origin bottom-left (GL's
     /// viewport). The whole frame when the frame's shape is inside the range.
-    Rect getViewportRect() const;
+    Rect getViewportRect() const override;
     /// Frame pixel (origin top-left, as windows report) to design point (origin bottom-left),
     /// through the viewport. A pixel on a bar is clamped to the nearest edge of the shown area,
     /// so a finger that slides onto a bar keeps its side and a touch never lands off screen.
-    Vec2 pixelToPoint(float px, float py) const;
+    Vec2 pixelToPoint(float px, float py) const override;
     /// Handles window events, turning them into touches and keys; false once the window closed.
     bool pollEvents();
     void swapBuffers();

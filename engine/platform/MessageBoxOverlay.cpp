@@ -193,12 +193,11 @@ void MessageBoxOverlay::fitToScreen() {
 
 void MessageBoxOverlay::closeDialog() {
     if (!dialog_) return;
-    Node* dialog = dialog_;
+    RefPtr<Node> dialog(dialog_);
     dialog_ = dim_ = card_ = nullptr;
     // Out through the pool: input that closes it may arrive from inside one of its own callbacks.
-    dialog->retain();
     dialog->removeFromParent();
-    dialog->autorelease();
+    keepUntilFrameEnd(dialog);
     setVisible(false);
 }
 

@@ -36,6 +36,8 @@ public:
     bool isShowing() const { return !queue_.empty(); }
     /// The box shown, or null.
     const MessageBoxRecord* getShownBox() const { return queue_.empty() ? nullptr : &queue_.front(); }
+    /// The box shown first, then those waiting.
+    const std::deque<MessageBoxRecord>& getBoxes() const { return queue_; }
     /// Boxes waiting behind the one shown.
     size_t getWaitingCount() const { return queue_.empty() ? 0 : queue_.size() - 1; }
     /// Seconds the box shown has been up.
@@ -60,9 +62,9 @@ private:
     bool takesNewInput() const { return isShowing() || closedThisFrame_; }
 
     std::deque<MessageBoxRecord> queue_;
-    Node* dialog_ = nullptr;  // child while a box is drawn
-    Node* dim_ = nullptr;     // in dialog_
-    Node* card_ = nullptr;    // in dialog_
+    Node* dialog_ = nullptr;  // observer: a child while a box is drawn
+    Node* dim_ = nullptr;     // observer: in dialog_
+    Node* card_ = nullptr;    // observer: in dialog_
     Rect fittedTo_;           // visible area (points) the dialog was laid out for
     float shownFor_ = 0;
     bool drawn_ = false;  // the front box's dialog has been on screen for a frame

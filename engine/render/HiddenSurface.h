@@ -23,8 +23,8 @@ class Texture2D;
 struct QuadRun {
     float z;
     int custom;
-    Texture2D* texture;
-    ProgramState* state;
+    Texture2D* texture;   // observer: the frame's nodes hold it
+    ProgramState* state;  // observer: the frame's nodes hold it
     BlendFunc blend;
     uint32_t firstQuad, quadCount;
 };

@@ -111,9 +111,15 @@ void main() {
 }
 )";
 
-Program* gPositionTextureColor = nullptr;
-Program* gPositionUniformColor = nullptr;
-Program* gPositionTexture = nullptr;
+// The built-in programs of the current context. Never destroyed: at exit no context is left to
+// delete them in.
+struct Builtins {
+    RefPtr<Program> positionTextureColor, positionUniformColor, positionTexture;
+};
+Builtins& builtins() {
+    static Builtins* held = new Builtins();
+    return *held;
+}
 uint64_t gBuiltinContext = 0;  // currentGLContextId() the built-ins were made in
 
 // A new context (tests boot many views) makes the old built-ins meaningless: rebuild them.
@@ -125,13 +131,10 @@ void checkBuiltinContext() {
 }
 
 // A shared built-in of the current context, made on first use.
-Program* builtin(Program*& slot, const char* vertex, const char* fragment, const char* name) {
+Program* builtin(RefPtr<Program>& slot, const char* vertex, const char* fragment, const char* name) {
     checkBuiltinContext();
-    if (!slot) {
-        slot = Program::createWithSources(vertex, fragment, name);
-        if (slot) slot->retain();
-    }
-    return slot;
+    if (!slot) slot = Program::createWithSources(vertex, fragment, name);
+    return slot.get();
 }
 
 }  // namespace
@@ -189,24 +192,23 @@ const std::string& Program::standardFragmentShader() {
 }
 
 Program* Program::positionTextureColor() {
-    return builtin(gPositionTextureColor, kStandardVertex, kStandardFragment, "position-texture-colour");
+    return builtin(builtins().positionTextureColor, kStandardVertex, kStandardFragment, "position-texture-colour");
 }
 
 Program* Program::positionUniformColor() {
-    return builtin(gPositionUniformColor, kUniformColorVertex, kUniformColorFragment, "position-uniform-colour");
+    return builtin(builtins().positionUniformColor, kUniformColorVertex, kUniformColorFragment,
+                   "position-uniform-colour");
 }
 
 Program* Program::positionTexture() {
-    return builtin(gPositionTexture, kTextureOnlyVertex, kTextureOnlyFragment, "position-texture");
+    return builtin(builtins().positionTexture, kTextureOnlyVertex, kTextureOnlyFragment, "position-texture");
 }
 
 void Program::releaseBuiltins() {
-    if (gPositionTextureColor) gPositionTextureColor->release();
-    if (gPositionUniformColor) gPositionUniformColor->release();
-    if (gPositionTexture) gPositionTexture->release();
-    gPositionTextureColor = nullptr;
-    gPositionUniformColor = nullptr;
-    gPositionTexture = nullptr;
+    Builtins& b = builtins();
+    b.positionTextureColor.reset();
+    b.positionUniformColor.reset();
+    b.positionTexture.reset();
 }
 
 Program::~Program() {
@@ -239,13 +241,10 @@ ProgramState* ProgramState::create(Program* program) {
     }
     auto* state = new ProgramState();
     state->program_ = program;
-    program->retain();
     return autoreleased(state);
 }
 
-ProgramState::~ProgramState() {
-    if (program_) program_->release();
-}
+ProgramState::~ProgramState() = default;
 
 void ProgramState::setUniformInt(const std::string& name, int v) {
     Uniform& u = uniforms_[name];

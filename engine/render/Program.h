@@ -52,7 +52,7 @@ private:
 
 class ProgramState : public Ref {
 public:
-    /// A program plus uniform values (retains the program); autoreleased; null for a null program.
+    /// A program plus uniform values (holds the program); autoreleased; null for a null program.
     static ProgramState* create(Program* program);
     ~ProgramState() override;
     Program* getProgram() const { return program_; }
@@ -67,7 +67,7 @@ public:
 
 private:
     ProgramState() = default;
-    Program* program_ = nullptr;  // retained
+    RefPtr<Program> program_;
     struct Uniform {
         enum class Kind { Int, Float, Vec2, Vec4, FloatArray } kind;
         std::vector<float> values;

@@ -16,10 +16,9 @@
 #include <set>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
 #include "engine/render/HiddenSurface.h"
 #include "engine/render/Program.h"
+#include "engine/render/ScreenGeometry.h"
 #include "engine/render/Texture.h"
 
 namespace zen {
@@ -28,8 +27,8 @@ namespace {
 
 struct Batch {
     int custom;
-    Texture2D* texture;
-    ProgramState* state;
+    Texture2D* texture;   // observer: the frame's nodes hold it
+    ProgramState* state;  // observer: the frame's nodes hold it
     BlendFunc blend;
     uint32_t first, count;
     bool white;  // default program and every corner opaque white: drawn without the colour
@@ -61,7 +60,7 @@ struct Renderer::Impl {
     // Cached GL state, trusted only inside render().
     GLuint boundTexture = 0;
     GLuint usedProgram = 0;
-    const ProgramState* appliedState = nullptr;
+    const ProgramState* appliedState = nullptr;  // observer: compared only
     BlendFunc blend{0, 0};
     bool blending = true;  // GL_BLEND (off for opaque parts)
     bool stateKnown = false;
@@ -69,7 +68,7 @@ struct Renderer::Impl {
     std::vector<std::pair<GLuint, uint64_t>> mvpSerials;  // program → projection serial uploaded
 
     int nesting = 0;
-    Texture2D* white = nullptr;
+    RefPtr<Texture2D> white;
 
     // A software rasteriser compiles code for every program and blend it first draws with, tens of
     // milliseconds each when no shader cache has it yet. Inside displayed frames, a combination
@@ -236,12 +235,23 @@ void logBatch(std::vector<BatchRecord>& log, const Batch& b, const Quad* quads, 
 
 std::vector<Renderer*> gLive;  // construction order
 Renderer* gRendering = nullptr;
+Renderer* gScreenRenderer = nullptr;
+const ScreenGeometry* gScreen = nullptr;
 }  // namespace
 
 Renderer* Renderer::current() {
     if (gRendering) return gRendering;
-    if (Renderer* r = Director::getInstance()->getRenderer()) return r;
+    if (gScreenRenderer) return gScreenRenderer;
     return gLive.empty() ? nullptr : gLive.back();
+}
+
+void Renderer::setScreen(const ScreenGeometry* screen, Renderer* screenRenderer) {
+    gScreen = screen;
+    gScreenRenderer = screenRenderer;
+}
+
+const ScreenGeometry* Renderer::getScreen() {
+    return gScreen;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
@@ -251,7 +261,8 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
 Renderer::~Renderer() {
     gLive.erase(std::remove(gLive.begin(), gLive.end(), this), gLive.end());
     if (gRendering == this) gRendering = nullptr;
-    if (impl_->white) impl_->white->release();
+    if (gScreenRenderer == this) gScreenRenderer = nullptr;
+    impl_->white.reset();  // its GL texture goes first, as the buffers below do, in this context
     if (impl_->glReady && impl_->context == currentGLContextId()) {
         glDeleteBuffers(1, &impl_->vbo);
         glDeleteBuffers(1, &impl_->ibo);
@@ -360,8 +371,7 @@ void Renderer::finishPendingClear() {
 }
 
 void Renderer::setupScreen() {
-    Director* director = Director::getInstance();
-    GLView* view = director->getOpenGLView();
+    const ScreenGeometry* view = gScreen;
     if (!view) return;
     const Rect viewport = view->getViewportRect();
     const Size visible = view->getShownSize();
@@ -380,9 +390,8 @@ Texture2D* Renderer::getWhiteTexture() {
         image.premultiplied = true;
         image.classifyAlpha();
         impl_->white = Texture2D::createWithImage(image, 1.0f);
-        if (impl_->white) impl_->white->retain();
     }
-    return impl_->white;
+    return impl_->white.get();
 }
 
 void Renderer::invalidateStateCache() {

@@ -13,6 +13,8 @@
 
 namespace zen {
 
+class ScreenGeometry;
+
 class Program;
 class ProgramState;
 class Texture2D;
@@ -48,7 +50,7 @@ struct RenderStats {
 /// What drawing one more part of a cut picture costs a tile-based rasteriser beyond its pixels, in
 /// pixels' worth of work: a setup for every screen tile (`tile` pixels a side) it touches and one
 /// for the part itself. On llvmpipe a part costs about 400 pixels a tile and 600 more; the default
-/// is lower, trading a little time for less fill (bench_gameplay_frame, ZORVANE_BENCH_CUT_COST).
+/// is lower, trading a little time for less fill (a benchmark may set others: Renderer::setCutCost).
 /// All zero cuts wherever any fill can go.
 struct CutCost {
     float perTile = 100;
@@ -70,9 +72,13 @@ class Renderer {
 public:
     Renderer();
     ~Renderer();
-    /// The renderer drawing now (inside render()), else the director's, else the newest one alive;
+    /// The renderer drawing now (inside render()), else the screen's, else the newest one alive;
     /// null when none exists. Debug primitives and render targets draw through it.
     static Renderer* current();
+    /// The screen every renderer draws to outside render targets, and the renderer that draws the
+    /// frame (the director's); null for none. Neither is owned.
+    static void setScreen(const ScreenGeometry* screen, Renderer* screenRenderer);
+    static const ScreenGeometry* getScreen();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
@@ -96,8 +102,8 @@ public:
     /// Sorts and draws everything queued, then clears the queue. Outside render targets it first
     /// points the viewport at the GLView's viewport rectangle and the projection at its visible size.
     void render();
-    /// Viewport = the GLView's viewport rectangle (the whole frame unless it has bars), projection =
-    /// ortho over the area it shows (no-op without a view).
+    /// Viewport = the screen's viewport rectangle (the whole frame unless it has bars), projection =
+    /// ortho over the area it shows (no-op without a screen).
     void setupScreen();
     /// Render targets bracket their drawing with these (the screen set-up is skipped inside).
     void beginOffscreen() { ++offscreenDepth_; }

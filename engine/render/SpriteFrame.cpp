@@ -19,7 +19,6 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectPixels, boo
     if (!texture) return nullptr;
     auto* frame = new SpriteFrame();
     frame->texture_ = texture;
-    texture->retain();
     frame->rect_ = rectPixels;
     frame->rotated_ = rotated;
     frame->offset_ = offsetPixels;
@@ -34,9 +33,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture) {
     return create(texture, Rect(0, 0, w, h), false, Vec2(), Size(w, h));
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (texture_) texture_->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 Rect SpriteFrame::getRect() const {
     const float s = texture_->getContentScale();
@@ -196,7 +193,6 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
     for (const std::string& name : it->second) {
         auto f = frames_.find(name);
         if (f == frames_.end()) continue;
-        f->second->release();
         frames_.erase(f);
     }
     sheets_.erase(it);
@@ -206,24 +202,18 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& sheet) {
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
-    frame->retain();
     if (frame->getName().empty()) frame->setName(name);
-    auto [it, inserted] = frames_.try_emplace(name, frame);
-    if (!inserted) {
-        it->second->release();
-        it->second = frame;
-    }
+    frames_[name] = frame;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
-    return it == frames_.end() ? nullptr : it->second;
+    return it == frames_.end() ? nullptr : it->second.get();
 }
 
 void SpriteFrameCache::forgetFrame(const std::string& name) {
     auto it = frames_.find(name);
     if (it == frames_.end()) return;
-    it->second->release();
     frames_.erase(it);
 }
 
@@ -255,7 +245,6 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    for (auto& [name, frame] : frames_) frame->release();
     frames_.clear();
     sheets_.clear();
     incomplete_.clear();

@@ -26,7 +26,7 @@ public:
                                const Size& originalSizePixels);
     /// The whole texture, untrimmed.
     static SpriteFrame* createWithTexture(Texture2D* texture);
-    /// Both factories retain the texture and return an autoreleased frame (null for a null texture).
+    /// Both factories hold the texture and return an autoreleased frame (null for a null texture).
     ~SpriteFrame() override;
 
     Texture2D* getTexture() const { return texture_; }
@@ -44,7 +44,7 @@ public:
 
 private:
     SpriteFrame() = default;
-    Texture2D* texture_ = nullptr;  // retained
+    RefPtr<Texture2D> texture_;
     Rect rect_;
     bool rotated_ = false;
     Vec2 offset_;
@@ -80,7 +80,7 @@ private:
     /// Validates the whole sheet first, so a bad entry adds nothing.
     bool addFramesFromPlist(const std::string& sheet, const PlistValue& root, Texture2D* texture);
     void forgetFrame(const std::string& name);
-    std::map<std::string, SpriteFrame*> frames_;              // retained
+    std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, std::vector<std::string>> sheets_;  // sheet → frame names
     std::vector<std::string> sheetOrder_;
     std::set<std::string> incomplete_;  // sheets that lost unused frames and must load again

@@ -26,7 +26,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
-#include "engine/platform/Director.h"
 #include "engine/storage/FileUtils.h"
 
 namespace zen {
@@ -41,10 +40,11 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 std::atomic<bool> gLoaderContextAllowed{true};
+float gContentScale = 1.0f;  // main thread only, as the loads that read it
+uint64_t gFrameNumber = 0;
 
 float loadScale() {
-    const float s = Director::getInstance()->getContentScaleFactor();
-    return s > 0 ? s : 1.0f;
+    return gContentScale > 0 ? gContentScale : 1.0f;
 }
 
 // A context for the loader thread sharing the main one's textures (EGL only), with a 1 × 1
@@ -168,7 +168,7 @@ struct TextureCache::Async {
 
     // What this frame may still upload (every completion and strip of a frame shares one budget).
     size_t& budget() {
-        const uint64_t frame = Director::getInstance()->getTotalFrames();
+        const uint64_t frame = gFrameNumber;
         if (frame != budgetFrame) {
             budgetFrame = frame;
             budgetLeft = kAsyncUploadBytesPerFrame;
@@ -668,7 +668,6 @@ Texture2D* TextureCache::adoptUploaded(const std::string& key, Decoded& decoded)
 Texture2D* TextureCache::adopt(const std::string& key, Texture2D* texture) {
     if (!texture) return nullptr;
     texture->setPath(key);
-    texture->retain();
     textures_[key] = texture;
     return texture;
 }
@@ -683,13 +682,13 @@ std::string TextureCache::keyFor(const std::string& file) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
     const std::string key = keyFor(file);
     if (key.empty()) {
         ZLOG_ERROR("TextureCache", "picture '%s' not found", file.c_str());
         return nullptr;
     }
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
     // A picture already on its way in the background is finished rather than read again.
     if (async_) {
         if (Texture2D* texture = async_->finishUpload(key)) return texture;
@@ -718,12 +717,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
     if (!texture || key.empty()) return;
-    texture->retain();
-    auto [it, inserted] = textures_.try_emplace(key, texture);
-    if (!inserted) {
-        it->second->release();
-        it->second = texture;
-    }
+    textures_[key] = texture;
 }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> done) {
@@ -771,23 +765,22 @@ void TextureCache::unbindAllImageAsync() {
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
     const std::string key = keyFor(file);
     if (key.empty()) return nullptr;
     auto it = textures_.find(key);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.get();
 }
 
 void TextureCache::removeAllTextures() {
+    // Released once the cache is empty: a texture going may not find itself listed.
     auto textures = std::move(textures_);
     textures_.clear();
-    for (auto& [key, texture] : textures) texture->release();
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {
-            it->second->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -799,7 +792,6 @@ void TextureCache::removeTextureForKey(const std::string& file) {
     auto it = textures_.find(file);
     if (it == textures_.end()) it = textures_.find(keyFor(file));
     if (it == textures_.end()) return;
-    it->second->release();
     textures_.erase(it);
 }
 
@@ -821,6 +813,14 @@ void TextureCache::waitForAsyncLoads() {
         size_t all = SIZE_MAX;
         if (a && a->generation == gen) a->pump(all);
     });
+}
+
+void TextureCache::setContentScaleFactor(float scale) {
+    gContentScale = scale;
+}
+
+void TextureCache::setFrameNumber(uint64_t frame) {
+    gFrameNumber = frame;
 }
 
 void TextureCache::setLoaderContextAllowed(bool allowed) {

@@ -41,6 +41,11 @@ public:
     void waitForAsyncLoads();
     /// Stops the loader thread and drops everything (Director::reset).
     void shutdown();
+    /// Pixels per design point the pictures are loaded for (the director passes its content scale;
+    /// 0 or less counts as 1). Main thread.
+    static void setContentScaleFactor(float scale);
+    /// The number of frames run so far (the director passes it): the upload budget is per frame.
+    static void setFrameNumber(uint64_t frame);
 
     /// Pixels the main thread uploads per frame for asynchronous loads when it uploads them itself:
     /// a few milliseconds of copying at most, so a sheet finishing its decode never stalls the frame
@@ -65,13 +70,13 @@ private:
     TextureCache() = default;
     ~TextureCache();
     std::string keyFor(const std::string& file) const;
-    /// Registers a texture made from a file under its key (retained); passes null through.
+    /// Registers a texture made from a file under its key; passes null through.
     Texture2D* adopt(const std::string& key, Texture2D* texture);
     /// A picture the loader thread finished: pixels, or a texture name it uploaded on its own context.
     struct Decoded;
     /// Registers a picture the loader thread uploaded (null when it holds no name).
     Texture2D* adoptUploaded(const std::string& key, Decoded& decoded);
-    std::map<std::string, Texture2D*> textures_;  // retained
+    std::map<std::string, RefPtr<Texture2D>> textures_;
     struct Async;
     std::unique_ptr<Async> async_;  // made by the first asynchronous load
 };

@@ -3,7 +3,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/storage/FileUtils.h"
 
@@ -21,23 +20,15 @@ Sprite* buttonPicture(const std::string& name) {
 
 }  // namespace
 
-Button::Button() {
+Button::Button()
+    : touch_(*this, {[this](Touch* t) { return onTouchBegan(t); }, [this](Touch* t) { onTouchMoved(t); },
+                     [this](Touch* t) { onTouchEnded(t, false); }, [this](Touch* t) { onTouchEnded(t, true); }}) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-Button::~Button() {
-    if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
-        listener_->release();
-    }
-}
-
 Button* Button::create(const std::string& normalImage, const std::string& pressedImage) {
-    auto* button = new Button();
-    if (!button->init(normalImage, pressedImage)) {
-        button->release();
-        return nullptr;
-    }
+    RefPtr<Button> button = adoptRef(new Button());
+    if (!button->init(normalImage, pressedImage)) return nullptr;
     return autoreleased(button);
 }
 
@@ -116,26 +107,13 @@ void Button::setHighlighted(bool on) {
 
 void Button::onEnter() {
     Node::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (!dispatcher) return;
-    if (!listener_) {
-        listener_ = EventListenerTouchOneByOne::create();
-        listener_->retain();
-        listener_->setSwallowTouches(true);
-        listener_->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-        listener_->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-        listener_->onTouchEnded = [this](Touch* t) { onTouchEnded(t, false); };
-        listener_->onTouchCancelled = [this](Touch* t) { onTouchEnded(t, true); };
-    }
-    dispatcher->addEventListenerWithSceneGraphPriority(listener_, this);
+    touch_.listen();
 }
 
 void Button::onExit() {
     touchId_ = -1;
     setHighlighted(false);
-    if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
-    }
+    touch_.stopListening();
     Node::onExit();
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/scene/Label.h"
+#include "engine/scene/NodeTouchListener.h"
 #include "engine/scene/Sprite.h"
 
 namespace zen {
 
-class EventListenerTouchOneByOne;
 class Touch;
 
 class Button : public Node {
@@ -24,7 +24,6 @@ public:
     /// Images are image files (falling back to frame names). Null (and a log line) when the normal
     /// image is missing; a missing pressed image logs and the button keeps its normal look.
     static Button* create(const std::string& normalImage, const std::string& pressedImage);
-    ~Button() override;
     /// Title text (identifies the button to handlers); shown once a title font is set.
     void setTitleText(const std::string& text);
     const std::string& getTitleText() const { return titleText_; }
@@ -53,14 +52,14 @@ protected:
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch, bool cancelled);
     void report(TouchEventType type);
-    Sprite* normal_ = nullptr;
-    Sprite* pressed_ = nullptr;
-    Label* title_ = nullptr;
+    Sprite* normal_ = nullptr;   // observer: a child
+    Sprite* pressed_ = nullptr;  // observer: a child
+    Label* title_ = nullptr;     // observer: a child
     std::string titleText_, fontFile_;
     float fontSize_ = 24;
     Color3 titleColor_;
     Callback callback_;
-    EventListenerTouchOneByOne* listener_ = nullptr;
+    NodeTouchListener touch_;
     bool touchEnabled_ = true, highlighted_ = false;
     int touchId_ = -1;
 };

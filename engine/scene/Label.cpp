@@ -2,8 +2,8 @@
 #include "engine/scene/Label.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/text/FontAtlas.h"
 
 namespace zen {
@@ -12,23 +12,23 @@ Label::Label() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
 
-Label::~Label() {
-    for (Sprite* s : letters_) s->release();
-}
+Label::~Label() = default;
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* label = new Label();
-    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, h, v)) {
-        label->release();
-        return nullptr;
-    }
+    RefPtr<Label> label = adoptRef(new Label());
+    if (!label->initWithTTF(text, fontFile, fontSize, dimensions, h, v)) return nullptr;
     return autoreleased(label);
+}
+
+float Label::contentScale() const {
+    const EngineServices* services = getServices();
+    return services ? services->getContentScaleFactor() : 1.0f;
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
                         TextHAlignment h, TextVAlignment v) {
-    atlas_ = FontAtlas::get(fontFile, fontSize, Director::getInstance()->getContentScaleFactor(), "Label");
+    atlas_ = FontAtlas::get(fontFile, fontSize, contentScale(), "Label");
     if (!atlas_) return false;
     text_ = text;
     fontFile_ = fontFile;
@@ -49,7 +49,7 @@ void Label::setString(const std::string& text) {
 
 void Label::setFontSize(float size) {
     if (size == fontSize_) return;
-    auto atlas = FontAtlas::get(fontFile_, size, Director::getInstance()->getContentScaleFactor(), "Label");
+    auto atlas = FontAtlas::get(fontFile_, size, contentScale(), "Label");
     if (!atlas) return;
     atlas_ = std::move(atlas);
     fontSize_ = size;
@@ -71,9 +71,6 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 
 void Label::setHorizontalAlignment(TextHAlignment h) {
     setAlignment(h, vAlign_);
-}
-void Label::setVerticalAlignment(TextVAlignment v) {
-    setAlignment(hAlign_, v);
 }
 
 void Label::setMaxLineWidth(float width) {
@@ -130,9 +127,9 @@ void Label::visit(Renderer& renderer, const VisitContext& context) {
 void Label::updateContent() {
     if (!contentDirty_) return;
     contentDirty_ = false;
-    for (Sprite* s : letters_) {
+    for (const RefPtr<Sprite>& s : letters_) {
         if (s->getParent() == this) removeChild(s, true);
-        s->autorelease();  // not release: an action callback on this very letter may be what changed the text
+        keepUntilFrameEnd(s);  // an action callback on this very letter may be what changed the text
     }
     letters_.clear();
     if (!atlas_) return;
@@ -166,8 +163,7 @@ void Label::updateContent() {
         s->setColor(rgb);
         s->setOpacity(textColor_.a);
         addChild(s);
-        s->retain();
-        letters_.push_back(s);
+        letters_.emplace_back(s);
     }
     lineCount_ = layout.lineCount;
     Node::setContentSize(layout.boxSize);

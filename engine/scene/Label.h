@@ -41,7 +41,6 @@ public:
     const Size& getDimensions() const { return dimensions_; }
     void setAlignment(TextHAlignment h, TextVAlignment v);
     void setHorizontalAlignment(TextHAlignment h);
-    void setVerticalAlignment(TextVAlignment v);
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
     /// Wraps lines longer than this (points) at spaces, never inside a word; a word longer than
@@ -75,6 +74,8 @@ protected:
     /// Lays out the text into letter sprites now if anything changed.
     void updateContent();
     void applyTextColor();
+    /// Pixels per point the glyphs are drawn at: the content scale of the label's services.
+    float contentScale() const;
 
     std::string text_, fontFile_;
     float fontSize_ = 12;
@@ -84,7 +85,7 @@ protected:
     float maxLineWidth_ = 0;
     Color4 textColor_{255, 255, 255, 255};
     std::shared_ptr<FontAtlas> atlas_;
-    std::vector<Sprite*> letters_;  // children, also retained here so a letter someone removed stays valid
+    std::vector<RefPtr<Sprite>> letters_;  // children, also held here so a letter someone removed stays valid
     int lineCount_ = 0;
     bool contentDirty_ = true;
 };

@@ -3,8 +3,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scene/EngineServices.h"
 
 namespace zen {
 
@@ -81,12 +81,6 @@ void MenuItemImage::setSelectedImage(Node* image) {
     updateImagesVisibility();
 }
 
-void MenuItemImage::setDisabledImage(Node* image) {
-    replaceImage(disabled_, image, 0);
-    placeImage(disabled_);
-    updateImagesVisibility();
-}
-
 void MenuItemImage::selected() {
     MenuItem::selected();
     updateImagesVisibility();
@@ -147,18 +141,12 @@ void MenuItemLabel::unselected() {
 
 // --- Menu ----------------------------------------------------------------------------------
 
-Menu::Menu() {
+Menu::Menu()
+    : touch_(*this, {[this](Touch* t) { return onTouchBegan(t); }, [this](Touch* t) { onTouchMoved(t); },
+                     [this](Touch* t) { onTouchEnded(t); }, [this](Touch* t) { onTouchCancelled(t); }}) {
     setAnchorPoint(Vec2(0, 0));
-    Director* director = Director::getInstance();
-    if (director->getOpenGLView()) setContentSize(director->getVisibleSize());
-}
-
-Menu::~Menu() {
-    if (heldItem_) heldItem_->release();
-    if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
-        listener_->release();
-    }
+    const EngineServices* services = getServices();
+    if (services && services->hasScreen()) setContentSize(services->getVisibleSize());
 }
 
 Menu* Menu::create() {
@@ -187,25 +175,12 @@ void Menu::setEnabled(bool enabled) {
 
 void Menu::onEnter() {
     Node::onEnter();
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (!dispatcher) return;
-    if (!listener_) {
-        listener_ = EventListenerTouchOneByOne::create();
-        listener_->retain();
-        listener_->setSwallowTouches(true);
-        listener_->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-        listener_->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-        listener_->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
-        listener_->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
-    }
-    dispatcher->addEventListenerWithSceneGraphPriority(listener_, this);
+    touch_.listen();
 }
 
 void Menu::onExit() {
     releaseHeldItem();
-    if (listener_) {
-        if (EventDispatcher* d = Director::getInstance()->getEventDispatcher()) d->removeEventListener(listener_);
-    }
+    touch_.stopListening();
     Node::onExit();
 }
 
@@ -216,9 +191,9 @@ bool Menu::isShownOnScreen() const {
 }
 
 MenuItem* Menu::itemForTouch(const Vec2& worldPoint) const {
-    const std::vector<Node*>& children = getChildren();
+    const std::vector<RefPtr<Node>>& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {  // topmost first
-        auto* item = dynamic_cast<MenuItem*>(*it);
+        auto* item = dynamic_cast<MenuItem*>(it->get());
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         item->refreshContentSize();
         if (item->containsWorldPoint(worldPoint)) return item;
@@ -232,7 +207,6 @@ bool Menu::onTouchBegan(Touch* touch) {
     if (!item) return false;
     touchId_ = touch->getID();
     heldItem_ = item;
-    heldItem_->retain();
     selectedItem_ = item;
     item->selected();
     return true;
@@ -255,7 +229,7 @@ void Menu::onTouchEnded(Touch* touch) {
     if (touch->getID() != touchId_ || !heldItem_) return;
     onTouchMoved(touch);          // the release point decides
     RefPtr<Menu> keepMenu(this);  // the callback may remove the menu
-    RefPtr<MenuItem> item(heldItem_);
+    RefPtr<MenuItem> item = heldItem_;
     bool fire = selectedItem_ != nullptr;
     releaseHeldItem();
     if (fire && enabled_) item->activate();
@@ -269,8 +243,7 @@ void Menu::onTouchCancelled(Touch* touch) {
 void Menu::releaseHeldItem() {
     if (selectedItem_) selectedItem_->unselected();
     selectedItem_ = nullptr;
-    if (heldItem_) heldItem_->release();
-    heldItem_ = nullptr;
+    heldItem_.reset();
     touchId_ = -1;
 }
 

@@ -12,10 +12,10 @@
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeTouchListener.h"
 
 namespace zen {
 
-class EventListenerTouchOneByOne;
 class Touch;
 
 class MenuItem : public Node {
@@ -57,7 +57,6 @@ public:
     /// follows the normal picture; the others are centred on it.
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
-    void setDisabledImage(Node* image);
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return pressed_; }
     Node* getDisabledImage() const { return disabled_; }
@@ -70,9 +69,9 @@ protected:
     void updateImagesVisibility();
     void placeImage(Node* image);
     void replaceImage(Node*& slot, Node* image, int z);
-    Node* normal_ = nullptr;
-    Node* pressed_ = nullptr;
-    Node* disabled_ = nullptr;
+    Node* normal_ = nullptr;    // observer: a child
+    Node* pressed_ = nullptr;   // observer: a child
+    Node* disabled_ = nullptr;  // observer: a child
 };
 
 /// A label as a button (the label is its child, centred); scales to 1.2 × while pressed.
@@ -87,7 +86,7 @@ public:
 
 protected:
     MenuItemLabel() = default;
-    Label* label_ = nullptr;
+    Label* label_ = nullptr;  // observer: a child
     float originalScale_ = 1;
 };
 
@@ -97,7 +96,6 @@ public:
     /// Null entries are skipped.
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     static Menu* create(std::initializer_list<MenuItem*> items) { return createWithArray(items); }
-    ~Menu() override;
     void addChild(Node* child, int localZ, int tag) override;
     void addChild(Node* child, int localZ, const std::string& name) override;
     using Node::addChild;
@@ -126,9 +124,9 @@ protected:
     void releaseHeldItem();
     /// This menu and all its ancestors are visible.
     bool isShownOnScreen() const;
-    EventListenerTouchOneByOne* listener_ = nullptr;  // retained while registered
-    MenuItem* selectedItem_ = nullptr;                // heldItem_ while the touch is on it
-    MenuItem* heldItem_ = nullptr;                    // item the touch began on (retained), selected or not
+    NodeTouchListener touch_;
+    RefPtr<MenuItem> heldItem_;         // item the touch began on, selected or not
+    MenuItem* selectedItem_ = nullptr;  // observer: heldItem_ while the touch is on it
     bool enabled_ = true;
     bool modal_ = false;
     int touchId_ = -1;

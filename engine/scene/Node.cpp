@@ -1,5 +1,5 @@
-// Node — scene-graph element: hierarchy, transform, life cycle, and the bridges to the director's
-// scheduler, action manager and event dispatcher.
+// Node — scene-graph element: hierarchy, transform, life cycle, and the bridges to the engine's
+// scheduler, action manager and event dispatcher (the node's EngineServices).
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -8,24 +8,26 @@
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
 #include "engine/render/Program.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Scene.h"
 
 namespace zen {
 
 namespace {
 
-Scheduler* scheduler() {
-    return Director::getInstance()->getScheduler();
+Scheduler* scheduler(const Node* node) {
+    EngineServices* services = node->getServices();
+    return services ? services->getScheduler() : nullptr;
 }
-ActionManager* actions() {
-    return Director::getInstance()->getActionManager();
+ActionManager* actions(const Node* node) {
+    EngineServices* services = node->getServices();
+    return services ? services->getActionManager() : nullptr;
 }
-EventDispatcher* dispatcher() {
-    return Director::getInstance()->getEventDispatcher();
+EventDispatcher* dispatcher(const Node* node) {
+    return node->getEventDispatcher();
 }
 
 // Insertion counter shared by all nodes: breaks ties between siblings of equal z.
@@ -46,27 +48,37 @@ Node* Node::create() {
     return autoreleased(new Node());
 }
 
-Node::Node() = default;
+Node::Node() : services_(EngineServices::installed()) {}
+
+EngineServices* Node::getServices() const {
+    // A node made before any services were installed takes the first ones it meets.
+    if (!services_) services_ = EngineServices::installed();
+    return services_;
+}
+
+EventDispatcher* Node::getEventDispatcher() const {
+    EngineServices* services = getServices();
+    return services ? services->getEventDispatcher() : nullptr;
+}
 
 Node::~Node() {
     // Nothing of ours may be called after this point.
-    if (Scheduler* s = scheduler()) s->unscheduleAllForTarget(this);
-    if (ActionManager* a = actions()) a->removeAllActionsFromTarget(this);
-    if (EventDispatcher* d = dispatcher()) d->removeEventListenersForTarget(this);
-    std::vector<Node*> children;
+    if (Scheduler* s = scheduler(this)) s->unscheduleAllForTarget(this);
+    if (ActionManager* a = actions(this)) a->removeAllActionsFromTarget(this);
+    if (EventDispatcher* d = dispatcher(this)) d->removeEventListenersForTarget(this);
+    std::vector<RefPtr<Node>> children;
     children.swap(children_);
-    for (Node* child : children) {
+    for (RefPtr<Node>& child : children) {
         child->parent_ = nullptr;
-        child->release();
+        child.reset();
     }
-    std::vector<Component*> components;
+    std::vector<RefPtr<Component>> components;
     components.swap(components_);
-    for (Component* c : components) {
+    for (RefPtr<Component>& c : components) {
         c->onRemove();
         c->setOwner(nullptr);
-        c->release();
+        c.reset();
     }
-    if (programState_) programState_->release();
 }
 
 // --- ordering --------------------------------------------------------------------------------------
@@ -77,7 +89,7 @@ void Node::setLocalZOrder(int z) {
     if (parent_) parent_->childrenDirty_ = true;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
+const std::vector<RefPtr<Node>>& Node::getChildren() const {
     sortChildrenIfNeeded();
     return children_;
 }
@@ -85,8 +97,9 @@ const std::vector<Node*>& Node::getChildren() const {
 void Node::sortChildrenIfNeeded() const {
     if (!childrenDirty_) return;
     childrenDirty_ = false;
-    std::sort(children_.begin(), children_.end(),
-              [](const Node* a, const Node* b) { return drawsBefore(a, b, a->orderOfArrival_, b->orderOfArrival_); });
+    std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+        return drawsBefore(a.get(), b.get(), a->orderOfArrival_, b->orderOfArrival_);
+    });
 }
 
 // --- transform -------------------------------------------------------------------------------------
@@ -170,7 +183,7 @@ void Node::setOpacity(uint8_t opacity) {
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     displayedOpacity_ = multiplyOpacity(opacity_, parentOpacity);
-    for (Node* child : children_) child->updateDisplayedOpacity(displayedOpacity_);
+    for (const RefPtr<Node>& child : children_) child->updateDisplayedOpacity(displayedOpacity_);
 }
 
 void Node::setColor(const Color3& color) {
@@ -222,12 +235,11 @@ void Node::insertChild(Node* child, int localZ) {
             return;
         }
     }
-    child->retain();
     child->parent_ = this;
     child->localZ_ = localZ;
     child->orderOfArrival_ = ++nextOrderOfArrival;
     if (!children_.empty() && children_.back()->localZ_ > localZ) childrenDirty_ = true;
-    children_.push_back(child);
+    children_.emplace_back(child);
     child->updateDisplayedOpacity(displayedOpacity_);
     if (running_) child->onEnter();
 }
@@ -258,7 +270,6 @@ void Node::detachChild(Node* child, bool doCleanup) {
     if (it == children_.end() || child->parent_ != this) return;
     children_.erase(it);
     child->parent_ = nullptr;
-    child->release();
 }
 
 void Node::removeChildByName(const std::string& name, bool cleanup) {
@@ -270,14 +281,14 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool doCleanup) {
-    std::vector<Node*> children;
+    std::vector<RefPtr<Node>> children;
     children.swap(children_);
     childrenDirty_ = false;
-    for (Node* child : children) {
+    for (RefPtr<Node>& child : children) {
         if (child->running_) child->onExit();
         if (doCleanup) child->cleanup();
         child->parent_ = nullptr;
-        child->release();
+        child.reset();
     }
 }
 
@@ -296,19 +307,19 @@ Scene* Node::getScene() const {
 void Node::onEnter() {
     running_ = true;
     if (!updateRegistered_) refreshFrameUpdate();
-    if (Scheduler* s = scheduler()) s->resumeTarget(this);
-    if (ActionManager* a = actions()) a->resumeTarget(this);
+    if (Scheduler* s = scheduler(this)) s->resumeTarget(this);
+    if (ActionManager* a = actions(this)) a->resumeTarget(this);
     // A copy: an onEnter may add or remove siblings.
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> children(children_);
     for (auto& child : children)
         if (child->parent_ == this && !child->running_) child->onEnter();
 }
 
 void Node::onExit() {
     running_ = false;
-    if (Scheduler* s = scheduler()) s->pauseTarget(this);
-    if (ActionManager* a = actions()) a->pauseTarget(this);
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    if (Scheduler* s = scheduler(this)) s->pauseTarget(this);
+    if (ActionManager* a = actions(this)) a->pauseTarget(this);
+    std::vector<RefPtr<Node>> children(children_);
     for (auto& child : children)
         if (child->parent_ == this && child->running_) child->onExit();
 }
@@ -316,8 +327,8 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (EventDispatcher* d = dispatcher()) d->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    if (EventDispatcher* d = dispatcher(this)) d->removeEventListenersForTarget(this);
+    std::vector<RefPtr<Node>> children(children_);
     for (auto& child : children) child->cleanup();
 }
 
@@ -328,30 +339,25 @@ Action* Node::runAction(Action* action) {
         ZLOG_ERROR("Node", "runAction with a null action");
         return nullptr;
     }
-    if (ActionManager* a = actions()) a->addAction(action, this, !running_);
+    if (ActionManager* a = actions(this)) a->addAction(action, this, !running_);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (ActionManager* a = actions()) a->removeAllActionsFromTarget(this);
-}
-
-void Node::stopAction(Action* action) {
-    if (!action || action->getTarget() != this) return;
-    if (ActionManager* a = actions()) a->removeAction(action);
+    if (ActionManager* a = actions(this)) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (ActionManager* a = actions()) a->removeActionByTag(tag, this);
+    if (ActionManager* a = actions(this)) a->removeActionByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    ActionManager* a = actions();
+    ActionManager* a = actions(this);
     return a ? a->getActionByTag(tag, this) : nullptr;
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    ActionManager* a = actions();
+    ActionManager* a = actions(this);
     return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
@@ -370,7 +376,7 @@ void Node::unscheduleUpdate() {
 void Node::update(float) {}
 
 void Node::refreshFrameUpdate() {
-    Scheduler* s = scheduler();
+    Scheduler* s = scheduler(this);
     if (!s) return;
     bool wanted = updateScheduled_ || !components_.empty();
     if (wanted && !updateRegistered_) {
@@ -387,27 +393,27 @@ void Node::runFrameUpdate(float dt) {
     if (updateScheduled_) update(dt);
     if (components_.empty()) return;
     // A copy: a component may remove itself or others.
-    std::vector<RefPtr<Component>> components(components_.begin(), components_.end());
+    std::vector<RefPtr<Component>> components(components_);
     for (auto& c : components)
         if (c->getOwner() == this) c->update(dt);
 }
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval, unsigned repeat,
                     float delay) {
-    if (Scheduler* s = scheduler()) s->schedule(this, key, std::move(callback), interval, repeat, delay, !running_);
+    if (Scheduler* s = scheduler(this)) s->schedule(this, key, std::move(callback), interval, repeat, delay, !running_);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Scheduler* s = scheduler()) s->unschedule(this, key);
+    if (Scheduler* s = scheduler(this)) s->unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    Scheduler* s = scheduler();
+    Scheduler* s = scheduler(this);
     return s && s->isScheduled(this, key);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Scheduler* s = scheduler()) s->unscheduleAllForTarget(this);
+    if (Scheduler* s = scheduler(this)) s->unscheduleAllForTarget(this);
     // Components start again if the node enters a running scene later.
     updateScheduled_ = false;
     updateRegistered_ = false;
@@ -424,36 +430,33 @@ void Node::addComponent(Component* component) {
         ZLOG_ERROR("Node", "component '%s' already has an owner", component->getName().c_str());
         return;
     }
-    component->retain();
-    components_.push_back(component);
+    components_.emplace_back(component);
     component->setOwner(this);
     component->onAdd();
     refreshFrameUpdate();
 }
 
 Component* Node::getComponent(const std::string& name) const {
-    for (Component* c : components_)
-        if (c->getName() == name) return c;
+    for (const RefPtr<Component>& c : components_)
+        if (c->getName() == name) return c.get();
     return nullptr;
 }
 
 void Node::removeComponent(const std::string& name) {
-    auto it = std::find_if(components_.begin(), components_.end(), [&](Component* c) { return c->getName() == name; });
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](const RefPtr<Component>& c) { return c->getName() == name; });
     if (it == components_.end()) return;
-    Component* c = *it;
+    RefPtr<Component> c = std::move(*it);
     components_.erase(it);
     c->onRemove();
     c->setOwner(nullptr);
-    c->release();
+    c.reset();
     refreshFrameUpdate();
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
 
 void Node::setProgramState(ProgramState* state) {
-    if (state == programState_) return;
-    if (state) state->retain();
-    if (programState_) programState_->release();
     programState_ = state;
 }
 

@@ -2,8 +2,8 @@
 //
 // A child's position is in its parent's content coordinates (origin at the parent's lower-left
 // corner); the node's anchor point (fractions of its content size) sits at that position; scale and
-// rotation (degrees, clockwise positive) turn around the anchor. A parent owns its children
-// (retained); game code keeps plain pointers. Actions and schedules of a node run only while the
+// rotation (degrees, clockwise positive) turn around the anchor. A parent owns its children; a
+// child only observes its parent. Actions and schedules of a node run only while the
 // node is part of the running scene ("running"); they wait, paused, until it enters.
 #pragma once
 
@@ -19,6 +19,8 @@ namespace zen {
 
 class Action;
 class Component;
+class EngineServices;
+class EventDispatcher;
 class ProgramState;
 class Renderer;
 class Scene;
@@ -100,7 +102,7 @@ public:
     virtual void addChild(Node* child, int localZ, const std::string& name);
     Node* getParent() const { return parent_; }
     /// Children sorted by local z, then insertion order.
-    const std::vector<Node*>& getChildren() const;
+    const std::vector<RefPtr<Node>>& getChildren() const;
     size_t getChildrenCount() const { return children_.size(); }
     /// First child with that name / tag, or null. Direct children only.
     Node* getChildByName(const std::string& name) const;
@@ -114,6 +116,11 @@ public:
     void removeFromParent(bool cleanup = true);
     /// The scene this node belongs to, or null.
     Scene* getScene() const;
+    /// The scheduler, action manager and event dispatcher (and frame state) this node uses: those
+    /// installed when it was made. Null only while none are installed.
+    EngineServices* getServices() const;
+    /// The services' event dispatcher (listeners of this node go there); null without services.
+    EventDispatcher* getEventDispatcher() const;
 
     // --- geometry --------------------------------------------------------------------------
     /// This node's rectangle (origin 0,0, content size) in its parent's space.
@@ -138,7 +145,6 @@ public:
     /// Runs the action on this node (retains it) and returns it.
     Action* runAction(Action* action);
     void stopAllActions();
-    void stopAction(Action* action);
     void stopActionByTag(int tag);
     /// The first running action with that tag, or null.
     Action* getActionByTag(int tag) const;
@@ -182,11 +188,11 @@ public:
     static constexpr unsigned kRepeatForever = 0xFFFFFFFEu;
 
     // --- components ------------------------------------------------------------------------
-    /// Attaches a component (retained); it gets update(dt) every frame while the node runs.
+    /// Attaches a component (the node owns it); it gets update(dt) every frame while the node runs.
     void addComponent(Component* component);
     Component* getComponent(const std::string& name) const;
     void removeComponent(const std::string& name);
-    const std::vector<Component*>& getComponents() const { return components_; }
+    const std::vector<RefPtr<Component>>& getComponents() const { return components_; }
 
     // --- drawing ---------------------------------------------------------------------------
     /// Shader state used by nodes that draw (sprites); null means the default program.
@@ -229,12 +235,12 @@ protected:
     uint8_t opacity_ = 255;
     uint8_t displayedOpacity_ = 255;
     Color3 color_;
-    Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;
+    Node* parent_ = nullptr;  // observer: the parent owns this node
+    mutable std::vector<RefPtr<Node>> children_;
     mutable bool childrenDirty_ = false;
     unsigned orderOfArrival_ = 0;
-    std::vector<Component*> components_;
-    ProgramState* programState_ = nullptr;
+    std::vector<RefPtr<Component>> components_;
+    RefPtr<ProgramState> programState_;
     bool running_ = false;
     mutable bool transformDirty_ = true;
     mutable AffineTransform toParent_;
@@ -246,8 +252,9 @@ private:
     /// Keeps one scheduler update registered while update() or components need it.
     void refreshFrameUpdate();
     void runFrameUpdate(float dt);
-    bool updateScheduled_ = false;   // scheduleUpdate() asked for update(dt)
-    bool updateRegistered_ = false;  // the scheduler holds our frame update
+    bool updateScheduled_ = false;                // scheduleUpdate() asked for update(dt)
+    bool updateRegistered_ = false;               // the scheduler holds our frame update
+    mutable EngineServices* services_ = nullptr;  // not owned: the engine outlives its nodes
 };
 
 }  // namespace zen

@@ -1,16 +1,26 @@
 // Scene and Layer — full-screen roots sized to the visible area when made.
 #include "engine/scene/Scene.h"
 
-#include "engine/platform/Director.h"
+#include "engine/scene/EngineServices.h"
 
 namespace zen {
+
+namespace {
+// Design size used while no services exist (nodes built with no engine running).
+constexpr Size kDefaultDesignSize{2048, 1536};
+}  // namespace
+
+Size visibleSizeFor(const Node& node) {
+    const EngineServices* services = node.getServices();
+    return services ? services->getVisibleSize() : kDefaultDesignSize;
+}
 
 Scene* Scene::create() {
     return autoreleased(new Scene());
 }
 
 Scene::Scene() {
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(visibleSizeFor(*this));
 }
 
 Layer* Layer::create() {
@@ -20,7 +30,7 @@ Layer* Layer::create() {
 Layer::Layer() = default;
 
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(visibleSizeFor(*this));
     return true;
 }
 

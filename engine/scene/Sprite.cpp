@@ -1,47 +1,24 @@
-// Sprite, ColorLayer and ParallaxNode — the nodes that put textured quads into the renderer.
+// Sprite — a textured quad from a frame of a texture.
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/platform/Director.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/QuadFill.h"
 
 namespace zen {
 
-namespace {
-
-// Vertex colour premultiplied by the displayed opacity (textures are premultiplied too).
-inline void fillColor(Quad& q, const Color3& c, uint8_t opacity) {
-    const unsigned a = opacity;
-    const uint8_t rgba[4] = {static_cast<uint8_t>((c.r * a + 127) / 255), static_cast<uint8_t>((c.g * a + 127) / 255),
-                             static_cast<uint8_t>((c.b * a + 127) / 255), opacity};
-    std::memcpy(&q.bl.r, rgba, 4);
-    std::memcpy(&q.br.r, rgba, 4);
-    std::memcpy(&q.tl.r, rgba, 4);
-    std::memcpy(&q.tr.r, rgba, 4);
-}
-
-inline void transformCorner(const AffineTransform& t, const QuadVertex& in, QuadVertex& out) {
-    out.x = t.a * in.x + t.c * in.y + t.tx;
-    out.y = t.b * in.x + t.d * in.y + t.ty;
-    out.u = in.u;
-    out.v = in.v;
-}
-
-}  // namespace
+using quadfill::fillColor;
+using quadfill::transformCorner;
 
 // --- Sprite ---------------------------------------------------------------------------------
 
 Sprite::Sprite() {
     anchor_ = Vec2(0.5f, 0.5f);
-}
-
-Sprite::~Sprite() {
-    if (frame_) frame_->release();
 }
 
 Sprite* Sprite::create() {
@@ -100,8 +77,6 @@ bool Sprite::initWithFrame(SpriteFrame* frame) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    frame->retain();
-    if (frame_) frame_->release();
     frame_ = frame;
     frameName_ = frame->getName().empty() ? frame->getTexture()->getPath() : frame->getName();
     setContentSize(frame->getOriginalSize());
@@ -126,16 +101,6 @@ void Sprite::setTexture(Texture2D* texture) {
     const std::string keepName = frameName_;
     setSpriteFrame(SpriteFrame::createWithTexture(texture));
     if (texture->getPath().empty()) frameName_ = keepName;
-}
-
-void Sprite::setTextureRect(const Rect& rectPoints) {
-    Texture2D* texture = getTexture();
-    if (!texture) return;
-    const float s = texture->getContentScale();
-    const Rect px(rectPoints.origin * s, rectPoints.size * s);
-    const std::string keepName = frameName_;
-    setSpriteFrame(SpriteFrame::create(texture, px, false, Vec2(), px.size));
-    frameName_ = keepName;
 }
 
 void Sprite::setFlippedX(bool flipped) {
@@ -216,102 +181,6 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     transformCorner(nodeToWorld, local_.tr, q.tr);
     fillColor(q, color_, displayedOpacity_);
     renderer.addQuads(globalZ_, frame_->getTexture(), programState_, blend_, &q, 1);
-}
-
-// --- ColorLayer -----------------------------------------------------------------------------
-
-ColorLayer* ColorLayer::create(const Color4& color) {
-    const Size visible = Director::getInstance()->getVisibleSize();
-    return create(color, visible.width, visible.height);
-}
-
-ColorLayer* ColorLayer::create(const Color4& color, float width, float height) {
-    auto* layer = new ColorLayer();
-    layer->setAnchorPoint(Vec2(0, 0));
-    layer->setContentSize(Size(width, height));
-    layer->setColor(Color3(color.r, color.g, color.b));
-    layer->setOpacity(color.a);
-    return autoreleased(layer);
-}
-
-void ColorLayer::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (contentSize_.width <= 0 || contentSize_.height <= 0) return;
-    Texture2D* white = renderer.getWhiteTexture();
-    if (!white) return;
-    Quad local{};
-    local.bl.x = 0, local.bl.y = 0;
-    local.br.x = contentSize_.width, local.br.y = 0;
-    local.tl.x = 0, local.tl.y = contentSize_.height;
-    local.tr.x = contentSize_.width, local.tr.y = contentSize_.height;
-    Quad q;
-    for (auto [in, out] : {std::pair{&local.bl, &q.bl}, {&local.br, &q.br}, {&local.tl, &q.tl}, {&local.tr, &q.tr}}) {
-        in->u = in->v = 0.5f;  // the one texel's centre
-        transformCorner(nodeToWorld, *in, *out);
-    }
-    fillColor(q, color_, displayedOpacity_);
-    renderer.addQuads(globalZ_, white, programState_, BlendFunc::premultiplied(), &q, 1);
-}
-
-// --- ParallaxNode ---------------------------------------------------------------------------
-
-ParallaxNode* ParallaxNode::create() {
-    return autoreleased(new ParallaxNode());
-}
-
-namespace {
-inline Vec2 parallaxPosition(const Vec2& own, const Vec2& ratio, const Vec2& offset) {
-    // Child positions are local to this node, which has already moved by `own`.
-    return Vec2(offset.x + own.x * ratio.x - own.x, offset.y + own.y * ratio.y - own.y);
-}
-}  // namespace
-
-void ParallaxNode::addChild(Node* child, int localZ, const Vec2& ratio, const Vec2& offset) {
-    if (!child) return;
-    Node::addChild(child, localZ);
-    if (child->getParent() != this) return;
-    entries_.push_back(Entry{child, ratio, offset});
-    child->setPosition(parallaxPosition(position_, ratio, offset));
-}
-
-void ParallaxNode::removeChild(Node* child, bool cleanup) {
-    entries_.erase(
-        std::remove_if(entries_.begin(), entries_.end(), [child](const Entry& e) { return e.child == child; }),
-        entries_.end());
-    Node::removeChild(child, cleanup);
-}
-
-void ParallaxNode::removeAllChildren(bool cleanup) {
-    entries_.clear();
-    Node::removeAllChildren(cleanup);
-}
-
-void ParallaxNode::setPosition(const Vec2& p) {
-    const Vec2 old = position_;
-    Node::setPosition(p);
-    // Actions move the node between visits, and game code reads its children's places right away.
-    // A child with ratio 1 on an axis keeps its place on that axis (the node carries it), so a move
-    // along such axes only needs the children touched when some ratio there differs from 1.
-    bool affected = false;
-    for (const Entry& e : entries_) {
-        if ((p.x != old.x && e.ratio.x != 1) || (p.y != old.y && e.ratio.y != 1)) {
-            affected = true;
-            break;
-        }
-    }
-    if (affected || lastPosition_ != old)
-        updateChildren();
-    else
-        lastPosition_ = position_;
-}
-
-void ParallaxNode::updateChildren() {
-    for (const Entry& e : entries_) e.child->setPosition(parallaxPosition(position_, e.ratio, e.offset));
-    lastPosition_ = position_;
-}
-
-void ParallaxNode::visit(Renderer& renderer, const VisitContext& context) {
-    if (position_ != lastPosition_) updateChildren();
-    Node::visit(renderer, context);
 }
 
 }  // namespace zen

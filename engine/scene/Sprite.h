@@ -6,7 +6,9 @@
 #include <string>
 
 #include "engine/render/Renderer.h"
+#include "engine/scene/ColorLayer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ParallaxNode.h"
 
 namespace zen {
 
@@ -25,7 +27,6 @@ public:
     /// From a texture, whole or a rect in points (origin at the texture's top-left corner, y down).
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rectPoints);
-    ~Sprite() override;
 
     /// Shows another frame (its texture and rect); content size becomes the frame's.
     void setSpriteFrame(SpriteFrame* frame);
@@ -37,8 +38,6 @@ public:
     const std::string& getFrameName() const { return frameName_; }
     Texture2D* getTexture() const;
     void setTexture(Texture2D* texture);
-    /// Shows that rect of the current texture (points, top-left origin, untrimmed); resizes the sprite.
-    void setTextureRect(const Rect& rectPoints);
 
     void setFlippedX(bool flipped);
     void setFlippedY(bool flipped);
@@ -54,50 +53,11 @@ protected:
     bool initWithFrame(SpriteFrame* frame);
     /// Recomputes the untransformed quad (node space, uv) from the frame and flips.
     void updateLocalQuad();
-    SpriteFrame* frame_ = nullptr;  // retained
+    RefPtr<SpriteFrame> frame_;
     std::string frameName_;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_;
     Quad local_{};  // corners in node space with their uv; colour filled per draw
-};
-
-/// A plain colour rectangle (colour and opacity of the node). Anchor (0, 0); default size = the
-/// visible size. Drawn with the renderer's white texture, so it batches like a sprite.
-class ColorLayer : public Node {
-public:
-    static ColorLayer* create(const Color4& color);
-    static ColorLayer* create(const Color4& color, float width, float height);
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
-
-protected:
-    ColorLayer() = default;
-};
-
-/// Keeps each child at offset + ratio × the parallax node's own position, as seen from the
-/// parallax node's parent (recomputed whenever the node moves, so positions read between two
-/// visits are current): ratio (1, 1) moves a child with the node, ratio (0, 0) pins it. Children
-/// added without a ratio are left alone.
-class ParallaxNode : public Node {
-public:
-    static ParallaxNode* create();
-    void addChild(Node* child, int localZ, const Vec2& ratio, const Vec2& offset);
-    using Node::addChild;
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildren(bool cleanup = true) override;
-    void setPosition(const Vec2& p) override;
-    using Node::setPosition;
-    void visit(Renderer& renderer, const VisitContext& context) override;
-
-protected:
-    ParallaxNode() = default;
-    struct Entry {
-        Node* child;
-        Vec2 ratio, offset;
-    };
-    std::vector<Entry> entries_;
-    /// Positions children for the current own position (also done in visit).
-    void updateChildren();
-    Vec2 lastPosition_{-1e30f, -1e30f};
 };
 
 }  // namespace zen

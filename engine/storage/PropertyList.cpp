@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
@@ -30,11 +29,6 @@ const PlistValue& nullValue() {
 const PlistValue::Dict& emptyDict() {
     static const PlistValue::Dict* d = new PlistValue::Dict();
     return *d;
-}
-
-const PlistValue::Array& emptyArray() {
-    static const PlistValue::Array* a = new PlistValue::Array();
-    return *a;
 }
 
 std::string trimmed(const std::string& s) {
@@ -116,21 +110,6 @@ PlistValue parseElement(const pugi::xml_node& node, int depth) {
 
 }  // namespace
 
-PlistValue PlistValue::makeString(std::string text) {
-    return makeScalar(Type::String, std::move(text));
-}
-PlistValue PlistValue::makeInteger(long long v) {
-    return makeScalar(Type::Integer, std::to_string(v));
-}
-PlistValue PlistValue::makeReal(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return makeScalar(Type::Real, buf);
-}
-PlistValue PlistValue::makeBool(bool v) {
-    return makeScalar(Type::Bool, v ? "true" : "false");
-}
-
 PlistValue PlistValue::makeScalar(Type type, std::string text) {
     PlistValue v;
     v.type_ = type;
@@ -192,10 +171,6 @@ bool PlistValue::asBool() const {
 
 const PlistValue::Dict& PlistValue::asDict() const {
     return dict_ ? *dict_ : emptyDict();
-}
-
-const PlistValue::Array& PlistValue::asArray() const {
-    return array_ ? *array_ : emptyArray();
 }
 
 const PlistValue& PlistValue::operator[](const std::string& key) const {

@@ -18,10 +18,6 @@ public:
     using Array = std::vector<PlistValue>;
 
     PlistValue() = default;
-    static PlistValue makeString(std::string text);
-    static PlistValue makeInteger(long long v);
-    static PlistValue makeReal(double v);
-    static PlistValue makeBool(bool v);
     static PlistValue makeDict(Dict d);
     static PlistValue makeArray(Array a);
     /// A scalar of the given type that keeps `text` as its text form (what the reader builds).
@@ -40,7 +36,6 @@ public:
     /// true, "true", "YES", or a non-zero number.
     bool asBool() const;
     const Dict& asDict() const;
-    const Array& asArray() const;
     /// Member of a dict, or a null value when absent (or not a dict).
     const PlistValue& operator[](const std::string& key) const;
     /// Element of an array, or a null value when out of range.

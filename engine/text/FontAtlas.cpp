@@ -119,12 +119,7 @@ size_t FontAtlas::liveCount() {
     return n;
 }
 
-FontAtlas::~FontAtlas() {
-    for (auto& [cp, g] : glyphs_)
-        if (g.frame) g.frame->release();
-    for (auto& p : pages_)
-        if (p.texture) p.texture->release();
-}
+FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::init(const std::string& fullPath, float pixelSize, float contentScale, const char* tag) {
     fullPath_ = fullPath;
@@ -206,7 +201,6 @@ bool FontAtlas::addPage() {
     }
     if (!texture) return false;
     texture->setAntiAlias(true);
-    texture->retain();  // factories hand out autoreleased objects
     Page page;
     page.texture = texture;
     page.penX = kPadding;
@@ -293,7 +287,6 @@ const GlyphInfo& FontAtlas::glyph(char32_t codePoint) {
     info.frame = SpriteFrame::create(
         page.texture, Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)),
         false, Vec2(), Size(static_cast<float>(w), static_cast<float>(h)));
-    if (info.frame) info.frame->retain();  // released with the atlas
     return info;
 }
 

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture.h"
 
 namespace zen {
 
@@ -21,12 +24,12 @@ class SpriteFrame;
 
 /// Metrics of one glyph, in points (pixels / content scale).
 struct GlyphInfo {
-    SpriteFrame* frame = nullptr;  ///< region on an atlas page; null when the glyph has no pixels (space)
-    unsigned glyphIndex = 0;       ///< FreeType glyph index (for kerning)
-    float advance = 0;             ///< pen advance
-    float bearingX = 0;            ///< left edge of the picture right of the pen
-    float bearingY = 0;            ///< top edge of the picture above the baseline
-    float width = 0, height = 0;   ///< picture size
+    RefPtr<SpriteFrame> frame;    ///< region on an atlas page; null when the glyph has no pixels (space)
+    unsigned glyphIndex = 0;      ///< FreeType glyph index (for kerning)
+    float advance = 0;            ///< pen advance
+    float bearingX = 0;           ///< left edge of the picture right of the pen
+    float bearingY = 0;           ///< top edge of the picture above the baseline
+    float width = 0, height = 0;  ///< picture size
 };
 
 class FontAtlas {
@@ -54,7 +57,7 @@ public:
     /// Uploads glyphs rasterised since the last call to their pages. Labels call it after layout.
     void flush();
     size_t getPageCount() const { return pages_.size(); }
-    Texture2D* getPage(size_t i) const { return pages_[i].texture; }
+    Texture2D* getPage(size_t i) const { return pages_[i].texture.get(); }
     const std::string& getFullPath() const { return fullPath_; }
     /// Pixel size the glyphs are rendered at.
     float getPixelSize() const { return pixelSize_; }
@@ -63,7 +66,7 @@ private:
     FontAtlas() = default;
     struct Face;
     struct Page {
-        Texture2D* texture = nullptr;  // retained
+        RefPtr<Texture2D> texture;
         int penX = 0, penY = 0, shelfHeight = 0;
     };
     // A glyph rasterised but not yet on its page. The pages keep no copy of their pixels: only

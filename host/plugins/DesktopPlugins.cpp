@@ -8,8 +8,8 @@
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Scheduler.h"
 #include "engine/platform/Director.h"
-#include "engine/platform/Scheduler.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -56,9 +56,9 @@ void pruneKeptPictures(const std::string& folder, size_t keep) {
 
 }  // namespace
 
-void installPlugins(bool demoAds) {
+void installPlugins(bool demoAds, bool rewardsReplayed) {
     PluginServices::facebook().setBackend(std::make_unique<DesktopFacebook>());
-    PluginServices::vungle().setBackend(std::make_unique<DesktopVungle>(demoAds));
+    PluginServices::vungle().setBackend(std::make_unique<DesktopVungle>(demoAds, rewardsReplayed));
     PluginServices::rating().setBackend(std::make_unique<DesktopRating>());
 }
 
@@ -68,13 +68,13 @@ void DesktopFacebook::init() {
     ZLOG_DEBUG(kTag, "##FB desktop sharing: pictures are kept, not posted");
 }
 
-void DesktopFacebook::inviteFriends(const std::string& appLink, const std::string& previewImageLink) {
+void DesktopFacebook::inviteFriends(const std::string& /*appLink*/, const std::string& /*previewImageLink*/) {
     ZLOG_INFO(kTag, "##FB invite friends is not available on this computer");
     zen::runOnMainThread(
         [] { PluginServices::facebook().notifyInviteFailed("The Facebook app is not installed on this computer"); });
 }
 
-void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& text) {
+void DesktopFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& /*text*/) {
     auto& files = zen::FileUtils::instance();
     const std::vector<uint8_t> data = files.getDataFromFile(photoPath);
     std::string kept;
@@ -108,7 +108,7 @@ void DesktopVungle::init() {
     ZLOG_DEBUG(kTag, "video ads: desktop, demo ads %s", demo_ ? "on" : "off");
 }
 
-bool DesktopVungle::isAdCached(const std::string& placement) {
+bool DesktopVungle::isAdCached(const std::string& /*placement*/) {
     dropInterruptedAd();
     return demo_ && !playing_;
 }
@@ -151,9 +151,9 @@ void DesktopVungle::playAd(const std::string& placement) {
         overlay->runAction(
             zen::Sequence::create({zen::DelayTime::create(kDemoSeconds), zen::CallFunc::create([overlay] {
                                        // Keep the overlay alive until the frame ends: it is running this very action.
-                                       overlay->retain();
+                                       zen::RefPtr<zen::Node> held(overlay);
                                        overlay->removeFromParent();
-                                       overlay->autorelease();
+                                       zen::keepUntilFrameEnd(overlay);
                                        finishInstalledDemoAd();
                                    })}));
     } else {
@@ -170,6 +170,7 @@ void DesktopVungle::finishDemoAd() {
     auto& service = PluginServices::vungle();
     service.notifyAdViewed(true);
     service.notifyAdFinished();
+    if (rewardsReplayed_) return;  // the playback pays it in its recorded frame
 #ifdef __EMSCRIPTEN__
     // The browser build has no threads: the reward arrives in the next frame.
     zen::runOnMainThread([] { PluginServices::vungle().notifyAdReward("reward", 1); });
@@ -185,11 +186,11 @@ void DesktopRating::init() {
     ZLOG_DEBUG(kTag, "rating prompt: desktop, never shown");
 }
 
-void DesktopRating::show(bool force) {
+void DesktopRating::show(bool /*force*/) {
     ZLOG_DEBUG(kTag, "rating prompt: not shown on desktop");
 }
 
-void DesktopRating::significantEvent(bool canPrompt) {
+void DesktopRating::significantEvent(bool /*canPrompt*/) {
     ZLOG_DEBUG(kTag, "rating prompt: significant event noted");
 }
 

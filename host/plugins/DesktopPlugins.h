@@ -15,8 +15,9 @@
 
 namespace host {
 
-/// Installs the three desktop backends into the module's services.
-void installPlugins(bool demoAds);
+/// Installs the three desktop backends into the module's services. With `rewardsReplayed` a demo
+/// ad pays no reward itself: a replay's playback hands it over in the frame it arrived in.
+void installPlugins(bool demoAds, bool rewardsReplayed = false);
 
 class DesktopFacebook : public PluginServices::FacebookBackend {
 public:
@@ -40,7 +41,8 @@ public:
     /// Name of the overlay layer added to the running scene while a demo ad plays.
     static constexpr const char* kOverlayName = "demoAd";
 
-    explicit DesktopVungle(bool demoAds) : demo_(demoAds) {}
+    explicit DesktopVungle(bool demoAds, bool rewardsReplayed = false)
+        : demo_(demoAds), rewardsReplayed_(rewardsReplayed) {}
     ~DesktopVungle() override;
     void init() override;
     bool isAdCached(const std::string& placement) override;
@@ -56,6 +58,7 @@ private:
     /// An overlay whose scene went away takes its ad with it: the ad counts as not watched.
     void dropInterruptedAd();
     bool demo_ = false;
+    bool rewardsReplayed_ = false;
     bool playing_ = false;
     zen::RefPtr<zen::Node> overlay_;
     std::vector<std::thread> rewardThreads_;

@@ -1,11 +1,13 @@
 // Replay — the binary replay format and its strict reader.
 #include "host/replay/Replay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
+#include "GameTables.h"
 #include "engine/base/Log.h"
 
 #ifndef ZORVANE_VERSION_TEXT
@@ -144,15 +146,15 @@ bool readEvent(Reader& in, Replay::Event& e, std::string& error) {
     return false;
 }
 
-bool readHeader(Reader& in, Replay& r, std::string& error) {
+bool readHeader(Reader& in, Replay& r, uint16_t& version, std::string& error) {
     char magic[4];
-    uint16_t version = 0;
     uint8_t buildLength = 0, flags = 0;
     for (char& c : magic)
         if (!in.get(c)) return false;
     if (std::memcmp(magic, kMagic, 4) != 0) return error = "not a replay", false;
     if (!in.get(version)) return false;
-    if (version != kVersion) return error = "replay version " + std::to_string(version) + " is not known", false;
+    if (version != 1 && version != kVersion)
+        return error = "replay version " + std::to_string(version) + " is not known", false;
     if (!in.get(buildLength) || buildLength > kMaxBuildLength || !in.text(r.build, buildLength)) return false;
     for (uint16_t& s : r.randomState)
         if (!in.get(s)) return false;
@@ -162,13 +164,98 @@ bool readHeader(Reader& in, Replay& r, std::string& error) {
     if (!in.get(r.claimedScore)) return false;
     if (r.frameWidth < 16 || r.frameHeight < 16 || r.frameWidth > 8192 || r.frameHeight > 8192)
         return error = "bad window size", false;
-    if (r.board < 1 || r.board > 11 || r.ball < 1 || r.ball > 9) return error = "no such board or ball", false;
+    if (r.board < 1 || r.board > Game::boardCount() || r.ball < 1 || r.ball > Game::ballCount())
+        return error = "no such board or ball", false;
     if (r.magnets < 0 || r.tezz < 0 || r.revivals < 0 || r.coins < 0) return error = "negative stock", false;
     if (flags > 15) return error = "unknown flags", false;
     r.tutorial = flags & kTutorial;
     r.music = flags & kMusic;
     r.ballSound = flags & kBallSound;
     r.demoAds = flags & kDemoAds;
+    return true;
+}
+
+void writeTakeover(Writer& w, const Replay& r) {
+    const zen::HeldInput& h = r.held;
+    w.put<uint8_t>(static_cast<uint8_t>(std::min(h.touches.size(), kMaxHeld)));
+    for (size_t i = 0; i < h.touches.size() && i < kMaxHeld; ++i) {
+        const zen::HeldInput::HeldTouch& t = h.touches[i];
+        w.put<int32_t>(t.id);
+        for (const zen::Vec2& p : {t.start, t.previous, t.location}) {
+            w.put<float>(p.x);
+            w.put<float>(p.y);
+        }
+    }
+    for (const std::vector<int>* holds : {&h.leftHolds, &h.rightHolds}) {
+        w.put<uint8_t>(static_cast<uint8_t>(std::min(holds->size(), kMaxHeld)));
+        for (size_t i = 0; i < holds->size() && i < kMaxHeld; ++i) w.put<int32_t>((*holds)[i]);
+    }
+    w.put<float>(h.stickX);
+    w.put<float>(h.stickY);
+    w.put<uint8_t>(static_cast<uint8_t>(std::min(r.boxes.size(), kMaxBoxes)));
+    for (size_t i = 0; i < r.boxes.size() && i < kMaxBoxes; ++i) {
+        const std::string text = r.boxes[i].text.substr(0, kMaxBoxText),
+                          title = r.boxes[i].title.substr(0, kMaxBoxTitle);
+        w.put<uint16_t>(static_cast<uint16_t>(text.size()));
+        w.bytes(text.data(), text.size());
+        w.put<uint8_t>(static_cast<uint8_t>(title.size()));
+        w.bytes(title.data(), title.size());
+    }
+    const size_t rewards = std::min(r.rewardFrames.size(), kMaxRewards);
+    w.put<uint16_t>(static_cast<uint16_t>(rewards));
+    for (size_t i = 0; i < rewards; ++i) w.put<uint32_t>(r.rewardFrames[i]);
+}
+
+// False with `error` empty when the bytes ran out.
+bool readTakeover(Reader& in, Replay& r, std::string& error) {
+    uint8_t count = 0;
+    if (!in.get(count)) return false;
+    if (count > kMaxHeld) return error = "too many held touches", false;
+    for (uint8_t i = 0; i < count; ++i) {
+        zen::HeldInput::HeldTouch t;
+        if (!in.get(t.id)) return false;
+        for (zen::Vec2* p : {&t.start, &t.previous, &t.location}) {
+            if (!in.get(p->x) || !in.get(p->y)) return false;
+            if (!finite(p->x, 1e5f) || !finite(p->y, 1e5f)) return error = "held touch out of range", false;
+        }
+        r.held.touches.push_back(t);
+    }
+    for (std::vector<int>* holds : {&r.held.leftHolds, &r.held.rightHolds}) {
+        if (!in.get(count)) return false;
+        if (count > kMaxHeld) return error = "too many holds", false;
+        for (uint8_t i = 0; i < count; ++i) {
+            int32_t source = 0;
+            if (!in.get(source)) return false;
+            if (source < 0 || source > 2048) return error = "bad hold", false;
+            holds->push_back(source);
+        }
+    }
+    if (!in.get(r.held.stickX) || !in.get(r.held.stickY)) return false;
+    if (!finite(r.held.stickX, 1.0f) || !finite(r.held.stickY, 1.0f)) return error = "bad stick", false;
+    if (!in.get(count)) return false;
+    if (count > kMaxBoxes) return error = "too many message boxes", false;
+    for (uint8_t i = 0; i < count; ++i) {
+        uint16_t textLength = 0;
+        uint8_t titleLength = 0;
+        Replay::Box box;
+        if (!in.get(textLength)) return false;
+        if (textLength > kMaxBoxText) return error = "message box too long", false;
+        if (!in.text(box.text, textLength) || !in.get(titleLength)) return false;
+        if (titleLength > kMaxBoxTitle) return error = "message box too long", false;
+        if (!in.text(box.title, titleLength)) return false;
+        r.boxes.push_back(std::move(box));
+    }
+    uint16_t rewards = 0;
+    if (!in.get(rewards)) return false;
+    if (rewards > kMaxRewards) return error = "too many ad rewards", false;
+    uint32_t last = 1;
+    for (uint16_t i = 0; i < rewards; ++i) {
+        uint32_t frame = 0;
+        if (!in.get(frame)) return false;
+        if (frame < last || frame > r.dts.size()) return error = "ad reward out of order", false;
+        last = frame;
+        r.rewardFrames.push_back(frame);
+    }
     return true;
 }
 
@@ -196,6 +283,11 @@ bool readSteps(Reader& in, Replay& r, std::string& error) {
 }  // namespace
 
 std::string currentBuild() {
+#if defined(__EMSCRIPTEN__)
+    // The browser's wasm simulation: another compiler, libm and float code than any desktop build.
+    return std::string("web-") + ZORVANE_VERSION_TEXT + "-wasm32-emscripten" + std::to_string(__EMSCRIPTEN_major__) +
+           "." + std::to_string(__EMSCRIPTEN_minor__) + "." + std::to_string(__EMSCRIPTEN_tiny__);
+#else
     return std::string("desktop-") + ZORVANE_VERSION_TEXT +
 #if defined(__x86_64__)
            "-x86_64"
@@ -206,6 +298,7 @@ std::string currentBuild() {
 #endif
            "-gcc" +
            std::to_string(__GNUC__);
+#endif
 }
 
 double Replay::seconds() const {
@@ -246,6 +339,7 @@ std::string encode(const Replay& r) {
     }
     w.put<uint32_t>(static_cast<uint32_t>(r.events.size()));
     for (const Replay::Event& e : r.events) writeEvent(w, e);
+    writeTakeover(w, r);
     return w.take();
 }
 
@@ -255,7 +349,8 @@ bool decode(const std::string& bytes, Replay& r, std::string& error) {
     if (bytes.size() > kMaxBytes) return error = "replay too big", false;
     Reader in(bytes);
     uint32_t events = 0;
-    const bool ok = readHeader(in, r, error) && readSteps(in, r, error) && in.get(events);
+    uint16_t version = 0;
+    const bool ok = readHeader(in, r, version, error) && readSteps(in, r, error) && in.get(events);
     if (!ok) return error.empty() ? (error = "replay cut short", false) : false;
     if (events > kMaxEvents) return error = "too many input events", false;
     // Each event takes at least 5 bytes: a count beyond what is left is refused before reserving.
@@ -269,6 +364,7 @@ bool decode(const std::string& bytes, Replay& r, std::string& error) {
         lastFrame = e.frame;
         r.events.push_back(std::move(e));
     }
+    if (version >= 2 && !readTakeover(in, r, error)) return error.empty() ? (error = "replay cut short", false) : false;
     if (in.left() != 0) return error = "bytes after the replay", false;
     return true;
 }

@@ -2,10 +2,14 @@
 // choices the game reads (board, ball, stock, tutorial), every frame's time step and every input
 // call with its frame, and the score the player's game reached.
 //
-// Binary, little-endian, version 1:
+// Binary, little-endian, version 2:
 //   "ZRPL" u16 version, u8 build length + build text, u16×3 random state, u16 width, u16 height,
 //   u8 board, u8 ball, i32 magnets, i32 tezz, i32 revivals, i32 coins, u8 flags, i64 claimed score,
-//   u32 frame count, u32 runs + runs × (u32 frames, f32 dt), u32 events + events × (u32 frame, u8 op, ...)
+//   u32 frame count, u32 runs + runs × (u32 frames, f32 dt), u32 events + events × (u32 frame, u8 op, ...),
+//   held input: u8 touches × (i32 id, f32×6 start, previous, location), u8 + i32 × left holds,
+//   u8 + i32 × right holds, f32 stick x, f32 stick y; boxes: u8 count × (u16 + text, u8 + title);
+//   ad rewards: u16 count × u32 frame (ascending).
+// Version 1 (no held input, no boxes) is still read.
 // A reader refuses, before anything is played, a file over kMaxBytes, more than kMaxFrames frames or
 // kMaxSeconds of play, a dt outside [0, kMaxDt], events out of order or past the last frame, an
 // unknown op, a value that is not finite, or bytes left over.
@@ -20,7 +24,7 @@
 
 namespace host::replay {
 
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;
 inline constexpr size_t kMaxBytes = 4u << 20;
 inline constexpr uint32_t kMaxFrames = 1'000'000;
 inline constexpr double kMaxSeconds = 4 * 3600.0;
@@ -28,6 +32,10 @@ inline constexpr float kMaxDt = 1.0f;
 inline constexpr uint32_t kMaxEvents = 400'000;
 inline constexpr size_t kMaxTouchesPerEvent = 16;
 inline constexpr size_t kMaxBuildLength = 64;
+inline constexpr size_t kMaxHeld = 16;
+inline constexpr size_t kMaxBoxes = 8;
+inline constexpr size_t kMaxBoxText = 2048, kMaxBoxTitle = 64;
+inline constexpr size_t kMaxRewards = 1024;
 
 /// The build a replay comes from: its simulation is only checked by the same one.
 std::string currentBuild();
@@ -50,6 +58,17 @@ struct Replay {
     };
     /// In frame order; an event of frame n happened before that frame's step.
     std::vector<Event> events;
+    /// Input held when the game took over (a key or finger down since the screen before), as the
+    /// router had it at the end of the first frame.
+    zen::HeldInput held;
+    struct Box {
+        std::string text, title;
+    };
+    /// Message boxes on screen when the game took over (the daily-coins box of a launch straight
+    /// into a game), the one shown first.
+    std::vector<Box> boxes;
+    /// Frames in which a video ad's reward reached the game (it comes from another thread).
+    std::vector<uint32_t> rewardFrames;
 
     double seconds() const;
 };

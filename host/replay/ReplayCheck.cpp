@@ -7,11 +7,14 @@
 
 #include "Classes/GameApp.h"
 #include "Classes/GameBuildHook.h"
+#include "Classes/PluginServices.h"
 #include "Classes/StoredKeys.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/EngineState.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/platform/MessageBoxOverlay.h"
 #include "host/HostMethods.h"
 #include "host/plugins/DesktopPlugins.h"
@@ -67,11 +70,17 @@ CheckResult refuse(CheckResult result, std::string reason) {
 // Plays every frame; returns the frame in which the score was submitted (0: never).
 uint32_t playFrames(zen::Application& app, const Replay& replay, std::optional<int64_t>& submitted) {
     zen::InputRouter* router = zen::Director::getInstance()->getOpenGLView()->getInputRouter();
-    size_t next = 0;
+    size_t next = 0, nextReward = 0;
     for (uint32_t frame = 1; frame <= replay.dts.size(); ++frame) {
         for (; next < replay.events.size() && replay.events[next].frame == frame; ++next)
             if (router) router->play(replay.events[next].input);
+        // A reward reached the game through the main-thread queue in this frame: it does again.
+        for (; nextReward < replay.rewardFrames.size() && replay.rewardFrames[nextReward] == frame; ++nextReward)
+            zen::runOnMainThread(
+                [] { PluginServices::vungle().notifyAdReward(PluginServices::VungleService::kRewardPlacement, 1); });
         app.stepFrame(replay.dts[frame - 1]);
+        // The first frame is the one the game took over in: input held from before comes back now.
+        if (frame == 1 && router) router->restoreHeldInput(replay.held);
         if (submitted) return frame;
     }
     return 0;
@@ -87,13 +96,12 @@ CheckResult check(const Replay& replay, const CheckOptions& options) {
     if (replay.build != currentBuild())
         return refuse(
             result, "the replay comes from another build (" + replay.build + "); this server checks " + currentBuild());
-    if (replay.demoAds) return refuse(result, "a game with demo video ads is not checked");
     TempFolder data;
     if (data.path().empty()) return refuse(result, "no temporary folder for the check");
 
     zen::resetEngineState();
     registerHostMethods();
-    installPlugins(false);
+    installPlugins(replay.demoAds, true);
     zen::installMessageBoxOverlay();
     GameApp::selectStartScene("game");
     std::optional<int64_t> submitted;
@@ -122,7 +130,11 @@ CheckResult check(const Replay& replay, const CheckOptions& options) {
     app.setHooks(hooks);
     uint32_t endFrame = 0;
     const bool booted = app.boot(o);
-    if (booted) endFrame = playFrames(app, replay, submitted);
+    if (booted) {
+        // Boxes up when the game took over (the launch's daily box): up again, as the launch left them.
+        for (const Replay::Box& box : replay.boxes) zen::showMessageBox(box.text, box.title);
+        endFrame = playFrames(app, replay, submitted);
+    }
     app.shutdown();
     app.setHooks({});
     Game::setBuildHook(nullptr);

@@ -5,11 +5,13 @@
 
 #include "Classes/GameBuildHook.h"
 #include "Classes/HelloWorldScene.h"
+#include "Classes/PluginServices.h"
 #include "Classes/StoredKeys.h"
 #include "engine/base/Log.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/MessageBoxOverlay.h"
 #include "host/HostMethods.h"
 
 namespace host::replay {
@@ -36,12 +38,19 @@ std::array<uint16_t, 3> randomState() {
 ReplayRecorder::ReplayRecorder(std::function<void(const Replay&)> finished) : finished_(std::move(finished)) {
     Game::setBuildHook([this] { onBuild(); });
     setScoreListener([this](int leaderboard, int score) { onScore(leaderboard, score); });
+    PluginServices::vungle().setRewardObserver([this] { ++pendingRewards_; });
 }
 
 ReplayRecorder::~ReplayRecorder() {
     Game::setBuildHook(nullptr);
     setScoreListener(nullptr);
+    PluginServices::vungle().setRewardObserver(nullptr);
+    detach();
+}
+
+void ReplayRecorder::detach() {
     if (router_) router_->setRecorder(nullptr);
+    router_ = nullptr;
 }
 
 void ReplayRecorder::attach(zen::InputRouter& router) {
@@ -85,6 +94,7 @@ void ReplayRecorder::afterDraw(float dt) {
         built_ = false;
         submitted_.reset();
         pending_.clear();
+        pendingRewards_ = 0;
         if (!game) return;
         current_.emplace();
         current_->build = currentBuild();
@@ -94,10 +104,16 @@ void ReplayRecorder::afterDraw(float dt) {
             current_->frameHeight = static_cast<uint16_t>(view->getFrameSize().height);
         }
         current_->dts.push_back(dt);
+        // What the screen before left held or shown: the playback starts from it.
+        if (router_) current_->held = router_->heldInput();
+        if (const zen::MessageBoxOverlay* overlay = zen::getMessageBoxOverlay())
+            for (const zen::MessageBoxRecord& box : overlay->getBoxes())
+                if (current_->boxes.size() < kMaxBoxes) current_->boxes.push_back({box.text, box.title});
         return;
     }
     if (!current_) {
         pending_.clear();
+        pendingRewards_ = 0;
         return;
     }
     Replay& r = *current_;
@@ -108,6 +124,8 @@ void ReplayRecorder::afterDraw(float dt) {
         r.events.push_back(std::move(e));
     }
     pending_.clear();
+    for (; pendingRewards_ > 0; --pendingRewards_)
+        if (r.rewardFrames.size() < kMaxRewards) r.rewardFrames.push_back(frame);
     if (r.dts.size() >= kMaxFrames || r.events.size() >= kMaxEvents) {
         ZLOG_WARN("replay", "this game is longer than a replay holds; it will not be sent");
         current_.reset();

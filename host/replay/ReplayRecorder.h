@@ -26,9 +26,11 @@ public:
 
     /// Starts taking the router's input (once the view exists; again is harmless).
     void attach(zen::InputRouter& router);
+    /// Stops taking it: before the view (and its router) goes at shutdown.
+    void detach();
     /// After every frame: the frame's time step, a new game taking over, a game that ended.
     void afterDraw(float dt);
-    /// Whether demo video ads are on (a replay says so; such a game is not checked).
+    /// Whether demo video ads are on (a replay says so; its playback has them on too).
     void setDemoAds(bool on) { demoAds_ = on; }
 
 private:
@@ -37,10 +39,11 @@ private:
     void onScore(int leaderboard, int score);
 
     std::function<void(const Replay&)> finished_;
-    zen::InputRouter* router_ = nullptr;
-    const HelloWorld* game_ = nullptr;  ///< the gameplay layer being recorded (compared, never used)
+    zen::InputRouter* router_ = nullptr;  ///< the view's, while attached
+    const HelloWorld* game_ = nullptr;    ///< the gameplay layer being recorded (compared, never used)
     std::optional<Replay> current_;
     std::vector<Replay::Event> pending_;  ///< input of the frame being prepared
+    int pendingRewards_ = 0;              ///< ad rewards that reached the game in this frame
     std::optional<int64_t> submitted_;
     bool built_ = false;
     bool demoAds_ = false;

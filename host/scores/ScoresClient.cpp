@@ -10,9 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
-#include "rapidjson/document.h"
-#include "rapidjson/stringbuffer.h"
-#include "rapidjson/writer.h"
+#include "host/scores/ScoresAnswers.h"
 #include "server/Wire.h"
 
 namespace host::scores {
@@ -29,57 +27,13 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-std::vector<OnlineScores::Entry> entries(const rapidjson::Value& doc) {
-    std::vector<OnlineScores::Entry> out;
-    if (!doc.IsObject() || !doc.HasMember("entries") || !doc["entries"].IsArray()) return out;
-    for (const auto& e : doc["entries"].GetArray()) {
-        if (!e.IsObject() || !e.HasMember("rank") || !e["rank"].IsInt64() || !e.HasMember("name") ||
-            !e["name"].IsString() || !e.HasMember("score") || !e["score"].IsInt64())
-            continue;
-        const std::string name = e["name"].GetString();
-        if (!::scores::isValidName(name)) continue;  // what reaches the screen is a plain name
-        out.push_back({e["rank"].GetInt64(), name, e["score"].GetInt64()});
-        if (out.size() >= 100) break;
-    }
-    return out;
-}
-
-// A valid name needs only its spaces escaped.
-std::string urlName(const std::string& name) {
-    std::string out;
-    for (char c : name) out += c == ' ' ? std::string("%20") : std::string(1, c);
-    return out;
-}
-
-OnlineScores::Standing standingFrom(int status, const std::string& body) {
-    OnlineScores::Standing s;
-    rapidjson::Document d;
-    d.Parse(body.c_str());
-    const bool object = !d.HasParseError() && d.IsObject();
-    if (status == 200 && object && d.HasMember("rank") && d["rank"].IsInt64() && d.HasMember("best") &&
-        d["best"].IsInt64()) {
-        s.accepted = true;
-        s.rank = d["rank"].GetInt64();
-        s.best = d["best"].GetInt64();
-        return s;
-    }
-    if (object && d.HasMember("reason") && d["reason"].IsString()) s.reason = d["reason"].GetString();
-    if (s.reason.empty() && object && d.HasMember("error") && d["error"].IsString()) s.reason = d["error"].GetString();
-    if (s.reason.empty()) s.reason = "the server said " + std::to_string(status);
-    if (s.reason.size() > 120) s.reason.resize(120);
-    return s;
-}
-
 }  // namespace
 
 ScoresClient::ScoresClient(std::string url, std::string queueDir, std::string playerName)
     : queueDir_(std::move(queueDir)), name_(std::move(playerName)) {
-    // http://host:port/prefix -> base "http://host:port", prefix "/prefix"
-    const size_t hostStart = url.find("://") == std::string::npos ? 0 : url.find("://") + 3;
-    const size_t slash = url.find('/', hostStart);
-    base_ = url.substr(0, slash);
-    prefix_ = slash == std::string::npos ? "" : url.substr(slash);
-    while (!prefix_.empty() && prefix_.back() == '/') prefix_.pop_back();
+    const ServerAddress address = splitServerUrl(url);
+    base_ = address.base;
+    prefix_ = address.prefix;
     std::error_code ec;
     fs::create_directories(queueDir_, ec);
     thread_ = std::thread([this] { run(); });
@@ -127,17 +81,6 @@ size_t ScoresClient::queuedGames() const {
 }
 
 void ScoresClient::writeQueued(const Finished& game) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
-    w.Key("name");
-    w.String(game.name.c_str());
-    w.Key("score");
-    w.Int64(game.score);
-    w.Key("replay");
-    const std::string encoded = ::scores::encodeBase64(game.replay);
-    w.String(encoded.c_str(), static_cast<rapidjson::SizeType>(encoded.size()));
-    w.EndObject();
     // Named by time so the oldest goes first; written whole and renamed, so a crash leaves either
     // the whole game or nothing.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -145,7 +88,7 @@ void ScoresClient::writeQueued(const Finished& game) {
     const fs::path part = fs::path(queueDir_) / (name + ".part"), done = fs::path(queueDir_) / (name + ".json");
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << buffer.GetString();
+        out << submissionBody(game.name, game.score, game.replay);
         out.flush();
         if (!out) {
             ZLOG_ERROR(kTag, "cannot keep the finished game in %s; it is not sent", queueDir_.c_str());
@@ -184,7 +127,7 @@ bool ScoresClient::sendQueue() {
             inFlight_ = nullptr;
         }
         // No answer, a busy server or a limit: the game waits for the next try.
-        if (!res || res->status == 429 || res->status >= 500) {
+        if (!res || !isFinalAnswer(res->status)) {
             bool newest;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -221,30 +164,22 @@ bool ScoresClient::sendQueue() {
 
 OnlineScores::Board ScoresClient::fetch(const OnlineScores::BoardRequest& request) {
     OnlineScores::Board board;
-    const std::string kind = request.board == 0 ? "all" : std::to_string(request.board);
-    const std::string query = "?board=" + kind + "&period=" + request.period;
     httplib::Client client(base_);
     client.set_connection_timeout(3, 0);
     client.set_read_timeout(10, 0);
-    const auto top = client.Get(path("/v1/top" + query + "&n=10").c_str());
+    const auto top = client.Get(path(topPath(request)).c_str());
     if (!top || top->status != 200) {
         board.why =
             top ? "The score server answered " + std::to_string(top->status) + ": showing this computer's scores"
                 : "The score server cannot be reached: showing this computer's scores";
         return board;
     }
-    rapidjson::Document d;
-    d.Parse(top->body.c_str());
-    board.top = entries(d);
+    board.top = boardEntries(top->body);
     board.online = true;
     const std::string name = playerName();
     if (::scores::isValidName(name)) {
-        const auto around = client.Get(path("/v1/around" + query + "&n=4&name=" + urlName(name)).c_str());
-        if (around && around->status == 200) {
-            rapidjson::Document a;
-            a.Parse(around->body.c_str());
-            board.around = entries(a);
-        }
+        const auto around = client.Get(path(aroundPath(request, name)).c_str());
+        if (around && around->status == 200) board.around = boardEntries(around->body);
     }
     return board;
 }

@@ -148,7 +148,6 @@ const std::vector<Pattern>& patterns() {
              return cross(kTwoPictureThemes, {1, 2, 3});
          }},
         {"Background%d_1.png", [](bool) { return each(kTwoPictureThemes); }},
-        {"Background%d%d.png", [](bool) { return successivePairs(without(range(1, 9), {5})); }},
         {"Background%d_%s.plist",
          [](bool high) {
              return high ? each({5, 10}) : each(kThemes);
@@ -156,10 +155,6 @@ const std::vector<Pattern>& patterns() {
         {"Background%d_1_%s.plist", [](bool high) { return high ? each(kTwoPictureThemes) : Numbers{}; }},
         {"Background%d_2_%s.plist", [](bool high) { return high ? each(kTwoPictureThemes) : Numbers{}; }},
         {"Hurdle%d_%d_%s.plist", [](bool high) { return cross(kThemes, high ? range(1, 5) : range(1, 2)); }},
-        {"Hurdle%d_1_%s.plist", [](bool high) { return high ? Numbers{} : each(kThemes); }},
-        {"Hurdle%d_2_%s.plist", [](bool high) { return high ? Numbers{} : each(kThemes); }},
-        {"Hurdle5_%d_%s.plist", [](bool high) { return high ? each(range(1, 5)) : Numbers{}; }},
-        {"Hurdle10_%d_%s.plist", [](bool high) { return high ? each(range(1, 5)) : Numbers{}; }},
         {"LevelUpBackground_%d_%s.plist", [](bool high) { return each(high ? range(1, 5) : range(1, 2)); }},
         {"Hurdle%d_%d.png", [](bool) { return cross(kThemes, range(1, 10)); }},
         {"Hurdle_%d.plist", [](bool) { return each(kThemes); }},
@@ -207,8 +202,12 @@ const std::vector<Pattern>& patterns() {
          [](bool) {
              return each({8, 9});
          }},
-        {"Ball_8_%d.PNG", [](bool) { return each(range(1, 4)); }},
-        {"Ball_9_%d.PNG", [](bool) { return each(range(1, 6)); }},
+        {"Ball_%d_%d.PNG",  // the equipment page: ball 8 in four pictures, ball 9 in six
+         [](bool) {
+             Numbers n = cross({8}, range(1, 4));
+             for (const auto& v : cross({9}, range(1, 6))) n.push_back(v);
+             return n;
+         }},
         {"Board_%d.PNG", [](bool) { return each(without(range(1, 11), {8})); }},
         {"MagicWall_%d.PNG", [](bool) { return each(range(1, 6)); }},
         // Side exhausts of the boards outside the two shared families: board 9 (7 and 8 have none,

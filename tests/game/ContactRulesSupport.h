@@ -32,7 +32,7 @@ enum class Shape { Box, Circle, File };
 inline zen::Sprite* addItem(HelloWorld* g, const char* frame, const char* name, zen::Vec2 screen,
                             Shape shape = Shape::Box, bool sensor = true, const char* shapeFile = nullptr,
                             const char* shapeName = nullptr) {
-    zen::Sprite* item = HelloWorld::frameSprite(frame);
+    zen::Sprite* item = MenuHelpers::frameSprite(frame);
     item->setName(name);
     g->addToScrollLayer(item, 1, screen);
     b2BodyDef def;

@@ -221,7 +221,7 @@ TEST_F(ContactRulesTest, CollectionEffectsShowAtTheItemWhicheverFixtureItIs) {
             zen::Sprite* item = addItem(g, c.frame, c.name, at, c.shape);
             ASSERT_NE(item->getPosition(), at);
             g->magnetActive = false;
-            for (zen::Node* child : std::vector<zen::Node*>(g->getChildren()))
+            for (zen::Node* child : std::vector<zen::RefPtr<zen::Node>>(g->getChildren()))
                 if (dynamic_cast<zen::ParticleSystem*>(child)) child->removeFromParent(true);
             g->hideEarnedCoin();
             g->coinsPrefixSprite->stopAllActions();
@@ -342,7 +342,7 @@ TEST_F(ContactRulesTest, RingCompletesOnceWhetherItIsDestroyedUnderTheBallOrLeft
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     if (!g->ringForwardSprite) {
-        g->ringForwardSprite = HelloWorld::frameSprite("bag.png");
+        g->ringForwardSprite = MenuHelpers::frameSprite("bag.png");
         g->addChild(g->ringForwardSprite, 4);
     }
     for (bool leaveFirst : {false, true}) {

@@ -2,6 +2,7 @@
 // moved down one background at a time and the upkeep swaps backgrounds, bushes and items. A full
 // cycle of ten themes must find every picture, drop each theme in time (at most two themes' sheets
 // registered), leave no body behind, and show and drop theme 8's second ring picture.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,7 +72,7 @@ protected:
         if (!driver_->booted()) return nullptr;
         for (int i = 0; i < 600; ++i) {
             zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-            for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::Node*>{})
+            for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::RefPtr<zen::Node>>{})
                 if (auto* g = dynamic_cast<HelloWorld*>(child); g && g->world && !g->inputLocked) return g;
             driver_->advance(1.0f / 60);
         }

@@ -42,7 +42,7 @@ void moveTo(HelloWorld* g, zen::Node* child, float y) {
 
 /// A coin bag with its sensor body at a screen point, as the placement leaves one.
 zen::Sprite* bagAt(HelloWorld* g, zen::Vec2 p) {
-    zen::Sprite* bag = HelloWorld::frameSprite("bag.png");
+    zen::Sprite* bag = MenuHelpers::frameSprite("bag.png");
     bag->setName("bag");
     bag->setPosition(p);
     g->addBox2dRectangleBody(bag, p, true);

@@ -11,6 +11,7 @@
 #include "GameTestSupport.h"
 #include "GameplayFixture.h"
 #include "engine/services/ServicesTestSupport.h"
+#include "rapidjson/document.h"
 
 namespace {
 

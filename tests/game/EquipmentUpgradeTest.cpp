@@ -149,7 +149,7 @@ TEST_F(EquipmentUpgradeTest, BuyingWithExactlyThePriceOwnsAndSelectsTheItemOnce)
     EXPECT_EQ(boxes(),
               (std::vector<std::pair<std::string, std::string>>{{"Success", "Your purchase was successful."}}));
     EXPECT_EQ(effectCount("OnEquipmentEarned.mp3"), 1);
-    auto* effect = dynamic_cast<zen::ParticleSystem*>(equipment()->getChildren().back());
+    auto* effect = dynamic_cast<zen::ParticleSystem*>(equipment()->getChildren().back().get());
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getLocalZOrder(), 2);
 

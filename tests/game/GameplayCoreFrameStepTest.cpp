@@ -228,7 +228,7 @@ TEST_F(GameplayCoreFrameStepTest, OnlyOneQueuedBodyIsRemovedPerRun) {
     if (!booted()) GTEST_SKIP() << "no offscreen GL context";
     ASSERT_NE(g, nullptr);
     auto makeItem = [g](const char* name, float x) {
-        zen::Sprite* s = HelloWorld::frameSprite("GameBall.PNG");
+        zen::Sprite* s = MenuHelpers::frameSprite("GameBall.PNG");
         s->setName(name);
         s->setPosition(x, 0.2f * kH);
         g->addChild(s, 3);

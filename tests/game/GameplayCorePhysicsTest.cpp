@@ -182,7 +182,7 @@ TEST_F(GameplayCorePhysicsTest, OverlapSeesOtherBodiesOnlyAndAdjustsTheHeight) {
     clearCourse(g);
     parkBall(g);
     EXPECT_FALSE(HelloWorld::IsOverlap(g->world.get(), g->boardBody));
-    zen::Sprite* item = HelloWorld::frameSprite("GameBall.PNG");
+    zen::Sprite* item = MenuHelpers::frameSprite("GameBall.PNG");
     g->addChild(item);
     g->addBox2dRectangleBody(item, g->boardSprite->getPosition(), true);
     EXPECT_TRUE(HelloWorld::IsOverlap(g->world.get(), g->boardBody));  // sensors count
@@ -283,7 +283,7 @@ TEST_F(GameplayCorePhysicsTest, PutBackAfterALostBallTheBoardKeepsItsPlaceUnless
         }
 
         // A hurdle at that spot sends the board elsewhere.
-        zen::Sprite* item = HelloWorld::frameSprite("GameBall.PNG");
+        zen::Sprite* item = MenuHelpers::frameSprite("GameBall.PNG");
         g->addChild(item);
         g->addBox2dRectangleBody(item, zen::Vec2(x * 32, 0.4f * kH), false);
         g->boardBody->SetTransform(b2Vec2(x, 0.2f * kH / 32), 0);

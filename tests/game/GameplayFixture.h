@@ -12,6 +12,7 @@
 // first instruction comes 2.5 s after the build (advanceSeconds(2.5f) shows it).
 #pragma once
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <functional>

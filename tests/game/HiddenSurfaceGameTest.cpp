@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "GameplayFixture.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/RenderTarget.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ Members soundMembers() {
     Members m;
     const char* packs[] = {"magnets5", "magnets10", "magnets15", "tezz5", "tezz10", "tezz15"};
     for (int i = 0; i < 6; ++i) m[packs[i]] = std::to_string(1000 + i);
-    for (int n = 1; n <= 9; ++n) m["Ball_" + std::to_string(n)] = std::to_string(n * 100);
-    for (int n = 1; n <= 11; ++n) {
+    for (int n = 1; n <= Game::ballCount(); ++n) m["Ball_" + std::to_string(n)] = std::to_string(n * 100);
+    for (int n = 1; n <= Game::boardCount(); ++n) {
         const std::string b = "Board_" + std::to_string(n);
         m[b] = std::to_string(n * 1000);
         m[b + "_RotationFactor"] = "0.5";
@@ -79,8 +79,8 @@ TEST(InventoryDataTest, TheShippedFileIsReadWhole) {
     EXPECT_TRUE(errors(log).empty());
     for (const char* pack : {"magnets5", "magnets10", "magnets15", "tezz5", "tezz10", "tezz15"})
         EXPECT_TRUE(data.packPrice(pack).has_value()) << pack;
-    for (int n = 1; n <= 9; ++n) EXPECT_TRUE(data.ballPrice(n).has_value()) << n;
-    for (int n = 1; n <= 11; ++n) EXPECT_TRUE(data.boardPrice(n).has_value()) << n;
+    for (int n = 1; n <= Game::ballCount(); ++n) EXPECT_TRUE(data.ballPrice(n).has_value()) << n;
+    for (int n = 1; n <= Game::boardCount(); ++n) EXPECT_TRUE(data.boardPrice(n).has_value()) << n;
 }
 
 // One member spoilt: only its item goes off sale, and one line names the file and the member.

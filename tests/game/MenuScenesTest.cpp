@@ -1,5 +1,6 @@
 // The scenes around play: the splash timeline, the main menu's buttons, toggles, exit alert and music,
 // the settings reset, the credits, the back key everywhere, and the start scenes of the command line.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -398,6 +399,41 @@ TEST_F(MenuScenesTest, ThePlayerNameIsTypedOnTheSettingsPageAndStoredSafely) {
     EXPECT_NE(layer<Settings>(), nullptr);
 }
 
+// A physical keyboard types into the same field (real SDL key and text events through the offscreen
+// window): only the name's characters are kept, up to its length; Backspace deletes and Enter is
+// done, and while it types no key presses a button behind it. Afterwards Backspace is back again.
+TEST_F(MenuScenesTest, ThePlayerNameIsTypedOnAPhysicalKeyboard) {
+    if (!boot("settings")) GTEST_SKIP() << "no offscreen GL context";
+    ASSERT_TRUE(press("Name"));
+    ASSERT_NE(driver().findNode("nameKeyboard"), nullptr);
+    auto push = [](Uint32 type, SDL_Keycode key, const char* text) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_TEXTINPUT)
+            SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        else
+            e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    };
+    auto type = [&](SDL_Keycode key, const char* text) {
+        push(SDL_KEYDOWN, key, nullptr);
+        if (text) push(SDL_TEXTINPUT, key, text);
+        push(SDL_KEYUP, key, nullptr);
+        step();
+    };
+    type(SDLK_a, "ada ");
+    type(SDLK_l, "l\xC3\xB6v<b>elace_the-1st!");  // ö and the markup's brackets are not name characters
+    type(SDLK_BACKSPACE, nullptr);
+    type(SDLK_SPACE, " ");
+    EXPECT_NE(layer<Settings>(), nullptr);  // nothing behind the keyboard was pressed
+    type(SDLK_RETURN, nullptr);
+    step();
+    EXPECT_EQ(driver().findNode("nameKeyboard"), nullptr);
+    EXPECT_EQ(store().getStringForKey("PlayerName"), "ada lvbelace_th");
+    type(SDLK_BACKSPACE, nullptr);
+    EXPECT_EQ(layer<Settings>(), nullptr);  // back to the menu
+}
+
 // The music and sound levels: steps of 10% kept as percent and applied to the audio engine at once;
 // never past 0 or 100.
 TEST_F(MenuScenesTest, TheSettingsPageSetsTheMusicAndSoundLevels) {
@@ -435,7 +471,7 @@ class MenuHomeTest : public gameplay::GameplayFixture {
 protected:
     static bool onMainMenu() {
         zen::Scene* scene = zen::Director::getInstance()->getRunningScene();
-        for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::Node*>{})
+        for (zen::Node* child : scene ? scene->getChildren() : std::vector<zen::RefPtr<zen::Node>>{})
             if (dynamic_cast<MenuScene*>(child)) return true;
         return false;
     }

@@ -30,7 +30,7 @@ protected:
     std::string badge(const char* name) {
         zen::Node* plate = driver().findNode(name);
         if (!plate || plate->getChildren().empty()) return "";
-        auto* label = dynamic_cast<zen::Label*>(plate->getChildren().front());
+        auto* label = dynamic_cast<zen::Label*>(plate->getChildren().front().get());
         return label ? label->getString() : "";
     }
     std::string coinLabel() {
@@ -64,7 +64,7 @@ TEST_F(PowerUpShopTest, BuyingWithExactlyThePriceLeavesNoCoinsAndAddsThePack) {
     EXPECT_EQ(effectCount("preview.mp3"), 1);
     EXPECT_EQ(effectCount("OnEquipmentEarned.mp3"), 1);
     // The buy's sparkle over the pack.
-    auto* effect = dynamic_cast<zen::ParticleSystem*>(shop()->getChildren().back());
+    auto* effect = dynamic_cast<zen::ParticleSystem*>(shop()->getChildren().back().get());
     ASSERT_NE(effect, nullptr);
     EXPECT_FLOAT_EQ(effect->getPositionX(), buyButton("magnets5")->getPositionX());
     EXPECT_FLOAT_EQ(effect->getPositionY(), 0.65f * zen::Director::getInstance()->getVisibleSize().height);

@@ -10,6 +10,7 @@
 
 #include "ContactRulesSupport.h"
 #include "GameplayFixture.h"
+#include "rapidjson/document.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(ScoreRewardsTest, BlastsGoOffTowardsTheMiddleOfTheScreen) {
     ASSERT_NE(g, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        for (zen::Node* child : std::vector<zen::Node*>(g->getChildren()))
+        for (zen::Node* child : std::vector<zen::RefPtr<zen::Node>>(g->getChildren()))
             if (dynamic_cast<zen::ParticleSystem*>(child)) child->removeFromParent(true);
         zen::Sprite* wall = addWall(g, zen::Vec2(c.x, 0.75f * kH));
         hit(g, wall);

@@ -93,8 +93,8 @@ TEST(TextureBlurArguments, ABlurThatCannotStartStillCallsBackOnce) {
 
 #include <filesystem>
 
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 

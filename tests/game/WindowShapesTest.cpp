@@ -233,7 +233,8 @@ TEST_P(WindowShapesTest, HudAndGameOverPiecesStayOnScreenAndApart) {
     const zen::Rect panel(panelLow.x, panelLow.y, panelHigh.x - panelLow.x, panelHigh.y - panelLow.y);
     zen::Node* coins = nullptr;
     for (zen::Node* child : g->backgroundSprite->getChildren())
-        if (child->getChildrenCount() > 0 && dynamic_cast<AnimatedLetterLabel*>(child->getChildren()[0])) coins = child;
+        if (child->getChildrenCount() > 0 && dynamic_cast<AnimatedLetterLabel*>(child->getChildren()[0].get()))
+            coins = child;
     ASSERT_NE(coins, nullptr);
     EXPECT_TRUE(inside(worldBox(coins), screen));
     EXPECT_FALSE(worldBox(coins).intersectsRect(panel)) << "the coin balance overlaps the page's frame";

@@ -11,6 +11,7 @@
 #include "rapidjson/document.h"
 #include "replay/RecordedGames.h"
 #include "server/ScoreServerSupport.h"
+#include "server/Server.h"
 #include "server/Submission.h"
 
 namespace {
@@ -229,6 +230,60 @@ std::string storeName(const ::testing::TestParamInfo<const char*>& store) {
     return store.param;
 }
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreServer, ::testing::Values("sqlite", "postgresql"), storeName);
+
+// Browser pages: only an origin given with --allow-origin is answered with CORS headers naming it
+// (never "*", never credentials), its preflight gets a yes and any other origin's a refusal; a bad
+// origin setting stops the server before it starts.
+TEST(ScoreServerWeb, OnlyAnAllowedPageOriginMayReadTheAnswers) {
+    zen::test::TempDir dir;
+    zen::test::handToServerUser(dir.path());
+    const std::string allowed = "http://127.0.0.1:5173";
+    zen::test::ScoreServerProcess server("sqlite:" + dir.file("scores.db"), {"--allow-origin", allowed});
+    ASSERT_TRUE(server.start()) << server.output();
+    httplib::Client c("127.0.0.1", server.port());
+    const auto preflight = c.Options("/v1/scores", {{"Origin", allowed},
+                                                    {"Access-Control-Request-Method", "POST"},
+                                                    {"Access-Control-Request-Headers", "content-type"}});
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), allowed);
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+    const auto other = c.Options("/v1/scores", {{"Origin", "http://evil.example"}});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 403);
+    EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+
+    for (const auto& [origin, expected] : {std::pair<std::string, std::string>{allowed, allowed},
+                                           {"http://127.0.0.1:5174", ""},
+                                           {"null", ""},
+                                           {"", ""}}) {
+        SCOPED_TRACE(origin);
+        httplib::Headers headers;
+        if (!origin.empty()) headers.emplace("Origin", origin);
+        const auto top = c.Get("/v1/top", headers);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->status, 200);
+        EXPECT_EQ(top->get_header_value("Access-Control-Allow-Origin"), expected);
+        EXPECT_FALSE(top->has_header("Access-Control-Allow-Credentials"));
+        EXPECT_EQ(top->get_header_value("Vary"), "Origin");
+    }
+    // A refusal carries the header too, so the page can read why.
+    const auto refused = c.Post("/v1/scores", {{"Origin", allowed}}, "{}", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), allowed);
+
+    for (const char* bad : {"*", "https://game.example/", "https://game.example/play", "ftp://game.example",
+                            "https://game example", "http://game.example:99999", "https://", "game.example"}) {
+        SCOPED_TRACE(bad);
+        zen::test::ScoreServerProcess refusedStart("sqlite:" + dir.file("other.db"), {"--allow-origin", bad});
+        EXPECT_FALSE(refusedStart.start());
+        EXPECT_NE(refusedStart.output().find("--allow-origin needs"), std::string::npos) << refusedStart.output();
+    }
+    for (const char* good : {"https://game.example", "http://[::1]:8080", "https://a-b.example.org:443"})
+        EXPECT_TRUE(scores::isWebOrigin(good)) << good;
+}
 
 TEST(ScoreServerStart, AsRootItNeedsAUserToBecome) {
     if (!zen::test::runningAsRoot()) GTEST_SKIP() << "not root: nothing to drop";

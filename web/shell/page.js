@@ -67,6 +67,10 @@
   // Options from the address: --demo-ads anywhere; the test options only on this computer.
   function pageArguments() {
     var out = [];
+    // The deployment's score server (make web SCORES_URL=...); never one from the address, which
+    // anyone could send a player with another server in.
+    var scores = document.querySelector('meta[name="zorvane-scores-url"]');
+    if (scores && /^https?:\/\//.test(scores.content)) out.push('--scores-url', scores.content);
     var params = new URLSearchParams(location.search);
     var local = location.hostname === '127.0.0.1' || location.hostname === 'localhost' || location.hostname === '[::1]';
     params.getAll('arg').forEach(function (a) {

@@ -23,7 +23,8 @@ self.addEventListener('activate', function (event) {
 // Cache first; what the network brings (the bucket's pack on the first visit) is kept too.
 self.addEventListener('fetch', function (event) {
   var request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // The score server's answers (asked with no-store) are never the cache's, even on this origin.
+  if (request.method !== 'GET' || request.cache === 'no-store' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(caches.open(CACHE).then(function (cache) {
     return cache.match(request, { ignoreSearch: true }).then(function (hit) {
       if (hit) return hit;

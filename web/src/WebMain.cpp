@@ -21,6 +21,7 @@
 #include "host/HostMethods.h"
 #include "web/src/WebClimb.h"
 #include "web/src/WebPlugins.h"
+#include "web/src/WebScores.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void stopGame() {
     if (game.stopped) return;
     game.stopped = true;
     emscripten_cancel_main_loop();
+    web::stopScores();
     game.app->shutdown();  // closes the store: the page copies it to the browser's storage next
     ZLOG_INFO(kTag, "the game has quit");
     pageQuit();
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
         // Every committed write reaches the browser's storage soon after (the page batches them).
         zen::SettingsStore::instance().setAfterCommitHook([] { pageStoreChanged(); });
     };
+    web::addScoreHooks(hooks, game.options);
     game.app->setHooks(hooks);
     if (!game.app->boot(options.app)) {
         ZLOG_ERROR(kTag, "the game could not start");

@@ -34,13 +34,13 @@ void installPlugins(bool demoAds) {
     PluginServices::rating().setBackend(std::make_unique<WebRating>());
 }
 
-void WebFacebook::inviteFriends(const std::string& appLink, const std::string& previewImageLink) {
+void WebFacebook::inviteFriends(const std::string& /*appLink*/, const std::string& /*previewImageLink*/) {
     ZLOG_INFO(kTag, "##FB invite friends is not available in the browser");
     zen::runOnMainThread(
         [] { PluginServices::facebook().notifyInviteFailed("Inviting friends is not available in the browser"); });
 }
 
-void WebFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& text) {
+void WebFacebook::sharePhoto(const std::string& photoPath, const std::string& title, const std::string& /*text*/) {
     const std::vector<uint8_t> data = zen::FileUtils::instance().getDataFromFile(photoPath);
     if (data.empty()) {
         ZLOG_ERROR(kTag, "##FB could not read %s to share it", photoPath.c_str());
@@ -52,11 +52,11 @@ void WebFacebook::sharePhoto(const std::string& photoPath, const std::string& ti
     zen::runOnMainThread([] { PluginServices::facebook().notifySharedSuccess("The picture was offered to share"); });
 }
 
-void WebRating::show(bool force) {
+void WebRating::show(bool /*force*/) {
     ZLOG_DEBUG(kTag, "rating prompt: not shown in the browser");
 }
 
-void WebRating::significantEvent(bool canPrompt) {
+void WebRating::significantEvent(bool /*canPrompt*/) {
     ZLOG_DEBUG(kTag, "rating prompt: significant event noted");
 }
 

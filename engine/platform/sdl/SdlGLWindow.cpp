@@ -34,9 +34,10 @@ void setContextAttributes(const GLContextAttrs& a) {
 int keyCodeFromSdl(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_BACKSPACE:
         case SDLK_AC_BACK:
             return static_cast<int>(KeyCode::Back);
+        case SDLK_BACKSPACE:
+            return static_cast<int>(KeyCode::Backspace);
         case SDLK_LEFT:
             return static_cast<int>(KeyCode::Left);
         case SDLK_RIGHT:
@@ -154,6 +155,8 @@ bool SdlGLWindow::openWindow(const ViewOptions& options, const GLContextAttrs& a
     }
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync)
         ZLOG_INFO(kTag, "vsync unavailable (%s); frames are paced by the clock", SDL_GetError());
+    // SDL starts text input with video; an input method must not take the game's keys.
+    SDL_StopTextInput();
     return true;
 }
 
@@ -221,9 +224,29 @@ Vec2 SdlGLWindow::mousePixels(int x, int y) const {
 void SdlGLWindow::pumpEvents(InputSink& sink) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (handleOwnEvent(event) || handlePadEvent(event, sink)) continue;
+        if (handleOwnEvent(event) || handlePadEvent(event, sink) || translateTyping(event, sink)) continue;
         translate(event, sink);
     }
+}
+
+void SdlGLWindow::setTextInput(bool on) {
+    typing_ = on;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool SdlGLWindow::translateTyping(const SDL_Event& event, InputSink& sink) {
+    if (event.type == SDL_TEXTINPUT) {
+        if (typing_) sink.text(event.text.text);
+        return true;
+    }
+    if (typing_ && event.type == SDL_KEYDOWN && event.key.repeat && event.key.keysym.sym == SDLK_BACKSPACE) {
+        sink.key(static_cast<int>(KeyCode::Backspace), true);  // held Backspace keeps deleting
+        return true;
+    }
+    return false;
 }
 
 void SdlGLWindow::translate(const SDL_Event& event, InputSink& sink) {

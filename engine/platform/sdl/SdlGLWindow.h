@@ -3,7 +3,9 @@
 //
 // Mouse: touch 0 while the left button is held (touch-synthesised mouse events are ignored, the
 // fingers arrive themselves). Fingers: touch ids from 1, the lowest free id per new finger.
-// Keys: Escape, Backspace and the Android back key send KeyCode::Back; key repeats are dropped.
+// Keys: Escape and the Android back key send KeyCode::Back, Backspace KeyCode::Backspace (the
+// router makes it the back key unless a field types); key repeats are dropped, but for Backspace
+// while text input is on. Text input (SDL_TEXTINPUT) is off but while a field types.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +26,7 @@ public:
     void swap() override;
     void setFullscreen(bool fullscreen) override;
     bool isFullscreen() const override;
+    void setTextInput(bool on) override;
     void setIcon(const std::string& path);
 
 protected:
@@ -49,11 +52,14 @@ private:
                     std::string& why);
     void closeWindow();
     void translate(const SDL_Event& event, InputSink& sink);
+    /// Composed text, and Backspace's repeats, while text input is on; true = consumed.
+    bool translateTyping(const SDL_Event& event, InputSink& sink);
     Vec2 mousePixels(int x, int y) const;
     SDL_GLContext context_ = nullptr;
     bool videoInitialised_ = false;
     bool mouseDown_ = false;
     bool focused_ = true, minimised_ = false;
+    bool typing_ = false;
     std::map<SDL_FingerID, int> fingers_;
 };
 

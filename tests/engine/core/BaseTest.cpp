@@ -1,4 +1,5 @@
-// Base: transforms, matrices, rectangles, the engine's random numbers, logging, main-thread queue.
+// Base: transforms, matrices, rectangles, the engine's random numbers, logging, main-thread queue,
+// reference counting.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 
 namespace zen::test {
 namespace {
@@ -144,6 +146,44 @@ TEST(LogTest, LinesFromManyThreadsReachAPlainSinkOneAtATime) {
     setLogLevel(saved);
     EXPECT_EQ(lines.size(), 5u * 200 + 2);
     EXPECT_EQ(lines.back(), "Core: from inside the sink");
+}
+
+// A Ref that counts the live ones: each way of handing over ownership must free it exactly once.
+struct Probe : Ref {
+    static int live;
+    Probe() { ++live; }
+    ~Probe() override { --live; }
+};
+int Probe::live = 0;
+
+TEST(RefTest, EachHandOverFreesTheObjectExactlyOnce) {
+    AutoreleasePool::instance().drain();
+    {
+        RefPtr<Probe> adopted = adoptRef(new Probe());  // the creator's reference, no extra one
+        EXPECT_EQ(adopted->getReferenceCount(), 1u);
+        RefPtr<Ref> base = adopted;  // to a base class: one more owner
+        RefPtr<Ref> moved = std::move(base);
+        EXPECT_EQ(adopted->getReferenceCount(), 2u);
+    }
+    EXPECT_EQ(Probe::live, 0);
+
+    Probe* handedOut = nullptr;
+    {
+        RefPtr<Probe> made = adoptRef(new Probe());
+        handedOut = autoreleased(made);  // a factory done with its object
+    }
+    EXPECT_EQ(handedOut->getReferenceCount(), 1u);  // the pool's
+    EXPECT_EQ(Probe::live, 1);
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(Probe::live, 0);
+
+    {
+        RefPtr<Probe> owner = adoptRef(new Probe());
+        keepUntilFrameEnd(owner);
+    }
+    EXPECT_EQ(Probe::live, 1);  // the owner let go, the frame is not over
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(Probe::live, 0);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Scheduler.h"
+#include "engine/base/Scheduler.h"
 #include "tests/engine/core/CoreFixture.h"
 
 namespace zen::test {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "GLFixture.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Sprite.h"
 
 namespace zen::rendertest {

@@ -7,9 +7,9 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/DrawPrimitives.h"
-#include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/RenderTarget.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 

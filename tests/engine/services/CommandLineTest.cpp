@@ -212,6 +212,28 @@ TEST(InputScript, LinesBecomeTimedEventsAndBadLinesNameTheirNumber) {
     }
 }
 
+// Typed text: quoted, spaces kept, \" and \\ the only escapes; empty, oversized, control or broken
+// UTF-8 text is refused with its line.
+TEST(InputScript, TextLinesCarryTypedTextWithinBounds) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 text \"Ada L\\\"x\\\\ \"\r\n3 text \"\xC3\xB6\"\n", error)) << error;
+    ASSERT_EQ(script.events().size(), 2u);
+    EXPECT_EQ(script.events()[0].kind, InputEvent::Kind::Text);
+    EXPECT_EQ(script.events()[0].text, "Ada L\"x\\ ");
+    EXPECT_EQ(script.events()[1].text, "\xC3\xB6");
+    const std::string bad[] = {
+        "1 text Ada",      "1 text \"\"",     "1 text \"open",       "1 text \"a\\nb\"",
+        "1 text \"a\tb\"", "1 text \"\xC3\"", "1 text \"\xC0\xAF\"", "1 text \"" + std::string(257, 'x') + "\"",
+        "1 text \"a\" b"};
+    for (const std::string& line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(script.parse("1 key down tab\n" + line + "\n", error));
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(script.parse("1 text \"" + std::string(256, 'x') + "\"\n", error)) << error;
+}
+
 // A script is outside input: a line or a file past any real script's size is refused with one clear
 // message, and a bad line is quoted only by its start, with control bytes escaped.
 TEST(InputScript, OversizedInputIsRefusedAndBadLinesAreQuotedSafely) {

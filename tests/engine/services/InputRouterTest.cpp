@@ -173,11 +173,94 @@ TEST_F(InputRouterTest, WindowEventsBecomeTouchesAndKeys) {
     EXPECT_EQ(app.pressed, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back}));
 }
 
+// A field that writes down what typing did to it.
+struct FieldLog : TextInputTarget {
+    std::string typed;
+    int deletes = 0, submits = 0;
+    void insertText(const std::string& utf8) override { typed += utf8; }
+    void deleteBackward() override { ++deletes; }
+    void submit() override { ++submits; }
+};
+
+void pushKey(SDL_Keycode key, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+}
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+// Through the real SDL window: typed text reaches the attached field only, the letters and Space
+// that type it neither steer nor reach a listener, Backspace (held too) deletes and Enter submits;
+// detached, keys are keys again and Backspace is the back key.
+TEST_F(InputRouterTest, AnAttachedFieldTakesTheKeyboardsTyping) {
+    FieldLog field;
+    pushText("x");  // nothing types yet
+    driver->advance();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    router->attachTextInput(&field);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    for (auto [key, text] : {std::pair{SDLK_a, "a"}, {SDLK_SPACE, " "}, {SDLK_d, "\xC3\xA9"}}) {
+        pushKey(key, true);
+        pushText(text);
+        pushKey(key, false);
+    }
+    pushKey(SDLK_BACKSPACE, true);
+    pushKey(SDLK_BACKSPACE, true, true);
+    pushKey(SDLK_BACKSPACE, false);
+    pushKey(SDLK_RETURN, true);
+    pushKey(SDLK_RETURN, false);
+    pushKey(SDLK_ESCAPE, true);
+    driver->advance();
+    router->text("\x1b[2J");  // control bytes and broken UTF-8 are no text
+    router->text("\xC3");
+    EXPECT_EQ(field.typed, "a \xC3\xA9");
+    EXPECT_EQ(field.deletes, 2);
+    EXPECT_EQ(field.submits, 1);
+    EXPECT_TRUE(app.heard.empty());                                 // A and D held no half
+    EXPECT_EQ(app.pressed, (std::vector<KeyCode>{KeyCode::Back}));  // Escape still closes the field
+
+    router->detachTextInput(&field);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    pushKey(SDLK_BACKSPACE, true);
+    pushText("b");
+    pushKey(SDLK_a, true);
+    driver->advance();
+    EXPECT_EQ(field.typed, "a \xC3\xA9");
+    EXPECT_EQ(field.deletes, 2);
+    EXPECT_EQ(app.pressed, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::A}));
+    EXPECT_EQ(app.heard.size(), 1u);  // A holds the left half again
+}
+
+// A side held when a field starts typing still lets go when its key comes up; a pad keeps playing
+// the on-screen keys through the focus ring (its A is Enter for the focus, not the field's submit).
+TEST_F(InputRouterTest, KeysHeldBeforeTypingStillLetGoAndThePadIsNotTheFields) {
+    FieldLog field;
+    router->keyEvent(KeyCode::Left, true);
+    router->attachTextInput(&field);
+    router->keyEvent(KeyCode::Left, false);
+    router->keyEvent(KeyCode::A, true);
+    router->keyEvent(KeyCode::A, false);
+    ASSERT_EQ(app.heard.size(), 2u);
+    EXPECT_EQ(app.heard[1].phase, 'e');
+    EXPECT_TRUE(router->activeTouches().empty());
+    router->padButton(PadButton::A, true);
+    router->padButton(PadButton::A, false);
+    EXPECT_EQ(field.submits, 0);
+    router->detachTextInput(&field);
+}
+
 TEST(KeyNames, ScriptNamesMapToEngineKeys) {
     EXPECT_EQ(keyCodeFromName("left"), KeyCode::Left);
     EXPECT_EQ(keyCodeFromName("D"), KeyCode::D);
     EXPECT_EQ(keyCodeFromName("escape"), KeyCode::Back);
-    EXPECT_EQ(keyCodeFromName("backspace"), KeyCode::Back);
+    EXPECT_EQ(keyCodeFromName("backspace"), KeyCode::Backspace);
     EXPECT_EQ(static_cast<int>(keyCodeFromName("back")), 6);
     EXPECT_EQ(keyCodeFromName("space"), KeyCode::Space);
     EXPECT_EQ(keyCodeFromName("hyperdrive"), KeyCode::None);

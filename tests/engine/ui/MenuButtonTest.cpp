@@ -1,7 +1,11 @@
 // Menus and push buttons: claiming touches, pressed looks, callbacks, ignored touches.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiGLFixture.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/Director.h"
 #include "engine/scene/Button.h"
 #include "engine/scene/Menu.h"
 
@@ -268,6 +272,61 @@ TEST_F(UiButtonTest, TitleInTheFontIdentifiesTheButton) {
 TEST_F(UiButtonTest, MissingNormalImageGivesNullAndALogLine) {
     EXPECT_EQ(Button::create("Missing.PNG", "Reset_Pressed.PNG"), nullptr);
     EXPECT_EQ(countLogLinesWith("Missing.PNG"), 1);
+}
+
+// Buttons and menus keep their touch listener themselves: heard while in the running scene, gone
+// from the dispatcher once they leave or are destroyed, and back when they enter again.
+TEST_F(UiGLTest, TouchListenerFollowsItsNodeInAndOut) {
+    struct Case {
+        const char* kind;
+        std::function<Node*(int& presses)> make;
+    };
+    addColourFrame("Tap.PNG", 100, 100, Color4(200, 0, 0, 255));
+    const Case cases[] = {
+        {"button",
+         [](int& presses) -> Node* {
+             Button* b = Button::create("Tap.PNG", "");
+             b->setPosition(300, 300);
+             b->addTouchEventListener([&presses](Ref*, Button::TouchEventType t) {
+                 if (t == Button::TouchEventType::Ended) ++presses;
+             });
+             return b;
+         }},
+        {"menu",
+         [](int& presses) -> Node* {
+             MenuItemImage* item = MenuItemImage::create("Tap.PNG", "", [&presses](Ref*) { ++presses; });
+             item->setPosition(300, 300);
+             return Menu::create({item});
+         }},
+    };
+    EventDispatcher& dispatcher = *Director::getInstance()->getEventDispatcher();
+    Scene* scene = runScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const size_t before = dispatcher.getListenerCount();
+        int presses = 0;
+        RefPtr<Node> node = c.make(presses);
+        scene->addChild(node);
+        EXPECT_EQ(dispatcher.getListenerCount(), before + 1);
+        tap(Vec2(300, 300));
+        EXPECT_EQ(presses, 1);
+
+        node->removeFromParent(false);  // leaves, kept alive here
+        EXPECT_EQ(dispatcher.getListenerCount(), before);
+        tap(Vec2(300, 300));
+        EXPECT_EQ(presses, 1);
+
+        scene->addChild(node);  // back: one listener again, not two
+        EXPECT_EQ(dispatcher.getListenerCount(), before + 1);
+        tap(Vec2(300, 300));
+        EXPECT_EQ(presses, 2);
+
+        node->removeFromParent(true);
+        node.reset();  // destroyed
+        EXPECT_EQ(dispatcher.getListenerCount(), before);
+        tap(Vec2(300, 300));
+        EXPECT_EQ(presses, 2);
+    }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
 TEST_F(UiParticleTest, LoadsEveryKindOfSetting) {
     std::string file = particleFile(
         "sparks.plist",
-        text("format", "zorvane-particles-1") + real("duration", 0.5) + "<key>maxParticles</key><integer>40</integer>" +
+        text("format", "zen-particles-1") + real("duration", 0.5) + "<key>maxParticles</key><integer>40</integer>" +
             real("emissionRate", 80) + real("life", 0.75) + real("startSize", 32) + real("endSize", -1) +
             "<key>startColor</key><array><real>1</real><real>0.5</real><real>0.25</real>"
             "<real>1</real></array>" +
@@ -54,6 +54,19 @@ TEST_F(UiParticleTest, LoadsEveryKindOfSetting) {
     EXPECT_EQ(countLogLinesWith("fx_missing.png"), 1);
     ASSERT_NE(ps->getTexture(), nullptr);
     EXPECT_EQ(ps->getBlendFunc(), (BlendFunc{1, 1}));
+}
+
+// Files written under the format's first tag (older asset folders) still load.
+TEST_F(UiParticleTest, ReadsTheFormatTagAndItsFirstTag) {
+    for (const char* tag : {"zen-particles-1", "zorvane-particles-1"}) {
+        clearLog();
+        ParticleSystem* ps =
+            ParticleSystem::create(particleFile(std::string(tag) + ".plist", text("format", tag) + real("life", 2)));
+        ASSERT_NE(ps, nullptr) << tag;
+        EXPECT_FALSE(ps->isEmptyEffect()) << tag;
+        EXPECT_FLOAT_EQ(ps->getConfig().life, 2) << tag;
+        EXPECT_TRUE(logLines().empty()) << tag;
+    }
 }
 
 TEST_F(UiParticleTest, BadFilesGiveAnEmptyEffectAndOneLogLine) {

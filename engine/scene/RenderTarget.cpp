@@ -1,6 +1,6 @@
 // RenderTarget, captureScreen and the end-of-frame file work — offscreen framebuffers, and PNGs of
 // them or of the screen written after a render, with completions on the main-thread queue.
-#include "engine/render/RenderTarget.h"
+#include "engine/scene/RenderTarget.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -11,10 +11,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenGeometry.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/EngineServices.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 
@@ -63,6 +63,11 @@ std::string writablePathFor(const std::string& fileName) {
     return FileUtils::instance().getWritablePath() + fileName;
 }
 
+bool framesAreDrawn() {
+    const EngineServices* services = EngineServices::installed();
+    return !services || services->isRenderingEnabled();
+}
+
 }  // namespace
 
 RenderTarget* RenderTarget::create(int width, int height) {
@@ -70,7 +75,8 @@ RenderTarget* RenderTarget::create(int width, int height) {
         ZLOG_ERROR("RenderTarget", "cannot make a %dx%d render target", width, height);
         return nullptr;
     }
-    float scale = Director::getInstance()->getContentScaleFactor();
+    const EngineServices* services = EngineServices::installed();
+    float scale = services ? services->getContentScaleFactor() : 1.0f;
     if (scale <= 0) scale = 1;
     const int wpx = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int hpx = std::max(1, static_cast<int>(std::lround(height * scale)));
@@ -101,14 +107,13 @@ RenderTarget* RenderTarget::create(int width, int height) {
     target->heightPx_ = hpx;
     target->size_ = Size(float(width), float(height));
     target->texture_ = texture;
-    texture->retain();
     return autoreleased(target);
 }
 
 RenderTarget::~RenderTarget() {
     if (renderer_) end();
-    if (sprite_) sprite_->release();
-    if (texture_) texture_->release();
+    sprite_.reset();  // the picture goes before the framebuffer it was drawn through
+    texture_.reset();
     if (fbo_ != 0 && context_ == currentGLContextId()) glDeleteFramebuffers(1, &fbo_);
 }
 
@@ -140,7 +145,7 @@ void RenderTarget::visit(Node* node) {
     }
     // Undrawn frames draw no snapshots either (a replay checked headless): the picture is blank,
     // its size and everything that follows from it are the same.
-    if (!Director::getInstance()->isRenderingEnabled()) return;
+    if (!framesAreDrawn()) return;
     Renderer& renderer = *renderer_;
     renderer.withNestedQueue([&] {
         VisitContext context;
@@ -165,10 +170,7 @@ void RenderTarget::end() {
 Sprite* RenderTarget::getSprite() {
     if (!sprite_ && texture_) {
         sprite_ = Sprite::createWithTexture(texture_);
-        if (sprite_) {
-            sprite_->retain();
-            sprite_->setFlippedY(true);  // framebuffer rows run bottom-up
-        }
+        if (sprite_) sprite_->setFlippedY(true);  // framebuffer rows run bottom-up
     }
     return sprite_;
 }
@@ -199,7 +201,7 @@ void finishPendingRenderTargetWork() {
     for (PendingSave& job : saves) {
         RenderTarget* target = job.target.get();
         Image image;
-        if (Director::getInstance()->isRenderingEnabled()) {
+        if (framesAreDrawn()) {
             glBindFramebuffer(GL_FRAMEBUFFER, target->fbo_);
             image = readPixels(0, 0, target->widthPx_, target->heightPx_);
         } else {
@@ -218,7 +220,7 @@ void finishPendingRenderTargetWork() {
     if (!captures.empty()) {
         // The game's picture only: the viewport rectangle, without the bars around it.
         int x = 0, y = 0, width = 0, height = 0;
-        if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        if (const ScreenGeometry* view = Renderer::getScreen()) {
             const Rect viewport = view->getViewportRect();
             x = static_cast<int>(viewport.origin.x);
             y = static_cast<int>(viewport.origin.y);

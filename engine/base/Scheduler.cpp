@@ -10,7 +10,7 @@
 //  - `repeat` extra fires after the first, then the timer removes itself.
 // Entries removed during a tick are only marked; they are deleted after the tick, so a callback
 // may unschedule itself or anything else. Entries added during a tick first run in the next tick.
-#include "engine/platform/Scheduler.h"
+#include "engine/base/Scheduler.h"
 
 #include <algorithm>
 #include <memory>

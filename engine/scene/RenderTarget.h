@@ -51,8 +51,8 @@ private:
     uint64_t context_ = 0;  // currentGLContextId() the framebuffer belongs to
     int widthPx_ = 0, heightPx_ = 0;
     Size size_;
-    Texture2D* texture_ = nullptr;
-    Sprite* sprite_ = nullptr;
+    RefPtr<Texture2D> texture_;
+    RefPtr<Sprite> sprite_;  // made by the first getSprite()
     int previousFbo_ = 0;
     int previousViewport_[4] = {0, 0, 0, 0};
     Mat4 previousProjection_;
