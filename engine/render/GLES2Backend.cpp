@@ -76,25 +76,15 @@ void GLES2Backend::clear(const Color4F& color) {
     countCall(2);
 }
 
-void GLES2Backend::clearWhere(const std::vector<Rect>& parts, const int viewport[4], const Mat4& projection,
-                              const Color4F& color) {
-    // World points to whole pixels, rounded outwards: clearing a pixel an opaque picture then
-    // covers does no harm.
-    const float* m = projection.m;
-    const auto pixelX = [&](float x) { return viewport[0] + (x * m[0] + m[12] + 1) * 0.5f * float(viewport[2]); };
-    const auto pixelY = [&](float y) { return viewport[1] + (y * m[5] + m[13] + 1) * 0.5f * float(viewport[3]); };
+void GLES2Backend::clearWhere(const std::vector<PixelRect>& rects, const Color4F& color) {
     glClearColor(color.r, color.g, color.b, color.a);
     glEnable(GL_SCISSOR_TEST);
-    for (const Rect& r : parts) {
-        const float ax = pixelX(r.getMinX()), bx = pixelX(r.getMaxX()), ay = pixelY(r.getMinY()),
-                    by = pixelY(r.getMaxY());
-        const int x0 = int(std::floor(std::min(ax, bx))), x1 = int(std::ceil(std::max(ax, bx)));
-        const int y0 = int(std::floor(std::min(ay, by))), y1 = int(std::ceil(std::max(ay, by)));
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    for (const PixelRect& r : rects) {
+        glScissor(r.x, r.y, r.width, r.height);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
-    countCall(3 + 2 * unsigned(parts.size()));
+    countCall(3 + 2 * unsigned(rects.size()));
 }
 
 bool GLES2Backend::partialClearAllowed(bool inFrame) {
@@ -286,9 +276,8 @@ void GLES2Backend::runCustom(std::function<void()>& fn, const RenderPlan& plan) 
     if (uploads_ != myUpload) upload(plan);
 }
 
-void GLES2Backend::execute(const RenderPlan& plan, const Mat4& projection,
-                           std::vector<std::function<void()>>& customs, bool inFrame,
-                           std::vector<BatchRecord>* log) {
+void GLES2Backend::execute(const RenderPlan& plan, const Mat4& projection, std::vector<std::function<void()>>& customs,
+                           bool inFrame, std::vector<BatchRecord>* log) {
     forgetBindings();  // textures and programs are bound outside rendering too
     defaultProgram_ = Program::positionTextureColor();
     whiteProgram_ = nullptr;

@@ -39,9 +39,8 @@ public:
 
     /// Clears the whole bound framebuffer (colour only: nothing draws with depth or stencil).
     void clear(const Color4F& color);
-    /// Clears only `parts` (world points, rounded outwards to pixels) of `viewport` (x, y, w, h).
-    void clearWhere(const std::vector<Rect>& parts, const int viewport[4], const Mat4& projection,
-                    const Color4F& color);
+    /// Clears only the given pixels.
+    void clearWhere(const std::vector<PixelRect>& rects, const Color4F& color);
 
     /// Draws the plan: quad batches with the state each needs, custom commands (`customs[i]`) in
     /// their place. `projection` is read at each MVP upload (a custom command may change it).
@@ -91,7 +90,7 @@ private:
     bool pipelineKnown_ = false;
     uint64_t epoch_ = 0;
     bool blending_ = true;
-    BlendFunc blend_{~0u, ~0u};  // matches no real blend until one is set
+    BlendFunc blend_{~0u, ~0u};      // matches no real blend until one is set
     size_t pointedAt_ = ~size_t(0);  // first vertex the attribute pointers start at (none known)
 
     // Bindings: trusted only within one render, between custom commands.

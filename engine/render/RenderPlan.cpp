@@ -102,7 +102,47 @@ float clippedFraction(std::vector<Vec2>& poly) {
     return std::abs(twice) / 2 / 4;  // clip space is 2 × 2
 }
 
+// Merges pairs of rectangles that span the same columns and meet or overlap in rows (or the other
+// way round) until no pair is left: the union of the pixels stays exactly the same.
+void mergeTouching(std::vector<PixelRect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                PixelRect& a = rects[i];
+                const PixelRect& b = rects[j];
+                const bool sameColumns =
+                    a.x == b.x && a.width == b.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+                const bool sameRows =
+                    a.y == b.y && a.height == b.height && a.x <= b.x + b.width && b.x <= a.x + a.width;
+                if (!sameColumns && !sameRows) continue;
+                const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+                a = PixelRect{x0, y0, x1 - x0, y1 - y0};
+                rects.erase(rects.begin() + std::ptrdiff_t(j));
+                merged = true;
+            }
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<PixelRect> pixelRects(const std::vector<Rect>& parts, const int viewport[4], const Mat4& projection) {
+    const float* m = projection.m;
+    const auto pixelX = [&](float x) { return viewport[0] + (x * m[0] + m[12] + 1) * 0.5f * float(viewport[2]); };
+    const auto pixelY = [&](float y) { return viewport[1] + (y * m[5] + m[13] + 1) * 0.5f * float(viewport[3]); };
+    std::vector<PixelRect> out;
+    for (const Rect& r : parts) {
+        const float ax = pixelX(r.getMinX()), bx = pixelX(r.getMaxX()), ay = pixelY(r.getMinY()),
+                    by = pixelY(r.getMaxY());
+        const int x0 = int(std::floor(std::min(ax, bx))), x1 = int(std::ceil(std::max(ax, bx)));
+        const int y0 = int(std::floor(std::min(ay, by))), y1 = int(std::ceil(std::max(ay, by)));
+        if (x1 > x0 && y1 > y0) out.push_back(PixelRect{x0, y0, x1 - x0, y1 - y0});
+    }
+    mergeTouching(out);
+    return out;
+}
 
 bool opaqueWhite(const Quad* quads, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -116,9 +156,12 @@ void buildRenderPlan(std::vector<QuadRun>& commands, const std::vector<Quad>& qu
                      RenderPlan& plan) {
     const bool inOrder = sortByZ(commands);
     plan.cut = settings.removeHiddenSurfaces &&
-               removeHiddenSurfaces(commands, quads, settings.projection, settings.targetWidth,
-                                    settings.targetHeight, settings.cutCost, plan.cutRuns, plan.cutQuads,
+               removeHiddenSurfaces(commands, quads, settings.projection, settings.viewport[2], settings.viewport[3],
+                                    settings.cutCost, plan.cutRuns, plan.cutQuads,
                                     settings.wantShowingThrough ? &plan.showingThrough : nullptr);
+    plan.clearRects.clear();
+    if (plan.cut && settings.wantShowingThrough)
+        plan.clearRects = pixelRects(plan.showingThrough, settings.viewport, settings.projection);
     if (plan.cut) {
         foldIntoBatches(plan.cutRuns, plan.cutQuads, true, plan);
     } else {

@@ -28,10 +28,16 @@ struct PlannedBatch {
 /// The most quads 16-bit indices can reach (65532 vertices).
 constexpr uint32_t kShortIndexQuads = 16383;
 
+/// A rectangle of whole pixels of the framebuffer.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
 /// What the plan needs to know about the frame and the target.
 struct PlanSettings {
-    Mat4 projection;                     ///< world points to the target's clip space
-    int targetWidth = 0, targetHeight = 0;  ///< pixels (the viewport)
+    Mat4 projection;                 ///< world points to the target's clip space
+    int viewport[4] = {0, 0, 0, 0};  ///< x, y, width, height in pixels
     bool removeHiddenSurfaces = true;
     CutCost cutCost;
     bool wantShowingThrough = false;  ///< a clear waits for this pass: find where it still shows
@@ -42,9 +48,10 @@ struct RenderPlan {
     std::vector<PlannedBatch> batches;  ///< in drawing order
     const Quad* quads = nullptr;        ///< every quad of the frame in drawing order (one upload)
     size_t quadCount = 0;
-    bool cut = false;                    ///< hidden fill was taken out
-    std::vector<Rect> showingThrough;    ///< with a cut and wantShowingThrough: where the clear shows
-    uint32_t indexQuads = 0;             ///< quads the index buffer must reach
+    bool cut = false;                   ///< hidden fill was taken out
+    std::vector<Rect> showingThrough;   ///< with a cut and wantShowingThrough: where the clear shows
+    std::vector<PixelRect> clearRects;  ///< the same in pixels, rounded outwards, touching ones merged
+    uint32_t indexQuads = 0;            ///< quads the index buffer must reach
 
     // Storage the plan's quads may point into; kept between frames for its capacity.
     std::vector<Quad> staging;
@@ -56,6 +63,10 @@ struct RenderPlan {
 /// order breaks ties); `quads` must outlive the plan, which may point into it.
 void buildRenderPlan(std::vector<QuadRun>& commands, const std::vector<Quad>& quads, const PlanSettings& settings,
                      RenderPlan& plan);
+
+/// The pixels of `parts` (world points) in `viewport`, rounded outwards (clearing a pixel an opaque
+/// picture then covers does no harm); rectangles whose union is one rectangle become that one.
+std::vector<PixelRect> pixelRects(const std::vector<Rect>& parts, const int viewport[4], const Mat4& projection);
 
 /// Whether every corner of the quads is opaque white (the default program's colour multiply then
 /// changes nothing).

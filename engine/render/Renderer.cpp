@@ -223,14 +223,14 @@ void Renderer::beginFrame() {
 
 // The pending clear before a screen pass draws: only where the opaque pictures leave the target
 // uncovered when the cut found that (and the backend may take that up now), else the whole target.
-void Renderer::clearBeforeDrawing(const RenderPlan& plan, const int viewport[4]) {
+void Renderer::clearBeforeDrawing(const RenderPlan& plan) {
     GLES2Backend& backend = impl_->backend;
     if (!plan.cut || !backend.partialClearAllowed(inFrame_)) {
         backend.clear(pendingClear_);
         return;
     }
     stats_.clearLeftOut = stats_.clearLeftOut || plan.showingThrough.empty();
-    if (!plan.showingThrough.empty()) backend.clearWhere(plan.showingThrough, viewport, projection_, pendingClear_);
+    if (!plan.clearRects.empty()) backend.clearWhere(plan.clearRects, pendingClear_);
 }
 
 void Renderer::render() {
@@ -256,19 +256,16 @@ void Renderer::render() {
 
     PlanSettings settings;
     settings.projection = projection_;
-    GLint viewport[4] = {0, 0, 0, 0};
     if (hiddenSurfaceRemoval_) {
-        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_VIEWPORT, settings.viewport);
         ++stats_.glCalls;
     }
-    settings.targetWidth = viewport[2];
-    settings.targetHeight = viewport[3];
     settings.removeHiddenSurfaces = hiddenSurfaceRemoval_;
     settings.cutCost = cutCost_;
     settings.wantShowingThrough = clearNow;
     settings.uintIndices = d.backend.uintIndices();
     buildRenderPlan(queue.commands, queue.quads, settings, plan);
-    if (clearNow) clearBeforeDrawing(plan, viewport);
+    if (clearNow) clearBeforeDrawing(plan);
     d.backend.execute(plan, projection_, queue.customs, inFrame_, batchLog_);
 
     gRendering = outer;

@@ -158,7 +158,7 @@ private:
     bool inFrame_ = false;
     bool hiddenSurfaceRemoval_ = true;
     CutCost cutCost_;
-    void clearBeforeDrawing(const RenderPlan& plan, const int viewport[4]);
+    void clearBeforeDrawing(const RenderPlan& plan);
     bool clearPending_ = false;
     Color4F pendingClear_;
 };
