@@ -49,6 +49,9 @@ private:
                     std::string& why);
     void closeWindow();
     void translate(const SDL_Event& event, InputSink& sink);
+    void translateWindowEvent(const SDL_WindowEvent& window, InputSink& sink);
+    void translateMouse(const SDL_Event& event, InputSink& sink);
+    void translateFinger(Uint32 type, const SDL_TouchFingerEvent& finger, InputSink& sink);
     Vec2 mousePixels(int x, int y) const;
     SDL_GLContext context_ = nullptr;
     bool videoInitialised_ = false;
