@@ -17,7 +17,6 @@
 #include "engine/platform/GLView.h"
 #include "engine/render/GLES2Backend.h"
 #include "engine/render/HiddenSurface.h"
-#include "engine/render/Program.h"
 #include "engine/render/RenderPlan.h"
 #include "engine/render/Texture.h"
 
