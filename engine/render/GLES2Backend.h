@@ -97,10 +97,10 @@ private:
     bool bindingsKnown_ = false;
     unsigned program_ = 0;
     unsigned texture_ = 0;
-    const ProgramState* appliedState_ = nullptr;
-    std::vector<unsigned> mvpUploaded_;  // programs holding the projection of this stretch
-    Program* defaultProgram_ = nullptr;  // the sprite program of this render
-    Program* whiteProgram_ = nullptr;    // the colourless one, once a batch of this render needs it
+    const ProgramState* appliedState_ = nullptr;  // observer: compared only
+    std::vector<unsigned> mvpUploaded_;           // programs holding the projection of this stretch
+    Program* defaultProgram_ = nullptr;           // observer: the sprite program of this render (built-ins live on)
+    Program* whiteProgram_ = nullptr;             // observer: the colourless one, once a batch of this render needs it
 
     // A software rasteriser compiles code for every program and blend it first draws with, tens of
     // milliseconds each when no shader cache has it yet. Inside displayed frames, a combination

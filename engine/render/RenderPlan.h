@@ -18,8 +18,8 @@ class Texture2D;
 /// One draw call's worth of quads (custom < 0), or a custom command (custom >= 0: its index).
 struct PlannedBatch {
     int custom = -1;
-    Texture2D* texture = nullptr;
-    ProgramState* state = nullptr;
+    Texture2D* texture = nullptr;   // observer: the frame's nodes hold it
+    ProgramState* state = nullptr;  // observer: the frame's nodes hold it
     BlendFunc blend;
     uint32_t first = 0, count = 0;  ///< quads of RenderPlan::quads
     bool white = false;             ///< default program and every corner opaque white: drawn without the colour
