@@ -12,6 +12,7 @@
 //   frame_cpu_ms       the whole process's CPU time over sim + visit + draw;  main_cpu_ms this
 //                      thread's share of it (the engine's own work, llvmpipe's threads left out)
 //   draw_calls, vertices, quads (Renderer::getStats, mean per frame; draw_calls_max the worst frame)
+//   gl_calls   GL calls the renderer made, mean per frame (each is a WebGL call in the browser)
 //   clear_left_out     share of frames whose clear was not needed (opaque pictures hid every pixel)
 //   fill_screens       screens of pixels one frame draws (the renderer's per-draw log);
 //                      fill_screens_uncut the same frame with the hidden-fill cuts off
@@ -118,7 +119,7 @@ HelloWorld* gameLayer() {
 struct FrameTimes {
     double sim = 0, visit = 0, draw = 0, present = 0;
     double simCpu = 0, drawCpu = 0, mainCpu = 0, frameCpu = 0;
-    unsigned drawCalls = 0, vertices = 0, quads = 0, clearsLeftOut = 0;
+    unsigned drawCalls = 0, vertices = 0, quads = 0, clearsLeftOut = 0, glCalls = 0;
 };
 
 // The game booted once for the whole process; the bare loop borrows its GL context.
@@ -170,6 +171,7 @@ public:
         t.mainCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpu0;
         t.frameCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - frameCpu0;
         t.drawCalls = renderer->getStats().drawCalls;
+        t.glCalls = renderer->getStats().glCalls;
         t.vertices = renderer->getStats().vertices;
         t.quads = renderer->getStats().quads;
         t.clearsLeftOut = renderer->getStats().clearLeftOut ? 1 : 0;
@@ -297,7 +299,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     for (const FrameTimes& f : frames) {
         sum.sim += f.sim, sum.visit += f.visit, sum.draw += f.draw, sum.present += f.present;
         sum.simCpu += f.simCpu, sum.drawCpu += f.drawCpu, sum.mainCpu += f.mainCpu, sum.frameCpu += f.frameCpu;
-        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices, sum.quads += f.quads;
+        sum.drawCalls += f.drawCalls, sum.vertices += f.vertices, sum.quads += f.quads, sum.glCalls += f.glCalls;
         sum.clearsLeftOut += f.clearsLeftOut;
         maxCalls = std::max(maxCalls, f.drawCalls);
         whole.push_back(f.sim + f.visit + f.draw);
@@ -322,6 +324,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.counters["quads"] = double(sum.quads) / n;
     state.counters["draw_calls"] = double(sum.drawCalls) / n;
     state.counters["draw_calls_max"] = maxCalls;
+    state.counters["gl_calls"] = double(sum.glCalls) / n;
     state.counters["vertices"] = double(sum.vertices) / n;
     state.counters["clear_left_out"] = double(sum.clearsLeftOut) / n;  // share of frames
     addMachineCounters(state);

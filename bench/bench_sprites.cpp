@@ -183,6 +183,7 @@ void BM_BareGLES2(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) loop.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Director::getInstance()->getRenderer()->invalidateStateCache();
     state.counters["ms_per_frame"] = ms / double(state.iterations());
     state.counters["draw_calls"] = 1;
     state.counters["sprites"] = n;
@@ -343,20 +344,24 @@ void BM_MovingSpritesVsBare(benchmark::State& state) {
     }
     Director* director = enterScene(scene);
     BareDiscLoop bare(n, size);
+    const auto bareFrame = [&] {
+        bare.frame();
+        director->getRenderer()->invalidateStateCache();  // the bare loop set GL state of its own
+    };
     const auto engineFrame = [&] {
         drift(drifters, kFrameW, kFrameH);
         for (size_t i = 0; i < drifters.size(); ++i) sprites[i]->setPosition(drifters[i].x, drifters[i].y);
         director->drawFrame(kDt);
         glFinish();
     };
-    for (int i = 0; i < 10; ++i) engineFrame(), bare.frame();  // warm up both
+    for (int i = 0; i < 10; ++i) engineFrame(), bareFrame();  // warm up both
     std::vector<double> engineMs, bareMs;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         engineFrame();
         const auto t1 = Clock::now();
-        bare.frame();
+        bareFrame();
         const auto t2 = Clock::now();
         engineMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         bareMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());

@@ -104,6 +104,95 @@ SettingValue parseSettingValue(const std::string& text) {
     return text;
 }
 
+namespace {
+
+// Options without a value; false when `arg` is none of them.
+bool takeSwitch(const std::string& arg, Options& o) {
+    if (arg == "--help" || arg == "-h")
+        o.help = true;
+    else if (arg == "--headless")
+        o.headless = true;
+    else if (arg == "--fullscreen")
+        o.app.view.fullscreen = true;
+    else if (arg == "--demo-ads")
+        o.demoAds = true;
+    else if (arg == "--leaderboard")
+        o.printLeaderboard = true;
+    else
+        return false;
+    return true;
+}
+
+// Options whose value is a file, a folder or a name kept as written: where it goes and what the
+// option needs (for the message when it is missing); null when `arg` is none of them.
+std::string* textOption(const std::string& arg, Options& o, const char*& needs) {
+    struct Text {
+        const char* name;
+        const char* needs;
+        std::string* field;
+    };
+    const Text texts[] = {
+        {"--data-dir", "a folder", &o.app.dataDir},
+        {"--input", "a file", &o.inputFile},
+        {"--dump", "a file", &o.dumpFile},
+        {"--trace", "a file", &o.traceFile},
+        {"--screenshot", "a file", &o.screenshotFile},
+        {"--frames-dir", "a folder", &o.frameCapture.dir},
+        {"--replay-out", "a file", &o.replayOut},
+        {"--scene", "a scene name", &o.startScene},
+    };
+    for (const Text& t : texts) {
+        if (arg == t.name) {
+            needs = t.needs;
+            return t.field;
+        }
+    }
+    return nullptr;
+}
+
+// Options whose value is checked: the message when `v` (null: missing) does not do; "" when taken.
+std::string takeCheckedValue(const std::string& arg, const std::string* v, Options& o) {
+    if (arg == "--frames") {
+        long n = 0;
+        if (!v || !parseLong(*v, n) || n < 1) return "--frames needs a count of frames (1 or more)";
+        o.app.maxFrames = n;
+    } else if (arg == "--dt") {
+        double dt = 0;
+        if (!v || !parseDouble(*v, dt) || dt <= 0 || dt > 10)
+            return "--dt needs seconds per frame, above 0 and at most 10";
+        o.app.fixedDt = dt;
+    } else if (arg == "--window") {
+        long w = 0, h = 0;
+        const size_t x = v ? v->find('x') : std::string::npos;
+        if (x == std::string::npos || !parseLong(v->substr(0, x), w) || !parseLong(v->substr(x + 1), h))
+            return "--window needs WIDTHxHEIGHT in pixels, e.g. 1024x768";
+        if (w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide)
+            return "--window " + *v + " is out of range: each side from " + std::to_string(kMinWindowSide) + " to " +
+                   std::to_string(kMaxWindowSide) + " pixels";
+        o.app.view.frameWidth = static_cast<int>(w);
+        o.app.view.frameHeight = static_cast<int>(h);
+    } else if (arg == "--set") {
+        const size_t eq = v ? v->find('=') : std::string::npos;
+        if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE";
+        o.settings.push_back({v->substr(0, eq), parseSettingValue(v->substr(eq + 1))});
+    } else if (arg == "--frame-range") {
+        if (!v || !parseFrameRange(*v, o.frameCapture))
+            return "--frame-range needs FIRST:LAST or FIRST:LAST:EVERY, e.g. 100:400:5 (LAST 0 = no end)";
+    } else if (arg == "--scores-url") {
+        if (v) o.scoresUrl = *v;
+        if (!v || !isScoresUrl(o.scoresUrl)) return "--scores-url needs http://HOST[:PORT] or https://HOST[:PORT]";
+    }
+    return "";
+}
+
+bool isCheckedValueOption(const std::string& arg) {
+    for (const char* name : {"--frames", "--dt", "--window", "--set", "--frame-range", "--scores-url"})
+        if (arg == name) return true;
+    return false;
+}
+
+}  // namespace
+
 ParseResult parseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
@@ -114,73 +203,22 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     bool rangeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--fullscreen") {
-            o.app.view.fullscreen = true;
-        } else if (arg == "--demo-ads") {
-            o.demoAds = true;
-        } else if (arg == "--leaderboard") {
-            o.printLeaderboard = true;
-        } else if (arg == "--frames") {
-            long n = 0;
-            if (!value(v) || !parseLong(v, n) || n < 1) return fail("--frames needs a count of frames (1 or more)");
-            o.app.maxFrames = n;
-        } else if (arg == "--dt") {
-            double dt = 0;
-            if (!value(v) || !parseDouble(v, dt) || dt <= 0 || dt > 10)
-                return fail("--dt needs seconds per frame, above 0 and at most 10");
-            o.app.fixedDt = dt;
-        } else if (arg == "--window") {
-            long w = 0, h = 0;
-            const size_t x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h))
-                return fail("--window needs WIDTHxHEIGHT in pixels, e.g. 1024x768");
-            if (w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide)
-                return fail("--window " + v + " is out of range: each side from " + std::to_string(kMinWindowSide) +
-                            " to " + std::to_string(kMaxWindowSide) + " pixels");
-            o.app.view.frameWidth = static_cast<int>(w);
-            o.app.view.frameHeight = static_cast<int>(h);
-        } else if (arg == "--data-dir") {
-            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
-            o.app.dataDir = v;
-        } else if (arg == "--set") {
-            const size_t eq = value(v) ? v.find('=') : std::string::npos;
-            if (eq == std::string::npos || eq == 0) return fail("--set needs KEY=VALUE");
-            o.settings.push_back({v.substr(0, eq), parseSettingValue(v.substr(eq + 1))});
-        } else if (arg == "--input") {
-            if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
-        } else if (arg == "--dump") {
-            if (!value(o.dumpFile) || o.dumpFile.empty()) return fail("--dump needs a file");
-        } else if (arg == "--trace") {
-            if (!value(o.traceFile) || o.traceFile.empty()) return fail("--trace needs a file");
-        } else if (arg == "--screenshot") {
-            if (!value(o.screenshotFile) || o.screenshotFile.empty()) return fail("--screenshot needs a file");
-        } else if (arg == "--frames-dir") {
-            if (!value(o.frameCapture.dir) || o.frameCapture.dir.empty()) return fail("--frames-dir needs a folder");
-        } else if (arg == "--frame-range") {
-            rangeGiven = true;
-            if (!value(v) || !parseFrameRange(v, o.frameCapture))
-                return fail("--frame-range needs FIRST:LAST or FIRST:LAST:EVERY, e.g. 100:400:5 (LAST 0 = no end)");
-        } else if (arg == "--replay-out") {
-            if (!value(o.replayOut) || o.replayOut.empty()) return fail("--replay-out needs a file");
-        } else if (arg == "--scores-url") {
-            if (!value(o.scoresUrl) || !isScoresUrl(o.scoresUrl))
-                return fail("--scores-url needs http://HOST[:PORT] or https://HOST[:PORT]");
-        } else if (arg == "--scene") {
-            if (!value(o.startScene) || o.startScene.empty()) return fail("--scene needs a scene name");
-        } else {
+        const bool hasValue = i + 1 < argc;
+        const char* needs = nullptr;
+        if (takeSwitch(arg, o)) continue;
+        if (std::string* field = textOption(arg, o, needs)) {
+            if (hasValue) *field = argv[++i];
+            if (!hasValue || field->empty()) return fail(arg + " needs " + needs);
+            continue;
+        }
+        if (!isCheckedValueOption(arg)) {
             result.unknownOption = true;
             return fail("unknown option " + arg);
         }
+        rangeGiven = rangeGiven || arg == "--frame-range";
+        const std::string value = hasValue ? argv[++i] : "";
+        const std::string error = takeCheckedValue(arg, hasValue ? &value : nullptr, o);
+        if (!error.empty()) return fail(error);
     }
     if (rangeGiven && !o.frameCapture.enabled()) return fail("--frame-range needs --frames-dir for the pictures");
     if (o.headless) {
@@ -190,7 +228,26 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     return result;
 }
 
-std::string usage(const std::string& program) {
+namespace {
+
+// "a, b, c" broken into lines of at most `width` characters, each starting with `indent`.
+std::string wrappedList(const std::vector<std::string>& names, const std::string& indent, size_t width) {
+    std::string out, line;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = names[i] + (i + 1 < names.size() ? "," : "");
+        if (!line.empty() && indent.size() + line.size() + 1 + item.size() > width) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + item;
+    }
+    if (!line.empty()) out += indent + line + "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string usage(const std::string& program, const std::vector<std::string>& startScenes) {
     std::ostringstream out;
     out << "Usage: " << program << " [options]\n"
         << "\n"
@@ -217,8 +274,7 @@ std::string usage(const std::string& program) {
         << "  --replay-out FILE    write the replay of the last finished game to FILE\n"
         << "  --scores-url URL     send finished games to this score server (kept for later runs)\n"
         << "  --scene NAME         start in another scene instead of the splash:\n"
-        << "                         splash, menu, shop, equipment-ball, equipment-board,\n"
-        << "                         settings, credits, leaderboard, game\n"
+        << wrappedList(startScenes, "                         ", 80)
         << "  --demo-ads           the video-ad stand-in always has an ad ready\n"
         << "  --leaderboard        print the local leaderboard and exit\n"
         << "  --help               this text\n";

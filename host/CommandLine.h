@@ -65,8 +65,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv);
 SettingValue parseSettingValue(const std::string& text);
 /// An http(s) address of a score server: scheme, host, optional port and path, nothing else.
 bool isScoresUrl(const std::string& url);
-/// The --help text.
-std::string usage(const std::string& program);
+/// The --help text; `startScenes` are the names --scene knows (the game's start-scene table).
+std::string usage(const std::string& program, const std::vector<std::string>& startScenes);
 
 /// The options the binary was started with (defaults until main sets them).
 const Options& options();

@@ -26,6 +26,28 @@ void writeString(Writer& w, const char* key, const std::string& value) {
     w.Key(key);
     w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
 }
+
+// The frame and type every line starts with.
+void beginRecord(Writer& w, const char* type, long frame) {
+    w.StartObject();
+    w.Key("frame");
+    w.Int64(frame);
+    w.Key("type");
+    w.String(type);
+}
+
+void writeHostValue(Writer& w, const zen::HostValue& v) {
+    if (std::holds_alternative<bool>(v))
+        w.Bool(std::get<bool>(v));
+    else if (std::holds_alternative<int>(v))
+        w.Int(std::get<int>(v));
+    else if (std::holds_alternative<float>(v))
+        w.Double(std::get<float>(v));
+    else if (std::holds_alternative<std::string>(v))
+        w.String(std::get<std::string>(v).c_str());
+    else
+        w.Null();
+}
 }  // namespace
 
 Trace::~Trace() {
@@ -42,18 +64,19 @@ bool Trace::open(const std::string& path, std::function<long()> frame) {
         return false;
     }
     frame_ = std::move(frame);
-    auto begin = [this](Writer& w, const char* type) {
-        w.StartObject();
-        w.Key("frame");
-        w.Int64(frame_ ? frame_() : 0);
-        w.Key("type");
-        w.String(type);
-    };
-    // Each committed store write, after it is on disk: a crash record never claims more than the file has.
-    zen::SettingsStore::instance().setCommitObserver([this, begin](const zen::SettingsStore::Entry& e) {
+    observeStore();
+    observeAudio();
+    observeMessageBoxes();
+    observeHostCalls();
+    return true;
+}
+
+// Each committed store write, after it is on disk: a crash record never claims more than the file has.
+void Trace::observeStore() {
+    zen::SettingsStore::instance().setCommitObserver([this](const zen::SettingsStore::Entry& e) {
         rapidjson::StringBuffer b;
         Writer w(b);
-        begin(w, "store");
+        beginRecord(w, "store", frameNow());
         writeString(w, "key", e.key);
         w.Key("value");
         if (e.type == zen::SettingsStore::Entry::Type::Integer)
@@ -67,10 +90,13 @@ bool Trace::open(const std::string& path, std::function<long()> frame) {
         w.EndObject();
         writeLine(b.GetString());
     });
-    zen::AudioEngine::instance().setCallObserver([this, begin](const zen::AudioCall& c) {
+}
+
+void Trace::observeAudio() {
+    zen::AudioEngine::instance().setCallObserver([this](const zen::AudioCall& c) {
         rapidjson::StringBuffer b;
         Writer w(b);
-        begin(w, "audio");
+        beginRecord(w, "audio", frameNow());
         writeString(w, "op", c.op);
         if (c.op == "playMusic" || c.op == "playEffect") {
             writeString(w, "file", c.file);
@@ -96,43 +122,37 @@ bool Trace::open(const std::string& path, std::function<long()> frame) {
         w.EndObject();
         writeLine(b.GetString());
     });
-    zen::setMessageBoxObserver([this, begin](const zen::MessageBoxRecord& box) {
+}
+
+void Trace::observeMessageBoxes() {
+    zen::setMessageBoxObserver([this](const zen::MessageBoxRecord& box) {
         rapidjson::StringBuffer b;
         Writer w(b);
-        begin(w, "messageBox");
+        beginRecord(w, "messageBox", frameNow());
         writeString(w, "title", box.title);
         writeString(w, "text", box.text);
         w.EndObject();
         writeLine(b.GetString());
     });
-    zen::HostBridge::instance().setCallObserver([this, begin](const zen::HostBridge::Call& call) {
+}
+
+void Trace::observeHostCalls() {
+    zen::HostBridge::instance().setCallObserver([this](const zen::HostBridge::Call& call) {
         rapidjson::StringBuffer b;
         Writer w(b);
-        begin(w, "host");
+        beginRecord(w, "host", frameNow());
         writeString(w, "class", call.cls);
         writeString(w, "method", call.method);
         writeString(w, "signature", call.signature);
         w.Key("args");
         w.StartArray();
-        for (const zen::HostValue& v : call.args) {
-            if (std::holds_alternative<bool>(v))
-                w.Bool(std::get<bool>(v));
-            else if (std::holds_alternative<int>(v))
-                w.Int(std::get<int>(v));
-            else if (std::holds_alternative<float>(v))
-                w.Double(std::get<float>(v));
-            else if (std::holds_alternative<std::string>(v))
-                w.String(std::get<std::string>(v).c_str());
-            else
-                w.Null();
-        }
+        for (const zen::HostValue& v : call.args) writeHostValue(w, v);
         w.EndArray();
         w.Key("handled");
         w.Bool(call.handled);
         w.EndObject();
         writeLine(b.GetString());
     });
-    return true;
 }
 
 bool Trace::close() {

@@ -27,6 +27,12 @@ public:
     void writeLine(const std::string& json);
 
 private:
+    long frameNow() const { return frame_ ? frame_() : 0; }
+    void observeStore();
+    void observeAudio();
+    void observeMessageBoxes();
+    void observeHostCalls();
+
     std::FILE* file_ = nullptr;
     std::string path_;
     bool failed_ = false;  // a line did not reach the file

@@ -131,34 +131,185 @@ bool canWriteFile(const std::string& path, bool replaced, std::string& why) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef ZORVANE_SANITIZE_BUILD
-    host::sanitizer::pinGLDrivers();
+// The --help text, its scene list from the game's start-scene table.
+std::string usageText() {
+#if ZORVANE_HAS_GAME
+    return host::usage("zorvane", GameApp::startSceneNames());
+#else
+    return host::usage("zorvane", {});
 #endif
+}
+
+// Everything the command line asks for beyond playing: the trace, numbered frames, the replay and
+// the score server, the screenshot and the dump; the app's hooks run them.
+class HostSession {
+public:
+    HostSession(const host::Options& options, zen::Application* app, host::InputScript& script)
+        : options_(options), app_(app), script_(script), replayWritten_(options.replayOut.empty()) {}
+
+    // The trace file and the frames folder; false (said on stderr or in the log) when one cannot be made.
+    bool openOutputs() {
+        if (!options_.traceFile.empty() && !trace_.open(options_.traceFile, [this] { return app_->getFrameNumber(); }))
+            return false;
+        const host::FrameCapture& frames = options_.frameCapture;
+        if (frames.enabled()) {
+            std::error_code ec;
+            std::filesystem::create_directories(frames.dir, ec);
+            if (!std::filesystem::is_directory(frames.dir, ec)) {
+                std::cerr << "zorvane: cannot make the frames folder " << frames.dir << "\n";
+                return false;
+            }
+        }
+        // Finished games are recorded only when something wants them: a replay file or a score server.
+        if (!options_.replayOut.empty()) startRecording();
+        return true;
+    }
+
+    zen::Application::Hooks hooks() {
+        zen::Application::Hooks hooks;
+        hooks.beforeLaunch = [this] {
+            for (const host::Setting& s : options_.settings) host::storeSetting(s);
+#if ZORVANE_HAS_GAME
+            startScoresClient();
+#endif
+        };
+        hooks.beforeFrame = [this](long frame) { beforeFrame(frame); };
+        hooks.afterDraw = [this](long frame) { afterDraw(frame); };
+        hooks.beforeShutdown = [this] { beforeShutdown(); };
+        return hooks;
+    }
+
+    // After the run: outputs closed; an output that could not be written fails the run, whichever it is.
+    int finish(int rc) {
+#if ZORVANE_HAS_GAME
+        OnlineScores::setBackend(nullptr);
+#endif
+        recorder_.reset();
+        scores_.reset();  // unsent games are on disk for the next run
+        const bool traced = trace_.close();
+        if (options_.frameCapture.enabled())
+            ZLOG_INFO("host", "saved %ld frames in %s", framesSaved_, options_.frameCapture.dir.c_str());
+        SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
+        if (!options_.screenshotFile.empty() && !captured_ && rc == 0) rc = 1;
+        if (!dumped_ && rc == 0) rc = 1;
+        if ((!traced || frameSaveFailed_) && rc == 0) rc = 1;
+        if (!replayWritten_ && rc == 0) rc = 1;
+        return rc;
+    }
+
+private:
+    void startRecording() {
+        recorder_ = std::make_unique<host::replay::ReplayRecorder>([this](const host::replay::Replay& replay) {
+            if (!options_.replayOut.empty()) replayWritten_ = host::replay::writeFile(options_.replayOut, replay);
+#if ZORVANE_HAS_GAME
+            if (scores_) scores_->submit(host::replay::encode(replay), replay.claimedScore, Keys::PlayerName.get());
+#endif
+        });
+        recorder_->setDemoAds(options_.demoAds);
+    }
+
+#if ZORVANE_HAS_GAME
+    // The score server: --scores-url (kept for later runs) or the stored one; read with the store open.
+    void startScoresClient() {
+        if (!options_.scoresUrl.empty()) Keys::ScoresUrl.set(options_.scoresUrl);
+        const std::string url = Keys::ScoresUrl.get();
+        if (url.empty()) return;
+        if (!host::isScoresUrl(url)) {
+            ZLOG_WARN("scores", "the stored score server '%s' is not an http(s) address; scores stay local",
+                      url.c_str());
+            return;
+        }
+        std::string name = Keys::PlayerName.get();
+        if (!::scores::isValidName(name)) {
+            ZLOG_WARN("scores", "no usable player name (Settings, or --set PlayerName=...); scores go as \"Player\"");
+            name = "Player";
+        }
+        scores_ = std::make_unique<host::scores::ScoresClient>(url, options_.app.dataDir + "scores-queue", name);
+        scores_->setLocalBoard([] {
+            std::vector<OnlineScores::Entry> out;
+            int64_t rank = 0;
+            for (const auto& e : host::localBestScores(10)) out.push_back({++rank, "This computer", e.score});
+            return out;
+        });
+        OnlineScores::setBackend(scores_.get());
+        if (!recorder_) startRecording();
+    }
+#endif
+
+    void beforeFrame(long frame) {
+        zen::Director* director = zen::Director::getInstance();
+        if (recorder_)
+            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
+                recorder_->attach(*view->getInputRouter());
+        if (!script_.events().empty())
+            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
+                script_.inject(frame, *view->getInputRouter());
+        trace_.checkScene(false);
+    }
+
+    void afterDraw(long frame) {
+        if (recorder_) recorder_->afterDraw(zen::Director::getInstance()->getDeltaTime());
+        // A new scene exists before the old one is destroyed, so a change always shows as a new pointer.
+        trace_.checkScene(false);
+        if (!options_.screenshotFile.empty() && options_.app.maxFrames > 0 && frame == options_.app.maxFrames)
+            captured_ = host::saveFramebufferPNG(options_.screenshotFile);
+        const host::FrameCapture& frames = options_.frameCapture;
+        if (frames.wants(frame)) {
+            if (host::saveFramebufferPNG(frames.fileFor(frame))) {
+                ++framesSaved_;
+            } else if (!frameSaveFailed_) {  // once: a full disk would say it every frame
+                ZLOG_ERROR("host", "cannot save frame %ld to %s", frame, frames.fileFor(frame).c_str());
+                frameSaveFailed_ = true;
+            }
+        }
+    }
+
+    void beforeShutdown() {
+        if (recorder_) recorder_->detach();  // the view and its input router go with the shutdown
+        if (!options_.screenshotFile.empty() && !captured_) {
+            // Quit before a known last frame: draw the screen as it stands once more.
+            zen::Director::getInstance()->drawFrame(0);
+            captured_ = host::saveFramebufferPNG(options_.screenshotFile);
+        }
+        if (!options_.dumpFile.empty()) dumped_ = host::writeDump(options_.dumpFile, app_->getFrameNumber());
+    }
+
+    const host::Options& options_;
+    zen::Application* app_;
+    host::InputScript& script_;
+    host::Trace trace_;
+    std::unique_ptr<host::replay::ReplayRecorder> recorder_;
+    std::unique_ptr<host::scores::ScoresClient> scores_;
+    long framesSaved_ = 0;
+    bool frameSaveFailed_ = false;
+    bool replayWritten_;
+    bool captured_ = false;
+    bool dumped_ = true;
+};
+
+// The command line parsed, or the exit code of a refused one (or of --help) in `exitCode`.
+bool parseOrExit(int argc, char** argv, host::Options& options, int& exitCode) {
     host::ParseResult parsed = host::parseCommandLine(argc, argv);
     if (!parsed.ok()) {
         std::cerr << "zorvane: " << parsed.error << "\n";
         if (parsed.unknownOption)
-            std::cerr << "\n" << host::usage("zorvane");
+            std::cerr << "\n" << usageText();
         else
             std::cerr << "Try 'zorvane --help'.\n";
-        return 2;
+        exitCode = 2;
+        return false;
     }
-    host::Options options = parsed.options;
-    if (options.help) {
-        std::cout << host::usage("zorvane");
-        return 0;
+    if (parsed.options.help) {
+        std::cout << usageText();
+        exitCode = 0;
+        return false;
     }
-    options.app.assetDir = findAssetDir();
-#if ZORVANE_HAS_GAME
-    const zen::AppDescription described = GameApp::description();
-#else
-    const zen::AppDescription described = PlaceholderApp::description();
-#endif
-    // Early, so the lines of the command line's own work obey the level too.
-    zen::applyLogLevelFromEnvironment(described.logLevelVariable.c_str());
+    options = parsed.options;
+    return true;
+}
+
+// Assets there, outputs writable, the data folder resolved: 0, else the exit code (said on stderr).
+int checkRunnable(host::Options& options, const zen::AppDescription& described) {
     if (!hasAssets(options.app.assetDir)) {
         std::cerr << "zorvane: the game's pictures and sounds are missing: "
                   << (options.app.assetDir.empty() ? std::string("no asset folder was found")
@@ -176,6 +327,55 @@ int main(int argc, char** argv) {
     }
     if (options.app.dataDir.empty()) options.app.dataDir = zen::Application::defaultDataDir(described.dataFolderName);
     options.app.dataDir = zen::Application::absoluteDir(options.app.dataDir);
+    return 0;
+}
+
+#if ZORVANE_HAS_GAME
+// --leaderboard: the local board of the data folder, unless a running game holds it.
+int printLocalLeaderboard(const host::Options& options) {
+    zen::DataFolderLock lock;
+    if (lock.acquire(options.app.dataDir) == zen::DataFolderLock::Result::HeldByAnother) {
+        std::cerr << "zorvane: the game is already running with the data folder " << options.app.dataDir
+                  << "; close it first.\n";
+        return 1;
+    }
+    if (!zen::SettingsStore::instance().open(options.app.dataDir + "settings.db")) return 1;
+    const int rc = host::printLeaderboard(std::cout);
+    zen::SettingsStore::instance().close();
+    return rc;
+}
+
+// The game with its first scene, host methods and plug-ins; null (said on stderr) for an unknown scene.
+zen::Application* prepareGame(const host::Options& options) {
+    if (!GameApp::selectStartScene(options.startScene)) {
+        std::cerr << "zorvane: unknown scene " << options.startScene << "; known scenes:";
+        for (const std::string& name : GameApp::startSceneNames()) std::cerr << " " << name;
+        std::cerr << "\n";
+        return nullptr;
+    }
+    host::registerHostMethods();
+    host::installPlugins(options.demoAds);
+    return zorvaneAppInit(nullptr);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef ZORVANE_SANITIZE_BUILD
+    host::sanitizer::pinGLDrivers();
+#endif
+    host::Options options;
+    if (int exitCode = 0; !parseOrExit(argc, argv, options, exitCode)) return exitCode;
+    options.app.assetDir = findAssetDir();
+#if ZORVANE_HAS_GAME
+    const zen::AppDescription described = GameApp::description();
+#else
+    const zen::AppDescription described = PlaceholderApp::description();
+#endif
+    // Early, so the lines of the command line's own work obey the level too.
+    zen::applyLogLevelFromEnvironment(described.logLevelVariable.c_str());
+    if (const int rc = checkRunnable(options, described); rc != 0) return rc;
     host::setOptions(options);
 
     host::InputScript script;
@@ -188,27 +388,9 @@ int main(int argc, char** argv) {
     }
 
 #if ZORVANE_HAS_GAME
-    if (options.printLeaderboard) {
-        zen::DataFolderLock lock;
-        if (lock.acquire(options.app.dataDir) == zen::DataFolderLock::Result::HeldByAnother) {
-            std::cerr << "zorvane: the game is already running with the data folder " << options.app.dataDir
-                      << "; close it first.\n";
-            return 1;
-        }
-        if (!zen::SettingsStore::instance().open(options.app.dataDir + "settings.db")) return 1;
-        const int rc = host::printLeaderboard(std::cout);
-        zen::SettingsStore::instance().close();
-        return rc;
-    }
-    if (!GameApp::selectStartScene(options.startScene)) {
-        std::cerr << "zorvane: unknown scene " << options.startScene << "; known scenes:";
-        for (const std::string& name : GameApp::startSceneNames()) std::cerr << " " << name;
-        std::cerr << "\n";
-        return 2;
-    }
-    host::registerHostMethods();
-    host::installPlugins(options.demoAds);
-    zen::Application* app = zorvaneAppInit(nullptr);
+    if (options.printLeaderboard) return printLocalLeaderboard(options);
+    zen::Application* app = prepareGame(options);
+    if (!app) return 2;
 #else
     if (options.printLeaderboard || !options.startScene.empty() || options.demoAds)
         std::cerr << "zorvane: --leaderboard, --scene and --demo-ads need the game module\n";
@@ -218,122 +400,8 @@ int main(int argc, char** argv) {
 
     // Boxes show over the scene in a window and in headless runs alike, so screenshots hold them.
     zen::installMessageBoxOverlay();
-
-    host::Trace trace;
-    if (!options.traceFile.empty() && !trace.open(options.traceFile, [app] { return app->getFrameNumber(); })) return 2;
-
-    const host::FrameCapture& frames = options.frameCapture;
-    if (frames.enabled()) {
-        std::error_code ec;
-        std::filesystem::create_directories(frames.dir, ec);
-        if (!std::filesystem::is_directory(frames.dir, ec)) {
-            std::cerr << "zorvane: cannot make the frames folder " << frames.dir << "\n";
-            return 2;
-        }
-    }
-    long framesSaved = 0;
-    bool frameSaveFailed = false;
-
-    // Finished games are recorded only when something wants them: a replay file or a score server.
-    std::unique_ptr<host::replay::ReplayRecorder> recorder;
-    std::unique_ptr<host::scores::ScoresClient> scores;
-    bool replayWritten = options.replayOut.empty();
-    auto startRecording = [&] {
-        recorder = std::make_unique<host::replay::ReplayRecorder>([&](const host::replay::Replay& replay) {
-            if (!options.replayOut.empty()) replayWritten = host::replay::writeFile(options.replayOut, replay);
-#if ZORVANE_HAS_GAME
-            if (scores) scores->submit(host::replay::encode(replay), replay.claimedScore, Keys::PlayerName.get());
-#endif
-        });
-        recorder->setDemoAds(options.demoAds);
-    };
-    if (!options.replayOut.empty()) startRecording();
-#if ZORVANE_HAS_GAME
-    // The score server: --scores-url (kept for later runs) or the stored one; read with the store open.
-    auto startScoresClient = [&] {
-        if (!options.scoresUrl.empty()) Keys::ScoresUrl.set(options.scoresUrl);
-        const std::string url = Keys::ScoresUrl.get();
-        if (url.empty()) return;
-        if (!host::isScoresUrl(url)) {
-            ZLOG_WARN("scores", "the stored score server '%s' is not an http(s) address; scores stay local",
-                      url.c_str());
-            return;
-        }
-        std::string name = Keys::PlayerName.get();
-        if (!::scores::isValidName(name)) {
-            ZLOG_WARN("scores", "no usable player name (Settings, or --set PlayerName=...); scores go as \"Player\"");
-            name = "Player";
-        }
-        scores = std::make_unique<host::scores::ScoresClient>(url, options.app.dataDir + "scores-queue", name);
-        scores->setLocalBoard([] {
-            std::vector<OnlineScores::Entry> out;
-            int64_t rank = 0;
-            for (const auto& e : host::localBestScores(10)) out.push_back({++rank, "This computer", e.score});
-            return out;
-        });
-        OnlineScores::setBackend(scores.get());
-        if (!recorder) startRecording();
-    };
-#endif
-
-    bool captured = false;
-    bool dumped = true;
-    zen::Application::Hooks hooks;
-    hooks.beforeLaunch = [&] {
-        for (const host::Setting& s : options.settings) host::storeSetting(s);
-#if ZORVANE_HAS_GAME
-        startScoresClient();
-#endif
-    };
-    hooks.beforeFrame = [&](long frame) {
-        zen::Director* director = zen::Director::getInstance();
-        if (recorder)
-            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
-                recorder->attach(*view->getInputRouter());
-        if (!script.events().empty())
-            if (zen::GLView* view = director->getOpenGLView(); view && view->getInputRouter())
-                script.inject(frame, *view->getInputRouter());
-        trace.checkScene(false);
-    };
-    hooks.afterDraw = [&](long frame) {
-        if (recorder) recorder->afterDraw(zen::Director::getInstance()->getDeltaTime());
-        // A new scene exists before the old one is destroyed, so a change always shows as a new pointer.
-        trace.checkScene(false);
-        if (!options.screenshotFile.empty() && options.app.maxFrames > 0 && frame == options.app.maxFrames)
-            captured = host::saveFramebufferPNG(options.screenshotFile);
-        if (frames.wants(frame)) {
-            if (host::saveFramebufferPNG(frames.fileFor(frame))) {
-                ++framesSaved;
-            } else if (!frameSaveFailed) {  // once: a full disk would say it every frame
-                ZLOG_ERROR("host", "cannot save frame %ld to %s", frame, frames.fileFor(frame).c_str());
-                frameSaveFailed = true;
-            }
-        }
-    };
-    hooks.beforeShutdown = [&] {
-        if (recorder) recorder->detach();  // the view and its input router go with the shutdown
-        if (!options.screenshotFile.empty() && !captured) {
-            // Quit before a known last frame: draw the screen as it stands once more.
-            zen::Director::getInstance()->drawFrame(0);
-            captured = host::saveFramebufferPNG(options.screenshotFile);
-        }
-        if (!options.dumpFile.empty()) dumped = host::writeDump(options.dumpFile, app->getFrameNumber());
-    };
-    app->setHooks(hooks);
-
-    int rc = app->run(options.app);
-#if ZORVANE_HAS_GAME
-    OnlineScores::setBackend(nullptr);
-#endif
-    recorder.reset();
-    scores.reset();  // unsent games are on disk for the next run
-    // An output that could not be written fails the run, whichever it is.
-    const bool traced = trace.close();
-    if (frames.enabled()) ZLOG_INFO("host", "saved %ld frames in %s", framesSaved, frames.dir.c_str());
-    SDL_Quit();  // the process owns SDL; the app only stopped the subsystems it started
-    if (!options.screenshotFile.empty() && !captured && rc == 0) rc = 1;
-    if (!dumped && rc == 0) rc = 1;
-    if ((!traced || frameSaveFailed) && rc == 0) rc = 1;
-    if (!replayWritten && rc == 0) rc = 1;
-    return rc;
+    HostSession session(options, app, script);
+    if (!session.openOutputs()) return 2;
+    app->setHooks(session.hooks());
+    return session.finish(app->run(options.app));
 }

@@ -121,12 +121,10 @@ HeldInput InputRouter::heldInput() const {
 
 void InputRouter::restoreHeldInput(const HeldInput& held) {
     for (const HeldInput::HeldTouch& t : held.touches) {
-        Touch* touch = new Touch(t.id, t.start);
-        RefPtr<Touch> ref(touch);
-        touch->release();  // the RefPtr holds it now
+        RefPtr<Touch> touch = adoptRef(new Touch(t.id, t.start));
         touch->moveTo(t.previous);
         touch->moveTo(t.location);
-        active_[t.id] = ref;
+        active_[t.id] = touch;
     }
     leftHolds_.insert(held.leftHolds.begin(), held.leftHolds.end());
     rightHolds_.insert(held.rightHolds.begin(), held.rightHolds.end());

@@ -334,19 +334,17 @@ struct Emitted {
     Quad quad;
 };
 
-}  // namespace
-
-bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Mat4& projection,
-                          int targetWidth, int targetHeight, const CutCost& cutCost, std::vector<QuadRun>& outRuns,
-                          std::vector<Quad>& outQuads, std::vector<Rect>* showingThrough) {
-    outRuns.clear();
-    outQuads.clear();
-    if (showingThrough) showingThrough->clear();
+// The target in world points; false for a rotated or degenerate projection (nothing is cut then).
+bool targetInWorld(const Mat4& projection, Box& screen) {
     const float* m = projection.m;
-    if (m[1] != 0 || m[4] != 0 || m[0] == 0 || m[5] == 0) return false;  // rotated or degenerate target
+    if (m[1] != 0 || m[4] != 0 || m[0] == 0 || m[5] == 0) return false;
     const float ax = (-1 - m[12]) / m[0], bx = (1 - m[12]) / m[0];
     const float ay = (-1 - m[13]) / m[5], by = (1 - m[13]) / m[5];
-    const Box screen{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+    screen = Box{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+    return true;
+}
+
+PartCost partCostFor(const Box& screen, int targetWidth, int targetHeight, const CutCost& cutCost) {
     PartCost cost;
     cost.setup = cutCost;
     if (targetWidth > 0 && targetHeight > 0) {
@@ -355,115 +353,161 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
     }
     cost.ox = screen.x0;
     cost.oy = screen.y0;
-    // Quads cut along blocks; solid parts drawn without blending; solid parts that hide others.
-    const float bigArea = screen.area() / 256, smallSolid = screen.area() / 256, tinySolid = screen.area() / 4096;
+    return cost;
+}
 
-    // Only frames with a big picture to cut have anything to gain.
-    bool worthIt = false;
+// Only frames with a big picture to cut have anything to gain.
+bool worthCutting(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Box& screen, float bigArea) {
     for (const QuadRun& r : runs) {
         if (r.custom >= 0 || r.state || !r.texture->hasAlphaBlocks()) continue;
-        for (uint32_t i = r.firstQuad; i < r.firstQuad + r.quadCount && !worthIt; ++i) {
+        for (uint32_t i = r.firstQuad; i < r.firstQuad + r.quadCount; ++i) {
             const Quad& q = quads[i];
             // Its own area first (clipping only takes away): most quads of a busy frame are small.
             const float ux = q.br.x - q.bl.x, uy = q.br.y - q.bl.y, vx = q.tl.x - q.bl.x, vy = q.tl.y - q.bl.y;
             if (std::abs(ux * vy - uy * vx) < bigArea) continue;
             const Box b{std::min(q.bl.x, q.br.x), std::min(q.bl.y, q.tl.y), std::max(q.bl.x, q.br.x),
                         std::max(q.bl.y, q.tl.y)};
-            worthIt = intersect(b, screen).area() >= bigArea;
+            if (intersect(b, screen).area() >= bigArea) return true;
         }
-        if (worthIt) break;
     }
-    if (!worthIt) return false;
+    return false;
+}
 
-    static thread_local std::vector<Emitted> emitted;
-    static thread_local std::vector<Box> occluders, parts, scratch, solidHere, hiding;
-    static thread_local std::vector<BlockPart> blocks;
-    emitted.clear();
-    occluders.clear();
-    for (size_t ri = runs.size(); ri-- > 0;) {
-        const QuadRun& r = runs[ri];
-        if (r.custom >= 0) {
-            occluders.clear();
-            emitted.push_back(Emitted{uint32_t(ri), r.blend, Quad{}});
-            continue;
-        }
-        const bool defaultProgram = r.state == nullptr;
-        for (uint32_t qi = r.firstQuad + r.quadCount; qi-- > r.firstQuad;) {
-            const Quad& q = quads[qi];
-            const float xs[4] = {q.bl.x, q.br.x, q.tl.x, q.tr.x}, ys[4] = {q.bl.y, q.br.y, q.tl.y, q.tr.y};
-            const Box bounds{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
-                             *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
-            const Box onScreen = intersect(bounds, screen);
-            if (onScreen.empty()) continue;
-            bool covered = false;
-            for (const Box& o : occluders) covered = covered || inside(onScreen, o);
-            if (covered) continue;
-            Cuttable cut;
-            if (onScreen.area() < bigArea || !cut.set(q)) {
-                // Small or not a plain rectangle: drawn whole unless the parts above hide all of it.
-                if (!occluders.empty()) {
-                    showing(onScreen, occluders, cost, parts, scratch);
-                    if (parts.empty()) continue;
-                }
-                emitted.push_back(Emitted{uint32_t(ri), r.blend, q});
+// The walk from the top of the frame down: every quad is left out where the solid parts above
+// hide it, big pictures are cut along their blocks, and their biggest solid rectangles hide what
+// comes below. What is kept goes to `emitted`, top first.
+class TopDownCut {
+public:
+    TopDownCut(const Box& screen, const PartCost& cost)
+        : screen_(screen),
+          cost_(cost),
+          bigArea_(screen.area() / 256),
+          smallSolid_(screen.area() / 256),
+          tinySolid_(screen.area() / 4096) {
+        emitted_.clear();
+        occluders_.clear();
+    }
+
+    void walk(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads) {
+        for (size_t ri = runs.size(); ri-- > 0;) {
+            const QuadRun& r = runs[ri];
+            if (r.custom >= 0) {  // may draw anything: nothing above it hides what is below
+                occluders_.clear();
+                emitted_.push_back(Emitted{uint32_t(ri), r.blend, Quad{}});
                 continue;
             }
-            const bool mayBeSolid = defaultProgram && q.bl.a == 255 && blendHidesWhatIsBehind(r.blend);
-            const bool mayDropClear = defaultProgram && blendKeepsDestinationForClear(r.blend);
-            blocks.clear();
-            hiding.clear();
-            if (!mayDropClear || !blockParts(cut, *r.texture, mayBeSolid, blocks, hiding)) {
-                blocks.assign(1, BlockPart{cut.box(), false});
+            for (uint32_t qi = r.firstQuad + r.quadCount; qi-- > r.firstQuad;) cutQuad(uint32_t(ri), r, quads[qi]);
+        }
+    }
+
+    // The parts of the target the solid parts met since the last custom command leave uncovered
+    // (each cut made, the whole target when they are too many).
+    void showingThrough(std::vector<Rect>& out) {
+        PartCost everyCut;
+        everyCut.setup = CutCost{0, 0, 1};
+        showing(screen_, occluders_, everyCut, parts_, scratch_);
+        if (parts_.size() > kMaxShowingThrough) parts_.assign(1, screen_);
+        for (const Box& p : parts_) out.emplace_back(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+    }
+
+    const std::vector<Emitted>& emitted() const { return emitted_; }
+
+private:
+    void cutQuad(uint32_t ri, const QuadRun& r, const Quad& q) {
+        const float xs[4] = {q.bl.x, q.br.x, q.tl.x, q.tr.x}, ys[4] = {q.bl.y, q.br.y, q.tl.y, q.tr.y};
+        const Box bounds{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                         *std::max_element(ys, ys + 4)};
+        const Box onScreen = intersect(bounds, screen_);
+        if (onScreen.empty()) return;
+        for (const Box& o : occluders_)
+            if (inside(onScreen, o)) return;
+        Cuttable cut;
+        if (onScreen.area() < bigArea_ || !cut.set(q)) {
+            // Small or not a plain rectangle: drawn whole unless the parts above hide all of it.
+            if (!occluders_.empty()) {
+                showing(onScreen, occluders_, cost_, parts_, scratch_);
+                if (parts_.empty()) return;
             }
-            // What hides the quads below: the biggest solid rectangles, however the quad is drawn.
-            solidHere.clear();
-            for (const Box& h : hiding) {
-                const Box b = intersect(h, screen);
-                if (b.area() >= tinySolid) solidHere.push_back(b);
-            }
-            // Where the block parts cost more than the quad drawn whole, it is drawn whole.
-            bool whole = false;
-            if (blocks.size() > 1) {
-                float partsCost = 0;
-                for (const BlockPart& part : blocks) {
-                    const Box b = intersect(part.box, screen);
-                    if (!b.empty()) partsCost += cost(b, !(part.solid && b.area() >= smallSolid));
-                }
-                whole = partsCost >= cost(onScreen);
-            }
-            if (whole) blocks.assign(1, BlockPart{cut.box(), false});
-            // Small solid parts keep the quad's blend (one draw call instead of many) but still hide
-            // what is under them; solid parts are drawn before the rest (they do not overlap).
-            for (int pass = 0; pass < 2; ++pass) {
-                for (const BlockPart& part : blocks) {
-                    const Box b = intersect(part.box, screen);
-                    if (b.empty()) continue;
-                    const bool solid = part.solid && b.area() >= smallSolid;
-                    if (solid != (pass == 1)) continue;
-                    showing(b, occluders, cost, parts, scratch);
-                    for (const Box& p : parts)
-                        emitted.push_back(Emitted{uint32_t(ri), solid ? opaqueBlend() : r.blend, cut.part(p)});
-                }
-            }
-            for (const Box& b : solidHere) {  // biggest first; the smallest go when there are too many
-                const auto at =
-                    std::find_if(occluders.begin(), occluders.end(), [&](const Box& o) { return o.area() < b.area(); });
-                occluders.insert(at, b);
-                if (occluders.size() > kMaxOccluders) occluders.pop_back();
+            emitted_.push_back(Emitted{ri, r.blend, q});
+            return;
+        }
+        cutAlongBlocks(ri, r, cut, onScreen);
+    }
+
+    void cutAlongBlocks(uint32_t ri, const QuadRun& r, const Cuttable& cut, const Box& onScreen) {
+        const Quad& q = *cut.q;
+        const bool defaultProgram = r.state == nullptr;
+        const bool mayBeSolid = defaultProgram && q.bl.a == 255 && blendHidesWhatIsBehind(r.blend);
+        const bool mayDropClear = defaultProgram && blendKeepsDestinationForClear(r.blend);
+        blocks_.clear();
+        hiding_.clear();
+        if (!mayDropClear || !blockParts(cut, *r.texture, mayBeSolid, blocks_, hiding_)) {
+            blocks_.assign(1, BlockPart{cut.box(), false});
+        }
+        // What hides the quads below: the biggest solid rectangles, however the quad is drawn.
+        solidHere_.clear();
+        for (const Box& h : hiding_) {
+            const Box b = intersect(h, screen_);
+            if (b.area() >= tinySolid_) solidHere_.push_back(b);
+        }
+        if (blocks_.size() > 1 && partsCostMore(onScreen)) blocks_.assign(1, BlockPart{cut.box(), false});
+        emitBlockParts(ri, r, cut);
+        rememberSolidHere();
+    }
+
+    // Where the block parts cost more than the quad drawn whole, it is drawn whole.
+    bool partsCostMore(const Box& onScreen) const {
+        float partsCost = 0;
+        for (const BlockPart& part : blocks_) {
+            const Box b = intersect(part.box, screen_);
+            if (!b.empty()) partsCost += cost_(b, !(part.solid && b.area() >= smallSolid_));
+        }
+        return partsCost >= cost_(onScreen);
+    }
+
+    // Small solid parts keep the quad's blend (one draw call instead of many) but still hide what
+    // is under them; solid parts are drawn before the rest (they do not overlap).
+    void emitBlockParts(uint32_t ri, const QuadRun& r, const Cuttable& cut) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const BlockPart& part : blocks_) {
+                const Box b = intersect(part.box, screen_);
+                if (b.empty()) continue;
+                const bool solid = part.solid && b.area() >= smallSolid_;
+                if (solid != (pass == 1)) continue;
+                showing(b, occluders_, cost_, parts_, scratch_);
+                for (const Box& p : parts_)
+                    emitted_.push_back(Emitted{ri, solid ? opaqueBlend() : r.blend, cut.part(p)});
             }
         }
     }
 
-    // Left now are the solid parts drawn before any custom command: what do they leave uncovered?
-    if (showingThrough) {
-        PartCost everyCut;
-        everyCut.setup = CutCost{0, 0, 1};
-        showing(screen, occluders, everyCut, parts, scratch);
-        if (parts.size() > kMaxShowingThrough) parts.assign(1, screen);
-        for (const Box& p : parts) showingThrough->emplace_back(p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+    // Biggest first; the smallest go when there are too many.
+    void rememberSolidHere() {
+        for (const Box& b : solidHere_) {
+            const auto at =
+                std::find_if(occluders_.begin(), occluders_.end(), [&](const Box& o) { return o.area() < b.area(); });
+            occluders_.insert(at, b);
+            if (occluders_.size() > kMaxOccluders) occluders_.pop_back();
+        }
     }
 
-    // Back into drawing order, runs rebuilt over the parts kept.
+    const Box screen_;
+    const PartCost cost_;
+    const float bigArea_, smallSolid_, tinySolid_;  // cut along blocks; drawn without blending; hides others
+    // Kept between frames for their capacity.
+    static thread_local std::vector<Emitted> emitted_;
+    static thread_local std::vector<Box> occluders_, parts_, scratch_, solidHere_, hiding_;
+    static thread_local std::vector<BlockPart> blocks_;
+};
+
+thread_local std::vector<Emitted> TopDownCut::emitted_;
+thread_local std::vector<Box> TopDownCut::occluders_, TopDownCut::parts_, TopDownCut::scratch_, TopDownCut::solidHere_,
+    TopDownCut::hiding_;
+thread_local std::vector<BlockPart> TopDownCut::blocks_;
+
+// Back into drawing order, runs rebuilt over the parts kept.
+void rebuildRuns(const std::vector<Emitted>& emitted, const std::vector<QuadRun>& runs, std::vector<QuadRun>& outRuns,
+                 std::vector<Quad>& outQuads) {
     for (size_t i = emitted.size(); i-- > 0;) {
         const Emitted& e = emitted[i];
         const QuadRun& r = runs[e.run];
@@ -483,6 +527,24 @@ bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Qu
         }
         outRuns.push_back(QuadRun{r.z, -1, r.texture, r.state, e.blend, first, 1});
     }
+}
+
+}  // namespace
+
+bool removeHiddenSurfaces(const std::vector<QuadRun>& runs, const std::vector<Quad>& quads, const Mat4& projection,
+                          int targetWidth, int targetHeight, const CutCost& cutCost, std::vector<QuadRun>& outRuns,
+                          std::vector<Quad>& outQuads, std::vector<Rect>* showingThrough) {
+    outRuns.clear();
+    outQuads.clear();
+    if (showingThrough) showingThrough->clear();
+    Box screen;
+    if (!targetInWorld(projection, screen)) return false;
+    if (!worthCutting(runs, quads, screen, screen.area() / 256)) return false;
+    TopDownCut cut(screen, partCostFor(screen, targetWidth, targetHeight, cutCost));
+    cut.walk(runs, quads);
+    // Left now are the solid parts drawn before any custom command.
+    if (showingThrough) cut.showingThrough(*showingThrough);
+    rebuildRuns(cut.emitted(), runs, outRuns, outQuads);
     return true;
 }
 

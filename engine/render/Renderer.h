@@ -18,6 +18,7 @@ class ScreenGeometry;
 class Program;
 class ProgramState;
 class Texture2D;
+struct RenderPlan;
 
 /// Source and destination blend factors (GL enums).
 struct BlendFunc {
@@ -45,6 +46,7 @@ struct RenderStats {
     unsigned vertices = 0;
     unsigned quads = 0;
     bool clearLeftOut = false;  // a clear asked for with clearWithNextRender was not needed at all
+    unsigned glCalls = 0;       // GL calls the renderer made (custom commands' own calls not counted)
 };
 
 /// What drawing one more part of a cut picture costs a tile-based rasteriser beyond its pixels, in
@@ -117,7 +119,9 @@ public:
     }
     /// A 1×1 opaque white texture (untextured quads use it so they batch with sprites). Owned here.
     Texture2D* getWhiteTexture();
-    /// Forgets cached GL bindings (call after drawing with GL directly outside a custom command).
+    /// Forgets cached GL state. Call it after changing GL state directly (blending, buffers,
+    /// attribute arrays: drawing with GL), outside rendering or inside a custom command; binding a
+    /// texture or a program needs no call.
     void invalidateStateCache();
     /// Drops the queue without drawing.
     void clearQueue();
@@ -150,9 +154,9 @@ public:
     const CutCost& getCutCost() const { return cutCost_; }
 
 private:
+    struct Queue;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    static void admitOrStandIn(Impl& d, bool& white, BlendFunc& blend);
     Mat4 projection_;
     RenderStats stats_;
     std::vector<BatchRecord>* batchLog_ = nullptr;
@@ -160,8 +164,7 @@ private:
     bool inFrame_ = false;
     bool hiddenSurfaceRemoval_ = true;
     CutCost cutCost_;
-    // The pending clear where the pass's opaque pictures leave the target uncovered.
-    void clearWhere(const std::vector<Rect>& parts, const int viewport[4]);
+    void clearBeforeDrawing(const RenderPlan& plan);
     bool clearPending_ = false;
     Color4F pendingClear_;
 };

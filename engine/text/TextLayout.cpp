@@ -69,68 +69,74 @@ struct Line {
     float width;        // up to the end of its last word (wrap-point spaces excluded)
 };
 
-}  // namespace
+// The glyph of a letter; a newline has no picture and no advance.
+const GlyphInfo& glyphOf(FontAtlas& atlas, char32_t c) {
+    static const GlyphInfo kNewline;
+    return c == U'\n' ? kNewline : atlas.glyph(c);
+}
 
-void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options, TextLayoutResult& out) {
-    out.letters.assign(text.size(), PlacedLetter());
-    out.lineCount = 0;
-    std::vector<float> penX(text.size(), 0.0f);  // pen position of each letter on its line
+// Pen positions of letters [from, to) laid after pen x (the glyph before them `prev`); returns the
+// pen after them and updates `prev`.
+float placeRun(const std::u32string& text, FontAtlas& atlas, size_t from, size_t to, float x, unsigned& prev,
+               std::vector<float>& penX) {
+    for (size_t j = from; j < to; ++j) {
+        const GlyphInfo& g = glyphOf(atlas, text[j]);
+        x += atlas.kerning(prev, g.glyphIndex);
+        penX[j] = x;
+        x += g.advance;
+        prev = g.glyphIndex;
+    }
+    return x;
+}
+
+// One paragraph [begin, end) broken into lines of at most `wrap` points (0 = no limit); a word
+// wider than the line stays whole on a line of its own. Returns the last line, still open.
+Line breakParagraph(const std::u32string& text, FontAtlas& atlas, size_t begin, size_t end, float wrap,
+                    std::vector<float>& penX, std::vector<Line>& lines, float& lineEndX) {
+    Line line{begin, begin, 0};
+    float x = 0;
+    bool lineHasWord = false;
+    unsigned prevGlyph = 0;
+    size_t k = begin;
+    while (k < end) {
+        // A run of spaces followed by a word.
+        const size_t spacesBegin = k;
+        while (k < end && isBreakSpace(text[k])) ++k;
+        const size_t wordBegin = k;
+        while (k < end && !isBreakSpace(text[k])) ++k;
+        const size_t wordEnd = k;
+
+        // Measure the run as if it continued this line.
+        unsigned runPrev = prevGlyph;
+        float runX = placeRun(text, atlas, spacesBegin, wordEnd, x, runPrev, penX);
+        const bool hasWord = wordEnd > wordBegin;
+        if (hasWord && lineHasWord && wrap > 0 && runX > wrap + kWrapTolerance) {
+            // The word starts a new line; the spaces before it stay behind, not measured.
+            line.end = wordBegin;
+            lines.push_back(line);
+            line = Line{wordBegin, wordBegin, 0};
+            runPrev = 0;
+            runX = placeRun(text, atlas, wordBegin, wordEnd, 0, runPrev, penX);
+        }
+        x = runX;
+        prevGlyph = runPrev;
+        lineHasWord = lineHasWord || hasWord;
+        line.width = x;  // leading and trailing spaces of a paragraph count
+    }
+    lineEndX = x;
+    return line;
+}
+
+// Every line of the text, paragraph by paragraph; a '\n' rides at the end of its paragraph's last line.
+std::vector<Line> breakLines(const std::u32string& text, FontAtlas& atlas, float wrap, std::vector<float>& penX) {
     std::vector<Line> lines;
-    const float wrap = options.wrapWidth;
-    static const GlyphInfo kNewline;  // no picture, no advance
-    auto glyphFor = [&](char32_t c) -> const GlyphInfo& { return c == U'\n' ? kNewline : atlas.glyph(c); };
-
     size_t i = 0;
     while (i <= text.size()) {
-        // One paragraph: [i, paragraphEnd), the '\n' (if any) rides at the end of its last line.
         size_t paragraphEnd = i;
         while (paragraphEnd < text.size() && text[paragraphEnd] != U'\n') ++paragraphEnd;
         if (i == text.size() && (text.empty() || text.back() != U'\n')) break;
-
-        Line line{i, i, 0};
         float x = 0;
-        bool lineHasWord = false;
-        unsigned prevGlyph = 0;
-        size_t k = i;
-        while (k < paragraphEnd) {
-            // A run of spaces followed by a word.
-            size_t spacesBegin = k;
-            while (k < paragraphEnd && isBreakSpace(text[k])) ++k;
-            size_t wordBegin = k;
-            while (k < paragraphEnd && !isBreakSpace(text[k])) ++k;
-            size_t wordEnd = k;
-
-            // Measure the run as if it continued this line.
-            float runX = x;
-            unsigned runPrev = prevGlyph;
-            for (size_t j = spacesBegin; j < wordEnd; ++j) {
-                const GlyphInfo& g = glyphFor(text[j]);
-                runX += atlas.kerning(runPrev, g.glyphIndex);
-                penX[j] = runX;
-                runX += g.advance;
-                runPrev = g.glyphIndex;
-            }
-            bool hasWord = wordEnd > wordBegin;
-            if (hasWord && lineHasWord && wrap > 0 && runX > wrap + kWrapTolerance) {
-                // The word starts a new line; the spaces before it stay behind, not measured.
-                line.end = wordBegin;
-                lines.push_back(line);
-                line = Line{wordBegin, wordBegin, 0};
-                runX = 0;
-                runPrev = 0;
-                for (size_t j = wordBegin; j < wordEnd; ++j) {
-                    const GlyphInfo& g = glyphFor(text[j]);
-                    runX += atlas.kerning(runPrev, g.glyphIndex);
-                    penX[j] = runX;
-                    runX += g.advance;
-                    runPrev = g.glyphIndex;
-                }
-            }
-            x = runX;
-            prevGlyph = runPrev;
-            lineHasWord = lineHasWord || hasWord;
-            line.width = x;  // leading and trailing spaces of a paragraph count
-        }
+        Line line = breakParagraph(text, atlas, i, paragraphEnd, wrap, penX, lines, x);
         if (paragraphEnd < text.size()) {
             penX[paragraphEnd] = x;  // the newline sits after the line's last letter
             line.end = paragraphEnd + 1;
@@ -140,46 +146,44 @@ void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOp
         lines.push_back(line);
         i = paragraphEnd + 1;
     }
+    return lines;
+}
 
-    const float lineHeight = atlas.getLineHeight();
-    float textWidth = 0;
-    for (const Line& l : lines) textWidth = std::max(textWidth, l.width);
-    out.lineCount = static_cast<int>(lines.size());
-    out.textSize = Size(textWidth, lineHeight * out.lineCount);
-    out.boxSize = Size(options.dimensions.width > 0 ? options.dimensions.width : out.textSize.width,
-                       options.dimensions.height > 0 ? options.dimensions.height : out.textSize.height);
-
-    float top;
-    switch (options.vAlign) {
+float topOfText(TextVAlignment align, const Size& box, const Size& text) {
+    switch (align) {
         case TextVAlignment::Top:
-            top = out.boxSize.height;
-            break;
+            return box.height;
         case TextVAlignment::Center:
-            top = (out.boxSize.height + out.textSize.height) / 2;
-            break;
+            return (box.height + text.height) / 2;
         default:
-            top = out.textSize.height;
-            break;
+            return text.height;
     }
+}
+
+float leftOfLine(TextHAlignment align, float boxWidth, float lineWidth) {
+    switch (align) {
+        case TextHAlignment::Left:
+            return 0;
+        case TextHAlignment::Center:
+            return (boxWidth - lineWidth) / 2;
+        default:
+            return boxWidth - lineWidth;
+    }
+}
+
+// Each letter's centre and size from its line, pen position and glyph; blanks get the line's height.
+void placeLetters(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options,
+                  const std::vector<Line>& lines, const std::vector<float>& penX, TextLayoutResult& out) {
+    const float lineHeight = atlas.getLineHeight();
+    const float top = topOfText(options.vAlign, out.boxSize, out.textSize);
     const float blankCentreY = (atlas.getAscender() + atlas.getDescender()) / 2;
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& l = lines[li];
-        float left;
-        switch (options.hAlign) {
-            case TextHAlignment::Left:
-                left = 0;
-                break;
-            case TextHAlignment::Center:
-                left = (out.boxSize.width - l.width) / 2;
-                break;
-            default:
-                left = out.boxSize.width - l.width;
-                break;
-        }
-        float baseline = top - atlas.getAscender() - lineHeight * static_cast<float>(li);
+        const float left = leftOfLine(options.hAlign, out.boxSize.width, l.width);
+        const float baseline = top - atlas.getAscender() - lineHeight * static_cast<float>(li);
         for (size_t j = l.begin; j < l.end; ++j) {
             PlacedLetter& p = out.letters[j];
-            const GlyphInfo& g = glyphFor(text[j]);
+            const GlyphInfo& g = glyphOf(atlas, text[j]);
             p.glyph = &g;
             p.line = static_cast<int>(li);
             if (g.frame) {
@@ -191,6 +195,21 @@ void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOp
             }
         }
     }
+}
+
+}  // namespace
+
+void layoutText(const std::u32string& text, FontAtlas& atlas, const TextLayoutOptions& options, TextLayoutResult& out) {
+    out.letters.assign(text.size(), PlacedLetter());
+    std::vector<float> penX(text.size(), 0.0f);  // pen position of each letter on its line
+    const std::vector<Line> lines = breakLines(text, atlas, options.wrapWidth, penX);
+    float textWidth = 0;
+    for (const Line& l : lines) textWidth = std::max(textWidth, l.width);
+    out.lineCount = static_cast<int>(lines.size());
+    out.textSize = Size(textWidth, atlas.getLineHeight() * out.lineCount);
+    out.boxSize = Size(options.dimensions.width > 0 ? options.dimensions.width : out.textSize.width,
+                       options.dimensions.height > 0 ? options.dimensions.height : out.textSize.height);
+    placeLetters(text, atlas, options, lines, penX, out);
 }
 
 }  // namespace zen

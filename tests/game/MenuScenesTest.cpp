@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "Credit.h"
@@ -762,12 +765,34 @@ TEST_F(MenuScenesTest, EveryStartSceneNameOpensItsScene) {
     EXPECT_NE(layer<Splash>(), nullptr);  // the normal launch runs the splash
 }
 
+// The README lists the start scenes twice (beside the pictures and in the command-line table);
+// both lists must be the table's, in its order.
+TEST(MenuStartScenes, TheReadmeListsExactlyTheStartSceneTable) {
+    std::ifstream in(std::string(ZORVANE_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const std::regex quotedName("`([a-z][a-z-]*)`");
+    for (const std::string marker : {"Each screen can be opened straight away with", "| `--scene NAME` |"}) {
+        SCOPED_TRACE(marker);
+        const size_t start = readme.find(marker);
+        ASSERT_NE(start, std::string::npos);
+        const size_t end = readme.find(marker[0] == '|' ? "\n" : "\n\n", start);
+        const std::string passage = readme.substr(start, end - start);
+        std::vector<std::string> listed;
+        for (std::sregex_iterator it(passage.begin(), passage.end(), quotedName), last; it != last; ++it)
+            listed.push_back((*it)[1]);
+        EXPECT_EQ(listed, GameApp::startSceneNames());
+    }
+}
+
 TEST(MenuStartScenes, UnknownNamesAreRefusedWithTheKnownOnesAndHelpListsThemAll) {
     gametest::LogCapture log;
     EXPECT_FALSE(GameApp::selectStartScene("options"));
     const std::vector<std::string> errors = log.errors();
     ASSERT_EQ(errors.size(), 1u);
-    const std::string help = host::usage("zorvane");
+    const std::string help = host::usage("zorvane", GameApp::startSceneNames());
     for (const std::string& name : GameApp::startSceneNames()) {
         EXPECT_NE(errors[0].find(name), std::string::npos) << name;
         EXPECT_NE(help.find(name), std::string::npos) << name;

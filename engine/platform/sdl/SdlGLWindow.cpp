@@ -254,41 +254,68 @@ void SdlGLWindow::translate(const SDL_Event& event, InputSink& sink) {
         case SDL_QUIT:
             sink.quitRequested();
             break;
-        case SDL_WINDOWEVENT: {
-            const bool wasBackground = !focused_ || minimised_;
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    sink.quitRequested();
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    sink.resized(frameWidth(), frameHeight());
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focused_ = false;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focused_ = true;
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimised_ = true;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    minimised_ = false;
-                    break;
-                default:
-                    break;
-            }
-            const bool isBackground = !focused_ || minimised_;
-            if (isBackground && !wasBackground) {
-                mouseDown_ = false;
-                fingers_.clear();
-                sink.focusLost();
-            } else if (!isBackground && wasBackground) {
-                sink.focusGained();
-            }
+        case SDL_WINDOWEVENT:
+            translateWindowEvent(event.window, sink);
             break;
-        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONUP:
+            translateMouse(event, sink);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            translateFinger(event.type, event.tfinger, sink);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.repeat) break;
+            sink.key(keyCodeFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+// Closing, resizing, and going to the background (focus lost or minimised) and back.
+void SdlGLWindow::translateWindowEvent(const SDL_WindowEvent& window, InputSink& sink) {
+    const bool wasBackground = !focused_ || minimised_;
+    switch (window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            sink.quitRequested();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            sink.resized(frameWidth(), frameHeight());
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimised_ = false;
+            break;
+        default:
+            break;
+    }
+    const bool isBackground = !focused_ || minimised_;
+    if (isBackground && !wasBackground) {
+        mouseDown_ = false;
+        fingers_.clear();
+        sink.focusLost();
+    } else if (!isBackground && wasBackground) {
+        sink.focusGained();
+    }
+}
+
+// The left button is touch 0; mouse events SDL makes from touches are left to the finger events.
+void SdlGLWindow::translateMouse(const SDL_Event& event, InputSink& sink) {
+    switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             mouseDown_ = true;
@@ -303,38 +330,31 @@ void SdlGLWindow::translate(const SDL_Event& event, InputSink& sink) {
             mouseDown_ = false;
             sink.touchesEnded({0}, {mousePixels(event.button.x, event.button.y)});
             break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Vec2 px(event.tfinger.x * static_cast<float>(frameWidth()),
-                          event.tfinger.y * static_cast<float>(frameHeight()));
-            auto it = fingers_.find(event.tfinger.fingerId);
-            if (event.type == SDL_FINGERDOWN) {
-                if (it != fingers_.end()) break;
-                std::set<int> used;
-                for (const auto& [finger, id] : fingers_) used.insert(id);
-                int id = 1;
-                while (used.count(id)) ++id;
-                fingers_[event.tfinger.fingerId] = id;
-                sink.touchesBegan({id}, {px});
-            } else if (it != fingers_.end()) {
-                const int id = it->second;
-                if (event.type == SDL_FINGERMOTION) {
-                    sink.touchesMoved({id}, {px});
-                } else {
-                    fingers_.erase(it);
-                    sink.touchesEnded({id}, {px});
-                }
-            }
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (event.key.repeat) break;
-            sink.key(keyCodeFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
-            break;
         default:
             break;
+    }
+}
+
+// Each finger down takes the smallest touch id not in use; it keeps that id until it lifts.
+void SdlGLWindow::translateFinger(Uint32 type, const SDL_TouchFingerEvent& finger, InputSink& sink) {
+    const Vec2 px(finger.x * static_cast<float>(frameWidth()), finger.y * static_cast<float>(frameHeight()));
+    auto it = fingers_.find(finger.fingerId);
+    if (type == SDL_FINGERDOWN) {
+        if (it != fingers_.end()) return;
+        std::set<int> used;
+        for (const auto& [known, id] : fingers_) used.insert(id);
+        int id = 1;
+        while (used.count(id)) ++id;
+        fingers_[finger.fingerId] = id;
+        sink.touchesBegan({id}, {px});
+    } else if (it != fingers_.end()) {
+        const int id = it->second;
+        if (type == SDL_FINGERMOTION) {
+            sink.touchesMoved({id}, {px});
+        } else {
+            fingers_.erase(it);
+            sink.touchesEnded({id}, {px});
+        }
     }
 }
 

@@ -54,6 +54,9 @@ private:
     void translate(const SDL_Event& event, InputSink& sink);
     /// Composed text, and Backspace's repeats, while text input is on; true = consumed.
     bool translateTyping(const SDL_Event& event, InputSink& sink);
+    void translateWindowEvent(const SDL_WindowEvent& window, InputSink& sink);
+    void translateMouse(const SDL_Event& event, InputSink& sink);
+    void translateFinger(Uint32 type, const SDL_TouchFingerEvent& finger, InputSink& sink);
     Vec2 mousePixels(int x, int y) const;
     SDL_GLContext context_ = nullptr;
     bool videoInitialised_ = false;

@@ -118,7 +118,7 @@ TEST(CommandLine, FrameRangeChoosesWhichFramesAreSavedAndWhere) {
     EXPECT_EQ(f.fileFor(42), "out/frame-000042.png");
     f.dir = "out/";
     EXPECT_EQ(f.fileFor(1234567), "out/frame-1234567.png");
-    EXPECT_NE(usage("zorvane").find("--frame-range N:M:K"), std::string::npos);
+    EXPECT_NE(usage("zorvane", {}).find("--frame-range N:M:K"), std::string::npos);
 }
 
 TEST(CommandLine, BadArgumentsAreRejectedWithAReason) {
