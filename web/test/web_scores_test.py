@@ -30,7 +30,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 import cdp  # noqa: E402
 import serve  # noqa: E402
-from web_test import Checks, Failed, Game, expect, lose_ball, page_url, settings_args  # noqa: E402
+from web_test import Checks, Failed, Game, expect, lose_every_ball, page_url, settings_args  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
 START_SETTINGS = ["LastYear=9999", "FirstLaunch=1", "FirstGame=1", "PlayerName=WebAda"]
@@ -123,12 +123,7 @@ def wait_scores(game, test, timeout, what):
 def play_to_game_over(game):
     game.press("Play.PNG")
     game.wait(lambda p: p["game"] and p["game"]["playable"], 20, "a playable game")
-    for life in (3, 2, 1):
-        lose_ball(game, life)
-        if game.probe()["game"]["message"] == "Touch to Continue":
-            game.tap_design(100, 100)
-    game.wait(lambda p: p["game"]["stopped"], 10, "the game over")
-    game.wait(lambda p: "gameOverMenu/home" in p["buttons"], 15, "the game-over menu", buttons=("gameOverMenu/home",))
+    lose_every_ball(game, menu_seconds=15)
 
 
 def refusals(game):

@@ -187,6 +187,17 @@ def lose_ball(game, life, seconds=90):
             side = 1 - side
 
 
+def lose_every_ball(game, menu_seconds=10):
+    """Loses the three balls one by one (a tap goes on after each) and waits for the game-over menu."""
+    for life in (3, 2, 1):
+        lose_ball(game, life)
+        if game.probe()["game"]["message"] == "Touch to Continue":
+            game.tap_design(100, 100)
+    game.wait(lambda p: p["game"]["stopped"], 10, "the game over")
+    game.wait(lambda p: "gameOverMenu/home" in p["buttons"], menu_seconds, "the game-over menu",
+              buttons=("gameOverMenu/home",))
+
+
 def set_visibility(page, state):
     """The page as hidden or shown (a tab switched away, a phone locked): what the browser reports."""
     page.evaluate("Object.defineProperty(document, 'visibilityState', {configurable: true, get: function () { "
@@ -237,12 +248,7 @@ def play_route(game, prices, kept):
 
     play = game.wait(lambda p: p["game"] and p["game"]["playable"] and not p["game"]["tutorial"], 15,
                      "the real game after the tutorial")
-    for life in (3, 2, 1):
-        lose_ball(game, life)
-        if game.probe()["game"]["message"] == "Touch to Continue":
-            game.tap_design(100, 100)
-    game.wait(lambda p: p["game"]["stopped"], 10, "the game over")
-    game.wait(lambda p: "gameOverMenu/home" in p["buttons"], 10, "the game-over menu", buttons=("gameOverMenu/home",))
+    lose_every_ball(game)
     page.pump(0.5)
     game.press("gameOverMenu/home")
     game.layer("MenuScene")
