@@ -14,7 +14,7 @@ if(NOT ENGINE_DIR)
 endif()
 
 set(ENGINE_LAYERS "base" "storage text render audio" "scene action input particle" "platform")
-set(ENGINE_PRIVATE_HEADERS "render/HiddenSurface.h")
+set(ENGINE_PRIVATE_HEADERS "render/HiddenSurface.h;render/RenderPlan.h;render/GLES2Backend.h")
 
 # Layer index of each folder.
 set(index 0)
