@@ -175,6 +175,9 @@ void HelloWorld::loadGameSheets() {
     loadThemeTextures(1);
     frames.addSpriteFramesWithFile(bucketName("OnScreenOptions_%s.plist"));
     frames.addSpriteFramesWithFile(bucketName("PowerupsIcons_%s.plist"));
+    // The next theme's sheets load in the background late in this one; the loader's start (its
+    // own GL context) costs milliseconds, too much for that frame of play.
+    TextureCache::instance().startAsyncLoader();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
@@ -134,6 +136,49 @@ Texture2D* dotTexture() {
     return t;
 }
 
+/// The settings read from each particle file, kept while the file stays the same: a course piece
+/// makes a score of effects from one file at once (the speed boost's coins), and reading and
+/// parsing the file for each took most of that frame. Only files read without fault are kept.
+class ConfigMemo {
+public:
+    bool find(const std::string& path, EmitterConfig& out) const {
+        auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.stamp != stampOf(path)) return false;
+        out = it->second.config;
+        return true;
+    }
+    void keep(const std::string& path, const EmitterConfig& config) { entries_[path] = {stampOf(path), config}; }
+
+private:
+    struct Stamp {
+        std::filesystem::file_time_type written{};
+        std::uintmax_t size = 0;
+        bool operator!=(const Stamp& o) const { return written != o.written || size != o.size; }
+    };
+    struct Entry {
+        Stamp stamp;
+        EmitterConfig config;
+    };
+    static Stamp stampOf(const std::string& path) {
+        std::error_code e;
+        Stamp s;
+        s.written = std::filesystem::last_write_time(path, e);
+        s.size = std::filesystem::file_size(path, e);
+        return s;
+    }
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+/// Loads through the memo; the main thread makes every effect.
+bool loadConfigMemo(const std::string& particleFile, EmitterConfig& out) {
+    static ConfigMemo memo;
+    const std::string path = FileUtils::instance().fullPathForFilename(particleFile);
+    if (!path.empty() && memo.find(path, out)) return true;
+    if (!ParticleSystem::loadConfig(particleFile, out)) return false;
+    if (!path.empty()) memo.keep(path, out);
+    return true;
+}
+
 }  // namespace
 
 // --- loading -------------------------------------------------------------------------------
@@ -226,7 +271,7 @@ ParticleSystem* ParticleSystem::create(const std::string& particleFile) {
     auto* ps = new ParticleSystem();
     ps->sourceFile_ = particleFile;
     EmitterConfig config;
-    if (!loadConfig(particleFile, config) || !ps->initWithConfig(config)) {
+    if (!loadConfigMemo(particleFile, config) || !ps->initWithConfig(config)) {
         ps->empty_ = true;
         ps->active_ = false;
     }

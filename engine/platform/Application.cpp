@@ -82,6 +82,11 @@ bool Application::boot(const AppOptions& options) {
     // after the first big free and keeps later ones in its arenas, the loader thread's among them:
     // each theme change then left tens of megabytes behind.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // Fixing that limit also pins the heap's trim limit at 128 kB: the GL driver's per-frame
+    // buffers (hundreds of kB while many effects run, as in the speed boost) then shrank and
+    // regrew the heap every frame, each time a page-fault storm and a TLB flush of every driver
+    // thread — a millisecond of main-thread time in a busy frame. Keep some free heap instead.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     options_ = options;
     frame_ = 0;
     firstFrameShown_ = false;

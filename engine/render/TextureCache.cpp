@@ -748,6 +748,13 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
 #endif
 }
 
+void TextureCache::startAsyncLoader() {
+#ifndef __EMSCRIPTEN__
+    if (!async_) async_ = std::make_unique<Async>();
+    async_->start();
+#endif
+}
+
 void TextureCache::unbindImageAsync(const std::string& file) {
     if (!async_) return;
     const std::string key = keyFor(file);

@@ -26,6 +26,9 @@ public:
     /// failure) during a later frame: a big picture goes up a few megabytes of rows per frame first.
     /// A file already cached completes in the next drain.
     void addImageAsync(const std::string& file, std::function<void(Texture2D*)> done);
+    /// Starts the loader thread (and the GL context it shares) now, at a loading moment, so the
+    /// first async load does not pay for it in a frame of play. Does nothing when it runs.
+    void startAsyncLoader();
     /// Forgets an async request's completion (the texture still lands in the cache).
     void unbindImageAsync(const std::string& file);
     void unbindAllImageAsync();

@@ -324,6 +324,27 @@ TEST_F(TextureCacheTest, ByDefaultTheLoaderUploadsABigPictureOnItsOwnContext) {
     EXPECT_EQ(TextureCache::instance().getAsyncUploadedBytes(), before) << "nothing went up from the main thread";
 }
 
+// The game starts the loader at scene load, before any request: it must come up the same (its own
+// context, so no strips from the main thread), once however often it is started, and stop cleanly.
+TEST_F(TextureCacheTest, ALoaderStartedAheadServesLaterLoadsOnItsOwnContext) {
+    TextureCache& cache = TextureCache::instance();
+    cache.startAsyncLoader();
+    cache.startAsyncLoader();
+    const std::string path = writePicture("ahead.png", 1000, 2200);
+    const size_t before = cache.getAsyncUploadedBytes();
+    Texture2D* loaded = nullptr;
+    int calls = 0;
+    cache.addImageAsync(path, [&](Texture2D* t) { ++calls, loaded = t; });
+    ASSERT_TRUE(waitForPosted(1));
+    frame();
+    EXPECT_TRUE(holdsPicture(loaded, path));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(cache.getAsyncUploadedBytes(), before) << "nothing went up from the main thread";
+    cache.shutdown();
+    cache.startAsyncLoader();  // a loader started and never used stops with the cache too
+    cache.shutdown();
+}
+
 // With the loader on a context of its own, dropped textures are handed to it to free (off the main
 // thread, in batches); every one of them must still be gone after a few frames, drawn or not.
 TEST_F(TextureCacheTest, TexturesDroppedWhileTheLoaderRunsAreDeletedWithinAFewFrames) {

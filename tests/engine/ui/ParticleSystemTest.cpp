@@ -69,6 +69,23 @@ TEST_F(UiParticleTest, ReadsTheFormatTagAndItsFirstTag) {
     }
 }
 
+// Effects made again from one file reuse its settings; a file written anew (or mended) is read again.
+TEST_F(UiParticleTest, AFileWrittenAnewIsReadAgain) {
+    const std::string file = particleFile("again.plist", real("life", 2));
+    EXPECT_FLOAT_EQ(ParticleSystem::create(file)->getConfig().life, 2);
+    EXPECT_FLOAT_EQ(ParticleSystem::create(file)->getConfig().life, 2);
+    particleFile("again.plist", real("life", 3.5) + real("startSize", 12));
+    EXPECT_FLOAT_EQ(ParticleSystem::create(file)->getConfig().life, 3.5f);
+    particleFile("again.plist", "<key>life</key><string>long</string>");
+    clearLog();
+    EXPECT_TRUE(ParticleSystem::create(file)->isEmptyEffect());
+    EXPECT_EQ(logLines().size(), 1u);
+    particleFile("again.plist", real("life", 1.25) + real("startSize", 8) + real("endSize", 4));
+    ParticleSystem* mended = ParticleSystem::create(file);
+    EXPECT_FALSE(mended->isEmptyEffect());
+    EXPECT_FLOAT_EQ(mended->getConfig().life, 1.25f);
+}
+
 TEST_F(UiParticleTest, BadFilesGiveAnEmptyEffectAndOneLogLine) {
     struct Case {
         const char* name;
