@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "HelloWorldScene.h"
+#include "rapidjson/document.h"
 
 ZORVANE_FUZZ_TARGET(false)
 
