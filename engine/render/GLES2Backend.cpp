@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Program.h"
+#include "engine/render/ShaderWarmUp.h"
 #include "engine/render/Texture.h"
 
 namespace zen {
@@ -43,6 +44,14 @@ uint64_t combinationKey(bool whiteProgram, const BlendFunc& blend) {
 }
 
 }  // namespace
+
+void pointQuadAttributes(size_t firstVertex) {
+    const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(QuadVertex));
+    glVertexAttribPointer(Program::kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(QuadVertex, x));
+    glVertexAttribPointer(Program::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(QuadVertex, r));
+    glVertexAttribPointer(Program::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(QuadVertex, u));
+}
 
 GLES2Backend::~GLES2Backend() {
     if (gPipelineOwner == this) gPipelineOwner = nullptr;
@@ -160,11 +169,7 @@ void GLES2Backend::upload(const RenderPlan& plan) {
 
 void GLES2Backend::pointAttributes(size_t firstVertex) {
     if (pointedAt_ == firstVertex) return;
-    const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
-    const char* base = reinterpret_cast<const char*>(firstVertex * sizeof(QuadVertex));
-    glVertexAttribPointer(Program::kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(QuadVertex, x));
-    glVertexAttribPointer(Program::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(QuadVertex, r));
-    glVertexAttribPointer(Program::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(QuadVertex, u));
+    pointQuadAttributes(firstVertex);
     countCall(3);
     pointedAt_ = firstVertex;
 }
@@ -227,10 +232,19 @@ void GLES2Backend::admitOrStandIn(bool& white, BlendFunc& blend) {
     blend = BlendFunc::premultiplied();
 }
 
+void GLES2Backend::awaitWarmUp(bool white, const BlendFunc& blend, const Texture2D& texture) {
+    const ShaderWarmUp::State state{white, blend, ShaderWarmUp::powerOfTwo(texture.getPixelsWide()),
+                                    ShaderWarmUp::powerOfTwo(texture.getPixelsHigh())};
+    const uint64_t key =
+        combinationKey(white, blend) | (uint64_t(state.potWidth) << 33) | (uint64_t(state.potHeight) << 34);
+    if (warmUpAsked_.insert(key).second) ShaderWarmUp::beforeFirstDraw(state);
+}
+
 bool GLES2Backend::drawBatch(const PlannedBatch& b, const Mat4& projection, bool inFrame) {
     BlendFunc blendFunc = b.blend;
     bool white = !b.state && b.white;
     if (inFrame && !b.state) admitOrStandIn(white, blendFunc);
+    if (!b.state && ShaderWarmUp::running()) awaitWarmUp(white, blendFunc, *b.texture);
     if (white && !whiteProgram_) whiteProgram_ = Program::positionTexture();  // made when first needed
     Program* program = b.state ? b.state->getProgram() : white && whiteProgram_ ? whiteProgram_ : defaultProgram_;
     if (!program) return false;

@@ -10,6 +10,7 @@
 //    the GL context changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -23,6 +24,10 @@
 namespace zen {
 
 class Program;
+
+/// Points the three attribute arrays at the bound vertex buffer's quad vertices from `firstVertex` on
+/// (three GL calls).
+void pointQuadAttributes(size_t firstVertex);
 
 class GLES2Backend {
 public:
@@ -76,6 +81,7 @@ private:
     bool drawBatch(const PlannedBatch& batch, const Mat4& projection, bool inFrame);
     void runCustom(std::function<void()>& fn, const RenderPlan& plan);
     void admitOrStandIn(bool& white, BlendFunc& blend);
+    void awaitWarmUp(bool white, const BlendFunc& blend, const Texture2D& texture);
     bool mayAdmit() const { return framesBegun_ > 1 && admittedThisFrame_ == 0; }
 
     RenderStats& stats_;
@@ -108,7 +114,8 @@ private:
     // parts, the clear left to what shows through) is taken up at most one a frame and none in the
     // first: until then its quads draw with the sprite program and premultiplied blending, which
     // gives the same pixels. The first frame shows after the compiles it needs, the rest follow.
-    std::set<uint64_t> admitted_;  // program handle and blend combinations drawn with so far
+    std::set<uint64_t> admitted_;     // program handle and blend combinations drawn with so far
+    std::set<uint64_t> warmUpAsked_;  // combinations and texture kinds the shader warm-up was asked about
     bool partialClearAdmitted_ = false;
     unsigned admittedThisFrame_ = 0;
     uint64_t framesBegun_ = 0;

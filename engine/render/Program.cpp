@@ -191,6 +191,16 @@ const std::string& Program::standardFragmentShader() {
     return source;
 }
 
+const std::string& Program::textureOnlyVertexShader() {
+    static const std::string source = kTextureOnlyVertex;
+    return source;
+}
+
+const std::string& Program::textureOnlyFragmentShader() {
+    static const std::string source = kTextureOnlyFragment;
+    return source;
+}
+
 Program* Program::positionTextureColor() {
     return builtin(builtins().positionTextureColor, kStandardVertex, kStandardFragment, "position-texture-colour");
 }

@@ -22,6 +22,9 @@ public:
     /// The standard position-texture-colour vertex shader source.
     static const std::string& standardVertexShader();
     static const std::string& standardFragmentShader();
+    /// Sources of positionTexture(), the sprite program without the vertex colour.
+    static const std::string& textureOnlyVertexShader();
+    static const std::string& textureOnlyFragmentShader();
     /// Fixed attribute locations of every program.
     static constexpr int kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2;
     /// Shared built-ins, made on first use (null when they fail to build): textured sprites;

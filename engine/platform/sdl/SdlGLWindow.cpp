@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/KeyCode.h"
+#include "engine/render/ShaderWarmUp.h"
 #include "engine/render/Texture.h"
 
 namespace zen {
@@ -121,6 +122,7 @@ bool SdlGLWindow::startVideo(const char* driver) {
 
 void SdlGLWindow::closeWindow() {
     if (context_) {
+        ShaderWarmUp::stop();
         forgetGLContext(context_);
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -157,6 +159,7 @@ bool SdlGLWindow::openWindow(const ViewOptions& options, const GLContextAttrs& a
         ZLOG_INFO(kTag, "vsync unavailable (%s); frames are paced by the clock", SDL_GetError());
     // SDL starts text input with video; an input method must not take the game's keys.
     SDL_StopTextInput();
+    ShaderWarmUp::start();
     return true;
 }
 

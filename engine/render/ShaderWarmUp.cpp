@@ -1,0 +1,273 @@
+// ShaderWarmUp — the driver's code for the renderer's states, built behind the first frames (see the header).
+#include "engine/render/ShaderWarmUp.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/render/GLES2Backend.h"
+#include "engine/render/HiddenSurface.h"
+#include "engine/render/Program.h"
+
+namespace zen {
+
+namespace {
+
+const char* kTag = "ShaderWarmUp";
+
+enum class Progress { Waiting, Building, Built, TakenOver };
+
+std::thread gThread;
+std::atomic<bool> gStop{false};
+std::atomic<bool> gRunning{false};
+std::atomic<int> gDone{-1};
+bool gStarted = false;
+std::mutex gMutex;
+std::condition_variable gBuilt;
+std::vector<Progress> gProgress;  // one a default state, under gMutex
+
+#ifndef __EMSCRIPTEN__
+// Claims state `i` for the warm-up; false when the main thread took it over.
+bool claim(size_t i) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gProgress[i] == Progress::TakenOver) return false;
+    gProgress[i] = Progress::Building;
+    return true;
+}
+
+void markBuilt(size_t i) {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gProgress[i] = Progress::Built;
+    }
+    gBuilt.notify_all();
+}
+
+// The driver keeps no code when its shader cache is off: a warm-up would only compile twice.
+bool cacheOff() {
+    const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    if (off && (std::strcmp(off, "1") == 0 || std::strcmp(off, "true") == 0 || std::strcmp(off, "yes") == 0))
+        return true;
+    const char* own = std::getenv("ZEN_SHADER_WARMUP");
+    return own && std::strcmp(own, "0") == 0;
+}
+
+GLuint compileStage(GLenum type, const std::string& source) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// Built like Program::createWithSources, so the driver sees the same shaders.
+GLuint link(const std::string& vertex, const std::string& fragment) {
+    const GLuint vs = compileStage(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = compileStage(GL_FRAGMENT_SHADER, fragment);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, Program::kAttribPosition, "a_position");
+    glBindAttribLocation(program, Program::kAttribColor, "a_color");
+    glBindAttribLocation(program, Program::kAttribTexCoord, "a_texCoord");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    return program;
+}
+
+// A texture set up as Texture2D sets its own, 3 or 4 texels a side for the kind of size.
+GLuint smallTexture(bool potWidth, bool potHeight) {
+    const int w = potWidth ? 4 : 3, h = potHeight ? 4 : 3;
+    const std::vector<uint8_t> pixels(size_t(w * h * 4), 0);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return name;
+}
+
+// Draws every state with one quad whose corners all sit on one point: the driver builds the
+// state's code, and no pixel is touched. Returns the states drawn.
+int drawStates(const std::vector<ShaderWarmUp::State>& states) {
+    const GLuint sprite = link(Program::standardVertexShader(), Program::standardFragmentShader());
+    const GLuint white = link(Program::textureOnlyVertexShader(), Program::textureOnlyFragmentShader());
+    if (!sprite || !white) return 0;
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool uintIndices = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    const Quad quad{};
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, &quad, GL_STATIC_DRAW);
+    const uint32_t indices32[6] = {0, 1, 2, 1, 3, 2};
+    const uint16_t indices16[6] = {0, 1, 2, 1, 3, 2};
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    if (uintIndices) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices32, indices32, GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices16, indices16, GL_STATIC_DRAW);
+    }
+    // The backend's pipeline.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glEnableVertexAttribArray(Program::kAttribPosition);
+    glEnableVertexAttribArray(Program::kAttribColor);
+    glEnableVertexAttribArray(Program::kAttribTexCoord);
+    pointQuadAttributes(0);
+    GLuint textures[4] = {0, 0, 0, 0};
+    int drawn = 0;
+    for (size_t i = 0; i < states.size() && !gStop; ++i) {
+        if (!claim(i)) continue;
+        const ShaderWarmUp::State& s = states[i];
+        GLuint& texture = textures[(s.potWidth ? 1 : 0) + (s.potHeight ? 2 : 0)];
+        if (!texture) texture = smallTexture(s.potWidth, s.potHeight);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUseProgram(s.white ? white : sprite);
+        if (s.blend == opaqueBlend()) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFunc(s.blend.src, s.blend.dst);
+        }
+        glDrawElements(GL_TRIANGLES, 6, uintIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        glFinish();  // the draw's code is built and in the cache
+        markBuilt(i);
+        ++drawn;
+    }
+    glDeleteTextures(4, textures);
+    glDeleteBuffers(2, buffers);
+    glDeleteProgram(sprite);
+    glDeleteProgram(white);
+    return drawn;
+}
+
+void run(EGLDisplay display, EGLConfig config) {
+    const auto began = std::chrono::steady_clock::now();
+    const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, es2);
+    const EGLSurface surface =
+        context == EGL_NO_CONTEXT ? EGL_NO_SURFACE : eglCreatePbufferSurface(display, config, size);
+    int drawn = 0;
+    if (surface != EGL_NO_SURFACE && eglMakeCurrent(display, surface, surface, context)) {
+        drawn = drawStates(ShaderWarmUp::defaultStates());
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    } else {
+        ZLOG_DEBUG(kTag, "no context of its own (EGL error 0x%x): no warm-up", eglGetError());
+    }
+    if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+    if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+    eglReleaseThread();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    ZLOG_DEBUG(kTag, "%d of %zu states drawn in %.1f ms", drawn, ShaderWarmUp::defaultStates().size(), ms);
+    gDone = drawn;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gRunning = false;
+    }
+    gBuilt.notify_all();
+}
+
+#endif  // the browser builds its shaders itself: no warm-up there
+
+}  // namespace
+
+const std::vector<ShaderWarmUp::State>& ShaderWarmUp::defaultStates() {
+    const BlendFunc premultiplied = BlendFunc::premultiplied(), opaque = opaqueBlend();
+    const BlendFunc glow{1 /*GL_ONE*/, 1 /*GL_ONE*/};
+    static const std::vector<State> states = {
+        // The first frame draws with the sprite program and premultiplied blending (standing in for
+        // combinations not yet taken up) and the glow of particles; then one combination is taken
+        // up a frame: opaque fill and quads without the vertex colour.
+        {false, premultiplied, false, false},
+        {false, premultiplied, true, false},
+        {false, glow, true, true},
+        {true, opaque, false, false},
+        {true, premultiplied, false, false},
+        {true, opaque, true, false},
+        {false, premultiplied, true, true},
+        {true, premultiplied, true, true},
+        {false, BlendFunc::additive(), true, true},
+        {false, premultiplied, false, true},
+        {true, premultiplied, true, false},
+    };
+    return states;
+}
+
+void ShaderWarmUp::start() {
+#ifndef __EMSCRIPTEN__
+    if (gStarted || cacheOff()) return;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLContext main = eglGetCurrentContext();
+    EGLint id = 0, found = 0;
+    EGLConfig config = nullptr;
+    if (display == EGL_NO_DISPLAY || main == EGL_NO_CONTEXT || !eglQueryContext(display, main, EGL_CONFIG_ID, &id))
+        return;
+    // The main surface's own configuration: the driver's code depends on the target's format.
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    if (!eglChooseConfig(display, byId, &config, 1, &found) || found != 1) return;
+    gStarted = true;
+    gStop = false;
+    gDone = -1;
+    gProgress.assign(defaultStates().size(), Progress::Waiting);
+    gRunning = true;
+    gThread = std::thread(run, display, config);
+#endif
+}
+
+void ShaderWarmUp::stop() {
+    if (!gThread.joinable()) return;
+    gStop = true;
+    gThread.join();
+}
+
+void ShaderWarmUp::beforeFirstDraw(const State& state) {
+    if (!gRunning) return;
+    const std::vector<State>& states = defaultStates();
+    const auto found = std::find(states.begin(), states.end(), state);
+    if (found == states.end()) return;
+    const size_t i = size_t(found - states.begin());
+    std::unique_lock<std::mutex> lock(gMutex);
+    if (gProgress[i] == Progress::Waiting) gProgress[i] = Progress::TakenOver;
+    gBuilt.wait(lock, [i] { return gProgress[i] != Progress::Building || !gRunning; });
+}
+
+bool ShaderWarmUp::running() {
+    return gRunning;
+}
+
+int ShaderWarmUp::statesDone() {
+    return gDone;
+}
+
+void ShaderWarmUp::allowRestart() {
+    stop();
+    gStarted = false;
+}
+
+}  // namespace zen
