@@ -20,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/InputRouter.h"
 #include "engine/platform/Director.h"
+#include "engine/render/ShaderWarmUp.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -178,6 +179,7 @@ void Application::stepFrame(float dt) {
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
             ZLOG_INFO(kTag, "first frame shown (frame %ld, %.1f ms of CPU)", frame_,
                       double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
+            ShaderWarmUp::widen();
         }
         firstFrameShown_ = true;
     }

@@ -86,6 +86,10 @@ void GLES2Backend::clear(const Color4F& color) {
 }
 
 void GLES2Backend::clearWhere(const std::vector<PixelRect>& rects, const Color4F& color) {
+    if (ShaderWarmUp::running() && !partialClearAsked_) {
+        partialClearAsked_ = true;
+        ShaderWarmUp::beforeFirstDraw(ShaderWarmUp::State::clearOfAPart());
+    }
     glClearColor(color.r, color.g, color.b, color.a);
     glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& r : rects) {

@@ -115,6 +115,7 @@ private:
     // first: until then its quads draw with the sprite program and premultiplied blending, which
     // gives the same pixels. The first frame shows after the compiles it needs, the rest follow.
     std::set<uint64_t> admitted_;     // program handle and blend combinations drawn with so far
+    bool partialClearAsked_ = false;  // the shader warm-up was asked about clears of a part
     std::set<uint64_t> warmUpAsked_;  // combinations and texture kinds the shader warm-up was asked about
     bool partialClearAdmitted_ = false;
     unsigned admittedThisFrame_ = 0;

@@ -3,6 +3,9 @@
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +30,11 @@ const char* kTag = "ShaderWarmUp";
 
 enum class Progress { Waiting, Building, Built, TakenOver };
 
-std::thread gThread;
+std::vector<std::thread> gThreads;
+int gLiveWorkers = 0;  // under gMutex
+int gMoreWorkers = 0;  // started by widen()
+EGLDisplay gDisplay = EGL_NO_DISPLAY;
+EGLConfig gConfig = nullptr;
 std::atomic<bool> gStop{false};
 std::atomic<bool> gRunning{false};
 std::atomic<int> gDone{-1};
@@ -37,29 +44,49 @@ std::condition_variable gBuilt;
 std::vector<Progress> gProgress;  // one a default state, under gMutex
 
 #ifndef __EMSCRIPTEN__
-// Claims state `i` for the warm-up; false when the main thread took it over.
-bool claim(size_t i) {
+// The next state no one builds yet, now this worker's; -1 when none is left (or it stops).
+int claimNext() {
     std::lock_guard<std::mutex> lock(gMutex);
-    if (gProgress[i] == Progress::TakenOver) return false;
-    gProgress[i] = Progress::Building;
-    return true;
+    if (gStop) return -1;
+    for (size_t i = 0; i < gProgress.size(); ++i) {
+        if (gProgress[i] != Progress::Waiting) continue;
+        gProgress[i] = Progress::Building;
+        return int(i);
+    }
+    return -1;
 }
 
 void markBuilt(size_t i) {
+    bool first = false;
     {
         std::lock_guard<std::mutex> lock(gMutex);
         gProgress[i] = Progress::Built;
+        first = std::count(gProgress.begin(), gProgress.end(), Progress::Built) == 1;
     }
     gBuilt.notify_all();
+    if (first) ShaderWarmUp::widen();
 }
 
 // The driver keeps no code when its shader cache is off: a warm-up would only compile twice.
 bool cacheOff() {
     const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
-    if (off && (std::strcmp(off, "1") == 0 || std::strcmp(off, "true") == 0 || std::strcmp(off, "yes") == 0))
-        return true;
-    const char* own = std::getenv("ZEN_SHADER_WARMUP");
-    return own && std::strcmp(own, "0") == 0;
+    return off && (std::strcmp(off, "1") == 0 || std::strcmp(off, "true") == 0 || std::strcmp(off, "yes") == 0);
+}
+
+// The cores this process may run on (a process pinned to two has two, whatever the machine has).
+int usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
+// Workers: ZEN_SHADER_WARMUP when set (0 turns the warm-up off), else by the cores there are.
+int workerCount() {
+    if (const char* own = std::getenv("ZEN_SHADER_WARMUP")) return std::clamp(std::atoi(own), 0, 8);
+    const int cores = usableCores();
+    return cores >= 8 ? 3 : cores >= 4 ? 2 : 1;
 }
 
 GLuint compileStage(GLenum type, const std::string& source) {
@@ -140,9 +167,18 @@ int drawStates(const std::vector<ShaderWarmUp::State>& states) {
     pointQuadAttributes(0);
     GLuint textures[4] = {0, 0, 0, 0};
     int drawn = 0;
-    for (size_t i = 0; i < states.size() && !gStop; ++i) {
-        if (!claim(i)) continue;
-        const ShaderWarmUp::State& s = states[i];
+    for (int i = claimNext(); i >= 0; i = claimNext()) {
+        const ShaderWarmUp::State& s = states[size_t(i)];
+        if (s.partialClear) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 1, 1);  // of the 2 × 2 target
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            glFinish();
+            markBuilt(size_t(i));
+            ++drawn;
+            continue;
+        }
         GLuint& texture = textures[(s.potWidth ? 1 : 0) + (s.potHeight ? 2 : 0)];
         if (!texture) texture = smallTexture(s.potWidth, s.potHeight);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -155,7 +191,7 @@ int drawStates(const std::vector<ShaderWarmUp::State>& states) {
         }
         glDrawElements(GL_TRIANGLES, 6, uintIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         glFinish();  // the draw's code is built and in the cache
-        markBuilt(i);
+        markBuilt(size_t(i));
         ++drawn;
     }
     glDeleteTextures(4, textures);
@@ -168,7 +204,7 @@ int drawStates(const std::vector<ShaderWarmUp::State>& states) {
 void run(EGLDisplay display, EGLConfig config) {
     const auto began = std::chrono::steady_clock::now();
     const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    const EGLint size[] = {EGL_WIDTH, 2, EGL_HEIGHT, 2, EGL_NONE};
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, es2);
     const EGLSurface surface =
@@ -184,11 +220,11 @@ void run(EGLDisplay display, EGLConfig config) {
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
     eglReleaseThread();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    ZLOG_DEBUG(kTag, "%d of %zu states drawn in %.1f ms", drawn, ShaderWarmUp::defaultStates().size(), ms);
-    gDone = drawn;
+    ZLOG_DEBUG(kTag, "a worker drew %d states in %.1f ms", drawn, ms);
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        gRunning = false;
+        gDone += drawn;
+        if (--gLiveWorkers == 0) gRunning = false;
     }
     gBuilt.notify_all();
 }
@@ -201,27 +237,31 @@ const std::vector<ShaderWarmUp::State>& ShaderWarmUp::defaultStates() {
     const BlendFunc premultiplied = BlendFunc::premultiplied(), opaque = opaqueBlend();
     const BlendFunc glow{1 /*GL_ONE*/, 1 /*GL_ONE*/};
     static const std::vector<State> states = {
-        // The first frame draws with the sprite program and premultiplied blending (standing in for
-        // combinations not yet taken up) and the glow of particles; then one combination is taken
-        // up a frame: opaque fill and quads without the vertex colour.
+        // A scene's first frame draws with the sprite program and premultiplied blending (standing in
+        // for combinations not yet taken up), on pictures of every kind of size.
         {false, premultiplied, false, false},
         {false, premultiplied, true, false},
-        {false, glow, true, true},
-        {true, opaque, false, false},
-        {true, premultiplied, false, false},
-        {true, opaque, true, false},
         {false, premultiplied, true, true},
+        // The frames after it: the glow of particles, clearing only what the pictures leave
+        // uncovered, then one combination taken up a frame (opaque fill, quads without the vertex
+        // colour).
+        {false, glow, true, true},
+        State::clearOfAPart(),
+        {true, opaque, false, false},
+        {true, opaque, true, false},
+        {true, premultiplied, false, false},
         {true, premultiplied, true, true},
-        {false, BlendFunc::additive(), true, true},
         {false, premultiplied, false, true},
         {true, premultiplied, true, false},
+        {false, BlendFunc::additive(), true, true},
     };
     return states;
 }
 
 void ShaderWarmUp::start() {
 #ifndef __EMSCRIPTEN__
-    if (gStarted || cacheOff()) return;
+    const int workers = workerCount();
+    if (gStarted || workers == 0 || cacheOff()) return;
     const EGLDisplay display = eglGetCurrentDisplay();
     const EGLContext main = eglGetCurrentContext();
     EGLint id = 0, found = 0;
@@ -233,17 +273,39 @@ void ShaderWarmUp::start() {
     if (!eglChooseConfig(display, byId, &config, 1, &found) || found != 1) return;
     gStarted = true;
     gStop = false;
-    gDone = -1;
+    gDone = 0;
     gProgress.assign(defaultStates().size(), Progress::Waiting);
     gRunning = true;
-    gThread = std::thread(run, display, config);
+    // One worker until the first state is built or the first frame is out: more would take cores
+    // the main thread needs for that frame.
+    gDisplay = display;
+    gConfig = config;
+    gMoreWorkers = workers - 1;
+    gLiveWorkers = 1;
+    gThreads.emplace_back(run, display, config);
+#endif
+}
+
+void ShaderWarmUp::widen() {
+#ifndef __EMSCRIPTEN__
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gRunning || gStop) return;
+    // Each state costs the driver tens of milliseconds and the frames after the first meet a
+    // new one each: more workers keep ahead of them.
+    for (; gMoreWorkers > 0; --gMoreWorkers) {
+        ++gLiveWorkers;
+        gThreads.emplace_back(run, gDisplay, gConfig);
+    }
 #endif
 }
 
 void ShaderWarmUp::stop() {
-    if (!gThread.joinable()) return;
-    gStop = true;
-    gThread.join();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gStop = true;  // widen() adds no worker from here on
+    }
+    for (std::thread& t : gThreads) t.join();
+    gThreads.clear();
 }
 
 void ShaderWarmUp::beforeFirstDraw(const State& state) {
