@@ -9,7 +9,9 @@ once warm (a folder filled by an untimed first start), in turns, so both see the
 A start is timed from the moment the process is spawned to the engine's "first frame shown" log line
 (ZORVANE_LOG=info), which also gives the process's CPU time up to then (its own threads and the
 rasteriser's): steadier than the wall clock on a busy machine. Prints the median and range of each
-and the cold / warm ratios of the medians.
+and the cold / warm ratios of the medians. Each start then runs 30 more frames: the slowest of them
+(the engine's own line, main-thread time of the frame) shows the stalls a first launch has after
+its first frame (shaders built at their first draw).
 --windowed opens a real window (needs DISPLAY, e.g. under xvfb-run); the default is headless.
 """
 import argparse
@@ -23,27 +25,32 @@ import tempfile
 import time
 
 MARKER = "first frame shown"
+LATER = "frames after the first: the slowest took"
 
 
 def start_once(args, cache_dir, data_dir):
     env = dict(os.environ, ZORVANE_LOG="info", MESA_SHADER_CACHE_DIR=cache_dir)
     env.pop("MESA_SHADER_CACHE_DISABLE", None)
-    cmd = [args.game, "--window", args.window, "--scene", args.scene, "--frames", "3", "--data-dir", data_dir]
+    cmd = [args.game, "--window", args.window, "--scene", args.scene, "--frames", "32", "--data-dir", data_dir]
     if not args.windowed:
         cmd.insert(1, "--headless")
     t0 = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     shown = cpu = None
+    later = float("nan")
     for line in proc.stderr:
         if shown is None and MARKER in line:
             shown = (time.perf_counter() - t0) * 1000.0
             m = re.search(r"([0-9.]+) ms of CPU", line)
             cpu = float(m.group(1)) if m else float("nan")
+        elif LATER in line:
+            m = re.search(r"took ([0-9.]+) ms", line)
+            later = float(m.group(1)) if m else later
     proc.wait()
     if proc.returncode != 0 or shown is None:
         sys.exit(f"bench_cold_start: {' '.join(cmd)} failed (exit {proc.returncode}, first frame "
                  f"{'seen' if shown is not None else 'never shown'})")
-    return shown, cpu
+    return shown, cpu, later
 
 
 def describe(values):
@@ -82,6 +89,8 @@ def main():
         print(f"{args.runs} rounds, {args.window}, scene {args.scene}, {'windowed' if args.windowed else 'headless'}")
         report("wall", [c[0] for c in cold], [w[0] for w in warm])
         report("cpu ", [c[1] for c in cold], [w[1] for w in warm])
+        print(f"slowest of the next 30 frames: cold {describe([c[2] for c in cold])}, "
+              f"warm {describe([w[2] for w in warm])}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -164,6 +165,7 @@ void Application::setForeground(bool foreground) {
 }
 
 void Application::stepFrame(float dt) {
+    const auto began = std::chrono::steady_clock::now();
     ++frame_;
     Director* director = Director::getInstance();
     GLView* view = director->getOpenGLView();
@@ -180,9 +182,26 @@ void Application::stepFrame(float dt) {
             ZLOG_INFO(kTag, "first frame shown (frame %ld, %.1f ms of CPU)", frame_,
                       double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
             ShaderWarmUp::widen();
+        } else {
+            noteFrameShown(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
         }
         firstFrameShown_ = true;
     }
+}
+
+// Start-up benchmarks read this line too: a frame after the first that stalls (a shader built at
+// its first draw, a picture decoded on the spot) is what a player sees as a stutter.
+void Application::noteFrameShown(double workMs) {
+    constexpr int kEarlyFrames = 30;
+    if (earlyFramesShown_ >= kEarlyFrames) return;
+    ++earlyFramesShown_;
+    if (workMs > slowestEarlyFrameMs_) {
+        slowestEarlyFrameMs_ = workMs;
+        slowestEarlyFrame_ = frame_;
+    }
+    if (earlyFramesShown_ == kEarlyFrames)
+        ZLOG_INFO(kTag, "the %d frames after the first: the slowest took %.1f ms (frame %ld)", kEarlyFrames,
+                  slowestEarlyFrameMs_, slowestEarlyFrame_);
 }
 
 int Application::run(const AppOptions& options) {

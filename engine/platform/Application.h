@@ -87,6 +87,7 @@ public:
 
 private:
     void setForeground(bool foreground);
+    void noteFrameShown(double workMs);
     AppDescription description_;
     AppOptions options_;
     Hooks hooks_;
@@ -96,6 +97,10 @@ private:
     bool booted_ = false;
     bool inBackground_ = false;
     bool firstFrameShown_ = false;
+    // The start's frames after the first: how many were shown and the slowest (main-thread work).
+    int earlyFramesShown_ = 0;
+    double slowestEarlyFrameMs_ = 0;
+    long slowestEarlyFrame_ = 0;
 };
 
 }  // namespace zen
