@@ -26,15 +26,9 @@ namespace zen {
 
 namespace {
 
-const char* kTag = "ShaderWarmUp";
-
 enum class Progress { Waiting, Building, Built, TakenOver };
 
 std::vector<std::thread> gThreads;
-int gLiveWorkers = 0;  // under gMutex
-int gMoreWorkers = 0;  // started by widen()
-EGLDisplay gDisplay = EGL_NO_DISPLAY;
-EGLConfig gConfig = nullptr;
 std::atomic<bool> gStop{false};
 std::atomic<bool> gRunning{false};
 std::atomic<int> gDone{-1};
@@ -44,6 +38,12 @@ std::condition_variable gBuilt;
 std::vector<Progress> gProgress;  // one a default state, under gMutex
 
 #ifndef __EMSCRIPTEN__
+const char* kTag = "ShaderWarmUp";
+int gLiveWorkers = 0;  // under gMutex
+int gMoreWorkers = 0;  // started by widen()
+EGLDisplay gDisplay = EGL_NO_DISPLAY;
+EGLConfig gConfig = nullptr;
+
 // The next state no one builds yet, now this worker's; -1 when none is left (or it stops).
 int claimNext() {
     std::lock_guard<std::mutex> lock(gMutex);
