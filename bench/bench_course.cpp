@@ -7,7 +7,7 @@
 //                       ring or walls and the level-up bookkeeping (updateHurdle → addBackground →
 //                       addHurdle). Preloads are let finish outside the timing.
 //   BM_UpdateHurdle     one call of the per-frame upkeep with nothing to remove (score, label, scan).
-//   BM_Climb            30,000 frames of a held climb through all ten themes and on into theme 1:
+//   BM_Climb            30,000 frames of a held climb (the bot gets to theme 5; themes_begun counts them):
 //                       frame_ms_mean / _p99 / _p999 / _max over all frames (wall clock);
 //                       cpu_ms_p999 / _max the same in main-thread CPU time, the frame's own work
 //                       whatever else loads the machine, with place_ / level_ / preload_cpu_ms_max
