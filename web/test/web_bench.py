@@ -240,8 +240,8 @@ def main_thread_split(events, frames):
     """The renderer main thread's CPU per frame by kind of work, from the thread clock (tdur) of the
     traced stretch: every task the thread ran; the animation-frame callbacks, and in them the game's
     frame (emscripten's main-loop runner: the wasm and its WebGL calls; the rest is the bench's
-    counting tick); the sound (SDL's audioprocess handler mixing in wasm, which natively runs on an
-    audio thread); the page's other scripts; and the browser's own frame work (what is left:
+    counting tick); the sound (the game's calls outside animation frames: SDL's audioprocess handler
+    mixing in wasm, which natively runs on an audio thread); the page's other scripts; and the browser's own frame work (what is left:
     rendering, the compositor commit, input, messages)."""
     names = {}
     for e in events:
@@ -264,6 +264,7 @@ def main_thread_split(events, frames):
         i = bisect.bisect_right(starts, ts) - 1
         return i >= 0 and frames_at[i][0] <= ts <= frames_at[i][1]
 
+    outside = {}
     for e in chosen:
         ms = e["tdur"] / 1000 / frames
         name = e["name"]
@@ -276,8 +277,14 @@ def main_thread_split(events, frames):
             if "mainLoop" in function:
                 out["game_frame"] += ms
         elif name == "FunctionCall":
-            out["sound" if "onaudioprocess" in function else "other_scripts"] += ms
+            # The game's loader runs little outside animation frames but SDL's audio handler (whose
+            # name a cached compile may lose); the page's own scripts come from page.js.
+            url = os.path.basename(e.get("args", {}).get("data", {}).get("url", ""))
+            out["sound" if url.startswith("zorvane") else "other_scripts"] += ms
+            key = f"{function or '(anonymous)'} {url}"
+            outside[key] = outside.get(key, 0.0) + ms
     out["browser"] = max(0.0, out["tasks"] - out["animation_frame"] - out["sound"] - out["other_scripts"])
+    out["scripts_outside_frames"] = outside
     return out
 
 
@@ -595,7 +602,7 @@ def frame_rounds(args, port):
     wa, na = spread([x["cpu_ms_per_frame"] for x in web]), spread([x["cpu_ms_per_frame"] for x in native])
     fl = spread([x["main_cpu_ms_per_frame"] for x in floor])
     ratios = spread([x["main_cpu_ms_per_frame"] / y["main_cpu_ms_per_frame"] for x, y in zip(web, native)])
-    split = {k: spread([x["split"][k] for x in web]) for k in web[0]["split"]}
+    split = {k: spread([x["split"][k] for x in web]) for k in web[0]["split"] if k != "scripts_outside_frames"}
     cb = split["animation_frame"]
     result = {"web": web, "native": native, "floor": floor, "cpus": sorted(os.sched_getaffinity(0)),
               "web_main_cpu_ms": w[0], "native_main_cpu_ms": n[0], "main_ratio": w[0] / n[0],
