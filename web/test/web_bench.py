@@ -226,7 +226,10 @@ def web_frames(port, out_dir, frames, split_frames):
     main_pid, main_cpu = max(((p, main1[p] - main0.get(p, 0.0)) for p in main1), key=lambda x: x[1], default=(0, 0.0))
     traced_frames = max(1, t1 - t0)
     split = main_thread_split(events, traced_frames)
-    split["traced_main_cpu_ms_per_frame"] = (traced1.get(main_pid, 0.0) - traced0.get(main_pid, 0.0)) * 1000 / traced_frames
+    traced_cpu = traced1.get(main_pid, 0.0) - traced0.get(main_pid, 0.0)
+    split["traced_main_cpu_ms_per_frame"] = traced_cpu * 1000 / traced_frames
+    # The thread's time in no task: the scheduler, idle-time work, the trace's own bookkeeping.
+    split["outside_tasks"] = max(0.0, split["traced_main_cpu_ms_per_frame"] - split["tasks"])
     return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "step_ms_median": statistics.median(step_ms),
             "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0,
             "callback_cpu_ms_per_frame": split["animation_frame"], "split": split}
@@ -241,8 +244,9 @@ def main_thread_split(events, frames):
     traced stretch: every task the thread ran; the animation-frame callbacks, and in them the game's
     frame (emscripten's main-loop runner: the wasm and its WebGL calls; the rest is the bench's
     counting tick); the sound (the game's calls outside animation frames: SDL's audioprocess handler
-    mixing in wasm, which natively runs on an audio thread); the page's other scripts; and the browser's own frame work (what is left:
-    rendering, the compositor commit, input, messages)."""
+    mixing in wasm, which natively runs on an audio thread); the page's other scripts; and the
+    browser's own frame work (what is left of the tasks: rendering, the compositor commit, input,
+    messages). Calls are told apart by their script (a cached compile may drop a function's name)."""
     names = {}
     for e in events:
         if e.get("ph") == "M" and e.get("name") == "thread_name":
@@ -268,20 +272,20 @@ def main_thread_split(events, frames):
     for e in chosen:
         ms = e["tdur"] / 1000 / frames
         name = e["name"]
-        function = e.get("args", {}).get("data", {}).get("functionName", "") if name == "FunctionCall" else ""
+        data = e.get("args", {}).get("data", {}) if name == "FunctionCall" else {}
+        # The game's loader (zorvane.js) runs the main loop in animation frames and, outside them,
+        # little but SDL's audio handler; the bench's tick has no script file, the page's is page.js.
+        game = os.path.basename(data.get("url", "")).startswith("zorvane")
         if name in ("ThreadControllerImpl::RunTask", "RunTask"):
             out["tasks"] += ms
         elif name == "FireAnimationFrame":
             out["animation_frame"] += ms
         elif name == "FunctionCall" and in_animation_frame(e["ts"]):
-            if "mainLoop" in function:
+            if game:
                 out["game_frame"] += ms
         elif name == "FunctionCall":
-            # The game's loader runs little outside animation frames but SDL's audio handler (whose
-            # name a cached compile may lose); the page's own scripts come from page.js.
-            url = os.path.basename(e.get("args", {}).get("data", {}).get("url", ""))
-            out["sound" if url.startswith("zorvane") else "other_scripts"] += ms
-            key = f"{function or '(anonymous)'} {url}"
+            out["sound" if game else "other_scripts"] += ms
+            key = f"{data.get('functionName') or '(anonymous)'} {os.path.basename(data.get('url', ''))}"
             outside[key] = outside.get(key, 0.0) + ms
     out["browser"] = max(0.0, out["tasks"] - out["animation_frame"] - out["sound"] - out["other_scripts"])
     out["scripts_outside_frames"] = outside
@@ -595,7 +599,8 @@ def frame_rounds(args, port):
         print(f"frame round {r + 1}: main thread CPU native {n['main_cpu_ms_per_frame']:.2f} ms, web "
               f"{w['main_cpu_ms_per_frame']:.2f} ms = {w['main_cpu_ms_per_frame'] / n['main_cpu_ms_per_frame']:.2f}x "
               f"(traced: game frame {sp['game_frame']:.2f}, sound {sp['sound']:.2f}, browser {sp['browser']:.2f}, "
-              f"other scripts {sp['other_scripts']:.2f} ms); a blank WebGL page {floor[-1]['main_cpu_ms_per_frame']:.2f} ms; "
+              f"other scripts {sp['other_scripts']:.2f}, no task {sp['outside_tasks']:.2f} ms); "
+              f"a blank WebGL page {floor[-1]['main_cpu_ms_per_frame']:.2f} ms; "
               f"all processes native {n['cpu_ms_per_frame']:.2f} ms, web {w['cpu_ms_per_frame']:.2f} ms "
               f"(SwiftShader draws on the CPU)", flush=True)
     w, n = spread([x["main_cpu_ms_per_frame"] for x in web]), spread([x["main_cpu_ms_per_frame"] for x in native])
@@ -616,7 +621,8 @@ def frame_rounds(args, port):
           f"{split['traced_main_cpu_ms_per_frame'][0]:.2f} ms): the game's frame {show(split['game_frame'])} = "
           f"{split['game_frame'][0] / n[0]:.2f}x native (animation-frame callbacks {show(cb)}); the sound mixed on "
           f"this thread {show(split['sound'])}; the browser's own frame work {show(split['browser'])} (a blank "
-          f"WebGL page's whole main thread {show(fl)}); other scripts {show(split['other_scripts'])}", flush=True)
+          f"WebGL page's whole main thread {show(fl)}); other scripts {show(split['other_scripts'])}; outside any "
+          f"task {show(split['outside_tasks'])}", flush=True)
     print(f"  all processes web {show(wa)} / native {show(na)}", flush=True)
     return result
 
