@@ -6,11 +6,12 @@
              page downloaded before its first frame and before the menu, the times to both, how
              often the progress bar moved; then a second visit's bytes (the browser's cache)
   frame      gameplay at 1024 x 768 with both halves held, the browser and the native headless
-             build interleaved (ROUNDS each): CPU time per frame of the thread that runs the game
-             (the renderer's main thread; the native main thread), of the page's animation-frame
-             callbacks alone (the browser trace's thread clock), of a page that only clears a WebGL
-             canvas, and of all processes (both draw on the CPU here: SwiftShader in the browser's
-             GPU process, llvmpipe's threads natively)
+             build interleaved (ROUNDS each, all on the CPUs of --cpus): CPU time per frame of the
+             thread that runs the game (the renderer's main thread, from /proc with nothing tracing
+             it; the native main thread), then what a traced stretch says the browser's is made of
+             (the game's frame, the sound mixed on that thread, the browser's own frame work), the
+             main thread of a page that only clears a WebGL canvas, and all processes (both draw on
+             the CPU here: SwiftShader in the browser's GPU process, llvmpipe's threads natively)
   climb      the long climb in the page (4 game frames per animation frame, each timed, not drawn so
              that SwiftShader's waits stay out: the game's own main-thread work, picture decoding
              and uploads included): the worst frame around a theme change against a quiet frame on
@@ -26,6 +27,7 @@ Writes bench.json in --out and prints a summary.
 """
 import argparse
 import base64
+import bisect
 import gzip
 import json
 import os
@@ -186,35 +188,108 @@ def open_playable_game(page, port):
                   "a playable game")
 
 
-def web_frames(port, out_dir, frames):
+def probe_frame(page):
+    return page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+
+
+def web_frames(port, out_dir, frames, split_frames):
+    """The game's page with both halves held: first a stretch of `frames` frames that nothing but the
+    /proc clocks watches (the headline), then `split_frames` more under the browser's trace, which
+    says what the main thread's time is made of (tracing itself costs that thread time, so the
+    headline never comes from the traced stretch)."""
     browser = cdp.Browser(os.path.join(out_dir, "profile-frame"), os.path.join(out_dir, "chromium.log"))
     page = browser.start()
     try:
         open_playable_game(page, port)
         page.touch("touchStart", [(256, 400, 11), (768, 400, 12)])
         page.pump(1.0)
-        f0 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
-        start_trace(page)
+        f0 = probe_frame(page)
         cpu0 = process_tree_cpu(browser.proc.pid)
         main0 = renderer_main_threads(browser.proc.pid)
         page.evaluate("window.benchMs = []; (function tick() { benchMs.push(Module._zorvane_web_frame_stats()); "
                       "if (benchMs.length < %d) requestAnimationFrame(tick); })()" % frames)
-        page.wait_for(f"benchMs.length >= {frames}", frames / 20 + 30, "the measured frames")
-        f1 = page.evaluate("JSON.parse(Module.ccall('zorvane_web_probe','string',['string'],['']))['frame']")
+        page.wait_for(f"benchMs.length >= {frames}", frames / 20 + 30, "the measured frames", poll=1.0)
+        f1 = probe_frame(page)
         cpu1 = process_tree_cpu(browser.proc.pid)
         main1 = renderer_main_threads(browser.proc.pid)
-        main = page.evaluate("benchMs")
+        step_ms = page.evaluate("benchMs")
+        start_trace(page, TASK_CATEGORIES)
+        t0 = probe_frame(page)
+        traced0 = renderer_main_threads(browser.proc.pid)
+        page.pump(split_frames / 60)
+        t1 = probe_frame(page)
+        traced1 = renderer_main_threads(browser.proc.pid)
         events = end_trace(page)
         page.touch("touchEnd", [])
     finally:
         browser.stop()
-    main_cpu = max((main1[p] - main0.get(p, 0.0) for p in main1), default=0.0)
-    # The animation-frame callbacks' CPU (the game's frame with its WebGL calls, and the counting tick).
-    callbacks = [e for e in events if e.get("name") == "FireAnimationFrame" and "tdur" in e]
-    callback_ms = sum(e["tdur"] for e in callbacks) / 1000
-    return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "main_ms_median": statistics.median(main),
+    main_pid, main_cpu = max(((p, main1[p] - main0.get(p, 0.0)) for p in main1), key=lambda x: x[1], default=(0, 0.0))
+    traced_frames = max(1, t1 - t0)
+    split = main_thread_split(events, traced_frames)
+    traced_cpu = traced1.get(main_pid, 0.0) - traced0.get(main_pid, 0.0)
+    split["traced_main_cpu_ms_per_frame"] = traced_cpu * 1000 / traced_frames
+    # The thread's time in no task: the scheduler, idle-time work, the trace's own bookkeeping.
+    split["outside_tasks"] = max(0.0, split["traced_main_cpu_ms_per_frame"] - split["tasks"])
+    return {"cpu_ms_per_frame": (cpu1 - cpu0) * 1000 / max(1, f1 - f0), "step_ms_median": statistics.median(step_ms),
             "main_cpu_ms_per_frame": main_cpu * 1000 / max(1, f1 - f0), "frames": f1 - f0,
-            "callback_cpu_ms_per_frame": callback_ms / max(1, f1 - f0)}
+            "callback_cpu_ms_per_frame": split["animation_frame"], "split": split}
+
+
+# The trace categories of the split: the page's own events and every task the threads run.
+TASK_CATEGORIES = ["devtools.timeline", "toplevel"]
+
+
+def main_thread_split(events, frames):
+    """The renderer main thread's CPU per frame by kind of work, from the thread clock (tdur) of the
+    traced stretch: every task the thread ran; the animation-frame callbacks, and in them the game's
+    frame (emscripten's main-loop runner: the wasm and its WebGL calls; the rest is the bench's
+    counting tick); the sound (the game's calls outside animation frames: SDL's audioprocess handler
+    mixing in wasm, which natively runs on an audio thread); the page's other scripts; and the
+    browser's own frame work (what is left of the tasks: rendering, the compositor commit, input,
+    messages). Calls are told apart by their script (a cached compile may drop a function's name)."""
+    names = {}
+    for e in events:
+        if e.get("ph") == "M" and e.get("name") == "thread_name":
+            names[(e.get("pid"), e.get("tid"))] = e.get("args", {}).get("name", "")
+    per_thread = {}
+    for e in events:
+        key = (e.get("pid"), e.get("tid"))
+        if names.get(key) == "CrRendererMain" and e.get("ph") == "X" and "tdur" in e:
+            per_thread.setdefault(key, []).append(e)
+    out = {"tasks": 0.0, "animation_frame": 0.0, "game_frame": 0.0, "sound": 0.0, "other_scripts": 0.0}
+    if not per_thread:
+        return out
+    # The page's thread is the one that ran the animation frames.
+    chosen = max(per_thread.values(), key=lambda es: sum(e["tdur"] for e in es if e["name"] == "FireAnimationFrame"))
+    frames_at = sorted((e["ts"], e["ts"] + e.get("dur", 0)) for e in chosen if e["name"] == "FireAnimationFrame")
+    starts = [begin for begin, _ in frames_at]
+
+    def in_animation_frame(ts):
+        i = bisect.bisect_right(starts, ts) - 1
+        return i >= 0 and frames_at[i][0] <= ts <= frames_at[i][1]
+
+    outside = {}
+    for e in chosen:
+        ms = e["tdur"] / 1000 / frames
+        name = e["name"]
+        data = e.get("args", {}).get("data", {}) if name == "FunctionCall" else {}
+        # The game's loader (zorvane.js) runs the main loop in animation frames and, outside them,
+        # little but SDL's audio handler; the bench's tick has no script file, the page's is page.js.
+        game = os.path.basename(data.get("url", "")).startswith("zorvane")
+        if name in ("ThreadControllerImpl::RunTask", "RunTask"):
+            out["tasks"] += ms
+        elif name == "FireAnimationFrame":
+            out["animation_frame"] += ms
+        elif name == "FunctionCall" and in_animation_frame(e["ts"]):
+            if game:
+                out["game_frame"] += ms
+        elif name == "FunctionCall":
+            out["sound" if game else "other_scripts"] += ms
+            key = f"{data.get('functionName') or '(anonymous)'} {os.path.basename(data.get('url', ''))}"
+            outside[key] = outside.get(key, 0.0) + ms
+    out["browser"] = max(0.0, out["tasks"] - out["animation_frame"] - out["sound"] - out["other_scripts"])
+    out["scripts_outside_frames"] = outside
+    return out
 
 
 # A page that only clears a WebGL canvas of the game's kind every animation frame: what the browser's
@@ -243,7 +318,7 @@ def floor_frames(out_dir, frames):
         page.wait_for("window.floorFrames > 60", 30, "the blank page's frames")
         f0 = page.evaluate("floorFrames")
         main0 = renderer_main_threads(browser.proc.pid)
-        page.wait_for(f"floorFrames >= {f0 + frames}", frames / 20 + 30, "the blank page's frames")
+        page.wait_for(f"floorFrames >= {f0 + frames}", frames / 20 + 30, "the blank page's frames", poll=1.0)
         f1 = page.evaluate("floorFrames")
         main1 = renderer_main_threads(browser.proc.pid)
     finally:
@@ -353,10 +428,10 @@ def native_frames(game, frames):
             "main_cpu_ms_per_frame": (long_main - short_main) * 1000 / measured}
 
 
-def start_trace(page):
+def start_trace(page, categories=("devtools.timeline",)):
     """Records the page's timeline (its console.timeStamp marks carry the thread's CPU clock)."""
     page.send("Tracing.start", transferMode="ReturnAsStream",
-              traceConfig={"includedCategories": ["devtools.timeline"], "recordMode": "recordUntilFull",
+              traceConfig={"includedCategories": list(categories), "recordMode": "recordUntilFull",
                            "traceBufferSizeInKb": 400 * 1024})
 
 
@@ -504,13 +579,83 @@ def print_climb(c):
               f"{m['wasmMb']:.0f} MB, textures {m['textureMb']:.1f} MB")
 
 
+def spread(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def show(v, unit=" ms"):
+    return f"{v[0]:.2f}{unit} ({v[1]:.2f}-{v[2]:.2f})"
+
+
+def frame_rounds(args, port):
+    """The native build, the game's page and the blank WebGL page in turn, ROUNDS times: the headline
+    is the game thread's CPU per frame, browser over native, as the median and range of the rounds."""
+    web, native, floor = [], [], []
+    for r in range(args.rounds):
+        native.append(native_frames(args.game, args.frames))
+        web.append(web_frames(port, args.out, args.frames, args.split_frames))
+        floor.append(floor_frames(args.out, args.frames))
+        n, w, sp = native[-1], web[-1], web[-1]["split"]
+        print(f"frame round {r + 1}: main thread CPU native {n['main_cpu_ms_per_frame']:.2f} ms, web "
+              f"{w['main_cpu_ms_per_frame']:.2f} ms = {w['main_cpu_ms_per_frame'] / n['main_cpu_ms_per_frame']:.2f}x "
+              f"(traced: game frame {sp['game_frame']:.2f}, sound {sp['sound']:.2f}, browser {sp['browser']:.2f}, "
+              f"other scripts {sp['other_scripts']:.2f}, no task {sp['outside_tasks']:.2f} ms); "
+              f"a blank WebGL page {floor[-1]['main_cpu_ms_per_frame']:.2f} ms; "
+              f"all processes native {n['cpu_ms_per_frame']:.2f} ms, web {w['cpu_ms_per_frame']:.2f} ms "
+              f"(SwiftShader draws on the CPU)", flush=True)
+    w, n = spread([x["main_cpu_ms_per_frame"] for x in web]), spread([x["main_cpu_ms_per_frame"] for x in native])
+    wa, na = spread([x["cpu_ms_per_frame"] for x in web]), spread([x["cpu_ms_per_frame"] for x in native])
+    fl = spread([x["main_cpu_ms_per_frame"] for x in floor])
+    ratios = spread([x["main_cpu_ms_per_frame"] / y["main_cpu_ms_per_frame"] for x, y in zip(web, native)])
+    split = {k: spread([x["split"][k] for x in web]) for k in web[0]["split"] if k != "scripts_outside_frames"}
+    cb = split["animation_frame"]
+    result = {"web": web, "native": native, "floor": floor, "cpus": sorted(os.sched_getaffinity(0)),
+              "web_main_cpu_ms": w[0], "native_main_cpu_ms": n[0], "main_ratio": w[0] / n[0],
+              "main_ratio_per_round": ratios, "web_callback_cpu_ms": cb[0], "callback_ratio": cb[0] / n[0],
+              "game_frame_ratio": split["game_frame"][0] / n[0], "web_split_ms": {k: v[0] for k, v in split.items()},
+              "blank_page_main_cpu_ms": fl[0], "web_all_cpu_ms": wa[0], "native_all_cpu_ms": na[0],
+              "all_ratio": wa[0] / na[0]}
+    print(f"frame, {args.rounds} rounds on CPUs {cpu_list(os.sched_getaffinity(0))}, median (range): main thread web "
+          f"{show(w)} / native {show(n)} = {w[0] / n[0]:.2f}x; per round {show(ratios, 'x')}", flush=True)
+    print(f"  the web main thread per frame (a traced stretch of {args.split_frames} frames, which tracing makes "
+          f"{split['traced_main_cpu_ms_per_frame'][0]:.2f} ms): the game's frame {show(split['game_frame'])} = "
+          f"{split['game_frame'][0] / n[0]:.2f}x native (animation-frame callbacks {show(cb)}); the sound mixed on "
+          f"this thread {show(split['sound'])}; the browser's own frame work {show(split['browser'])} (a blank "
+          f"WebGL page's whole main thread {show(fl)}); other scripts {show(split['other_scripts'])}; outside any "
+          f"task {show(split['outside_tasks'])}", flush=True)
+    print(f"  all processes web {show(wa)} / native {show(na)}", flush=True)
+    return result
+
+
+def cpu_list(cpus):
+    """'6-14' for {6, ..., 14}."""
+    cpus, runs = sorted(cpus), []
+    for c in cpus:
+        if runs and c == runs[-1][1] + 1:
+            runs[-1][1] = c
+        else:
+            runs.append([c, c])
+    return ",".join(f"{a}-{b}" if a != b else f"{a}" for a, b in runs)
+
+
+def parse_cpus(text):
+    """'6-14' or '6,8,10-12' as a set of CPU numbers."""
+    out = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        out.update(range(int(first), int(last or first) + 1))
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--root", default="build-web")
     ap.add_argument("--game", default="build/zorvane")
     ap.add_argument("--out", default="build-web-obj/bench")
-    ap.add_argument("--rounds", type=int, default=3)
-    ap.add_argument("--frames", type=int, default=600)
+    ap.add_argument("--rounds", type=int, default=5, help="interleaved frame rounds (native, web, blank page)")
+    ap.add_argument("--frames", type=int, default=900, help="browser frames a round measures (the native build 3x)")
+    ap.add_argument("--split-frames", type=int, default=300, help="traced browser frames a round splits by kind")
+    ap.add_argument("--cpus", type=parse_cpus, help="CPUs for the bench, the browser and the native build (e.g. 6-14)")
     ap.add_argument("--climb-seconds", type=float, default=360)
     ap.add_argument("--screenshots-only", action="store_true", help="only the screenshots of SCREENS")
     ap.add_argument("--climb-only", action="store_true", help="only the long climb")
@@ -522,6 +667,8 @@ def main():
     ap.add_argument("--climb-draw", action="store_true", help="draw the climb's frames (wall times then hold GL waits)")
     ap.add_argument("--climb-passes", type=int, default=1, help="passes through the ten themes")
     args = ap.parse_args()
+    if args.cpus:
+        os.sched_setaffinity(0, args.cpus)  # the browser and the native build inherit it
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
     server = serve.make_server(args.root, 0, quiet=True)
@@ -546,38 +693,7 @@ def main():
         print("load:", json.dumps(figures["load"]), flush=True)
     if args.load_only:
         return
-    web, native, floor = [], [], []
-    for r in range(args.rounds):
-        native.append(native_frames(args.game, args.frames))
-        web.append(web_frames(port, args.out, args.frames))
-        floor.append(floor_frames(args.out, args.frames))
-        print(f"frame round {r + 1}: main thread CPU native {native[-1]['main_cpu_ms_per_frame']:.2f} ms, web "
-              f"{web[-1]['main_cpu_ms_per_frame']:.2f} ms (its animation-frame callbacks "
-              f"{web[-1]['callback_cpu_ms_per_frame']:.2f} ms; a blank WebGL page {floor[-1]['main_cpu_ms_per_frame']:.2f} ms); "
-              f"all processes native {native[-1]['cpu_ms_per_frame']:.2f} ms, web {web[-1]['cpu_ms_per_frame']:.2f} ms "
-              f"(SwiftShader draws on the CPU)", flush=True)
-
-    def spread(rows, key):
-        values = [x[key] for x in rows]
-        return statistics.median(values), min(values), max(values)
-
-    w, n, wa, na = (spread(web, "main_cpu_ms_per_frame"), spread(native, "main_cpu_ms_per_frame"),
-                    spread(web, "cpu_ms_per_frame"), spread(native, "cpu_ms_per_frame"))
-    cb, fl = spread(web, "callback_cpu_ms_per_frame"), spread(floor, "main_cpu_ms_per_frame")
-    ratios = [x["main_cpu_ms_per_frame"] / y["main_cpu_ms_per_frame"] for x, y in zip(web, native)
-              if y["main_cpu_ms_per_frame"]]
-    figures["frame"] = {"web": web, "native": native, "floor": floor, "web_main_cpu_ms": w[0], "native_main_cpu_ms": n[0],
-                        "main_ratio": w[0] / n[0] if n[0] else None, "main_ratio_per_round": ratios,
-                        "web_callback_cpu_ms": cb[0], "callback_ratio": cb[0] / n[0] if n[0] else None,
-                        "blank_page_main_cpu_ms": fl[0], "web_all_cpu_ms": wa[0], "native_all_cpu_ms": na[0],
-                        "all_ratio": wa[0] / na[0] if na[0] else None}
-
-    def show(v):
-        return f"{v[0]:.2f} ms ({v[1]:.2f}-{v[2]:.2f})"
-
-    print(f"frame, medians over {args.rounds} rounds (range): main thread web {show(w)} / native {show(n)} = "
-          f"{w[0] / n[0]:.2f}x; the page's animation-frame callbacks {show(cb)} = {cb[0] / n[0]:.2f}x native; "
-          f"a blank WebGL page's main thread {show(fl)}; all processes {show(wa)} / {show(na)}", flush=True)
+    figures["frame"] = frame_rounds(args, port)
     if args.frame_only:
         return
     figures["climb"] = climb(port, args.out, args.climb_seconds, args.climb_steps, args.climb_draw, args.climb_passes)
