@@ -155,8 +155,9 @@ bool SpriteFrameCache::addFramesFromPlist(const std::string& sheet, const PlistV
         const int oh = f.has("originalHeight") ? f["originalHeight"].asInt() : h;
         if (w <= 0 || h <= 0 || x < 0 || y < 0) return bad("has an empty or negative region");
         const int storedW = rotated ? h : w, storedH = rotated ? w : h;
-        if (x + storedW > texW || y + storedH > texH) return bad("lies outside the picture");
-        if (ow < w || oh < h || trimLeft < 0 || trimTop < 0 || trimLeft + w > ow || trimTop + h > oh) {
+        // Compared as differences: a sum of two sizes from the file may not fit an int.
+        if (x > texW - storedW || y > texH - storedH) return bad("lies outside the picture");
+        if (ow < w || oh < h || trimLeft < 0 || trimTop < 0 || trimLeft > ow - w || trimTop > oh - h) {
             return bad("has a trim box outside its original size");
         }
         const Vec2 offset(trimLeft + w / 2.0f - ow / 2.0f, oh / 2.0f - (trimTop + h / 2.0f));

@@ -19,7 +19,7 @@ seed() {  # seed TARGET FILES...
   for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$dir/" 2>/dev/null; done
   return 0
 }
-seed plist "$assets"/*.plist
+seed plist "$assets"/*.plist "$src"/tests/fixtures/render/*.plist
 seed json "$assets"/*.json "$src"/tests/fixtures/game/*.json
 seed png "$assets"/*.png "$src"/tests/fixtures/render/*.png
 seed font "$assets"/*.ttf

@@ -290,6 +290,18 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesLogOneLineAndGiveNothing) {
              return frames.getSpriteFrameByName("good.png") == nullptr && !frames.isSheetLoaded("malformed.plist");
          },
          "bad.png"},
+        {"sheet with a frame so wide its right edge overflows",
+         [&] {
+             frames.addSpriteFramesWithFile("overflow_size.plist");
+             return frames.getSpriteFrameByName("wide.png") == nullptr;
+         },
+         "wide.png"},
+        {"sheet with a trim so large its sum overflows",
+         [&] {
+             frames.addSpriteFramesWithFile("overflow_trim.plist");
+             return frames.getSpriteFrameByName("far.png") == nullptr;
+         },
+         "far.png"},
         {"sheet whose picture is missing",
          [&] {
              frames.addSpriteFramesWithFile("nopicture.plist");
