@@ -139,14 +139,14 @@ Program* builtin(RefPtr<Program>& slot, const char* vertex, const char* fragment
 
 }  // namespace
 
-Program* Program::createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
-                                    const std::string& debugName) {
+unsigned Program::linkSources(const std::string& vertexSource, const std::string& fragmentSource,
+                              const std::string& debugName) {
     const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, debugName);
-    if (vs == 0) return nullptr;
+    if (vs == 0) return 0;
     const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, debugName);
     if (fs == 0) {
         glDeleteShader(vs);
-        return nullptr;
+        return 0;
     }
     const GLuint handle = glCreateProgram();
     glAttachShader(handle, vs);
@@ -163,8 +163,15 @@ Program* Program::createWithSources(const std::string& vertexSource, const std::
     if (!ok) {
         ZLOG_ERROR("Program", "%s: does not link: %s", debugName.c_str(), infoLog(handle, true).c_str());
         glDeleteProgram(handle);
-        return nullptr;
+        return 0;
     }
+    return handle;
+}
+
+Program* Program::createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
+                                    const std::string& debugName) {
+    const GLuint handle = linkSources(vertexSource, fragmentSource, debugName);
+    if (handle == 0) return nullptr;
     auto* program = new Program();
     program->handle_ = handle;
     program->context_ = currentGLContextId();

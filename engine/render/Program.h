@@ -19,6 +19,10 @@ public:
     /// Compiles and links; null and a readable log (compile/link errors with the source name) on failure.
     static Program* createWithSources(const std::string& vertexSource, const std::string& fragmentSource,
                                       const std::string& debugName = "program");
+    /// The GL side of createWithSources: compiles and links with the fixed attribute locations;
+    /// 0 and the same log lines on failure. Any thread with a context current.
+    static unsigned linkSources(const std::string& vertexSource, const std::string& fragmentSource,
+                                const std::string& debugName);
     /// The standard position-texture-colour vertex shader source.
     static const std::string& standardVertexShader();
     static const std::string& standardFragmentShader();

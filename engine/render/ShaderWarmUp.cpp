@@ -21,6 +21,7 @@
 #include "engine/render/GLES2Backend.h"
 #include "engine/render/HiddenSurface.h"
 #include "engine/render/Program.h"
+#include "engine/render/Texture.h"
 
 namespace zen {
 
@@ -89,51 +90,20 @@ int workerCount() {
     return cores >= 8 ? 3 : cores >= 4 ? 2 : 1;
 }
 
-GLuint compileStage(GLenum type, const std::string& source) {
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-// Built like Program::createWithSources, so the driver sees the same shaders.
-GLuint link(const std::string& vertex, const std::string& fragment) {
-    const GLuint vs = compileStage(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = compileStage(GL_FRAGMENT_SHADER, fragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, Program::kAttribPosition, "a_position");
-    glBindAttribLocation(program, Program::kAttribColor, "a_color");
-    glBindAttribLocation(program, Program::kAttribTexCoord, "a_texCoord");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-    return program;
-}
-
-// A texture set up as Texture2D sets its own, 3 or 4 texels a side for the kind of size.
+// A texture of 3 or 4 texels a side for the kind of size, made as every texture is.
 GLuint smallTexture(bool potWidth, bool potHeight) {
     const int w = potWidth ? 4 : 3, h = potHeight ? 4 : 3;
     const std::vector<uint8_t> pixels(size_t(w * h * 4), 0);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return name;
+    return makeTexture(w, h, pixels.data());
+}
+
+// A built-in program as Program makes it (the driver must see the same shaders), sampling unit 0.
+GLuint link(const std::string& vertex, const std::string& fragment) {
+    const GLuint program = Program::linkSources(vertex, fragment, "shader warm-up");
+    if (program == 0) return 0;
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    return program;
 }
 
 // Draws every state with one quad whose corners all sit on one point: the driver builds the

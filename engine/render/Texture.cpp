@@ -222,8 +222,6 @@ void forgetGLContext(void* context) {
     contextIds().erase(context);
 }
 
-namespace {
-
 GLuint makeTexture(int w, int h, const void* pixels) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -240,8 +238,6 @@ GLuint makeTexture(int w, int h, const void* pixels) {
     ZEN_CHECK_GL();
     return name;
 }
-
-}  // namespace
 
 Texture2D* Texture2D::createWithImage(const Image& image, float contentScale) {
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4) {

@@ -19,6 +19,9 @@ namespace zen {
 uint64_t currentGLContextId();
 /// Called just before a context is destroyed: a later context at the same address gets a new id.
 void forgetGLContext(void* context);
+/// A new RGBA texture name holding `pixels` (w × h, or nothing when null), with the sampling every
+/// texture here uses (linear, clamped at the edges) and bound to unit 0; 0 when GL gives no name.
+unsigned makeTexture(int w, int h, const void* pixels);
 
 /// Side in pixels of the blocks a picture's alpha is summed up in (see Image::classifyAlpha).
 constexpr int kAlphaBlock = 8;
